@@ -1,0 +1,36 @@
+# The two everyday commands: `make play` builds and starts a local game in ./play, `make test`
+# builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD_TEST ?= build/test
+BUILD_RELEASE ?= build/release
+PLAY_DIR ?= play
+PREFIX ?= /usr/local/lib/tamble
+
+.PHONY: all play test deps release install clean format bench fuzz art-preview
+
+all: release
+
+deps:
+	@sh tools/install-deps.sh
+
+release:
+	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DTAMBLE_TESTS=OFF >/dev/null
+	cmake --build $(BUILD_RELEASE) -j $(JOBS)
+
+play: release
+	@sh tools/make-play-dir.sh $(BUILD_RELEASE) $(PLAY_DIR)
+	cd $(PLAY_DIR) && ./tamble /L
+
+test: deps
+	cmake -S . -B $(BUILD_TEST) -DCMAKE_BUILD_TYPE=Debug -DTAMBLE_SANITIZE=address,undefined >/dev/null
+	cmake --build $(BUILD_TEST) -j $(JOBS)
+	cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+install: release
+	cmake --install $(BUILD_RELEASE) --prefix $(PREFIX)
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build $(PLAY_DIR)

@@ -1,0 +1,32 @@
+#pragma once
+// The console as a whole: the text screen, the keyboard, and the host terminal that shows them.
+// Until the host is opened the console is headless: the screen exists and can be read, nothing is
+// painted, no key arrives.
+
+#include <string>
+
+enum class ConsoleTarget {
+    Headless,  // no terminal: nothing painted, no keys
+    StdioTerminal,  // the terminal on standard input/output
+    Device,  // a terminal device path given by TAMBLE_CONSOLE
+};
+
+// Opens the host terminal named by TAMBLE_CONSOLE (auto, off, sysop or a device path), unless
+// `caller_on_stdio` says the caller's line is the terminal on standard input/output. Returns
+// whether a terminal is attached. Calling it again while attached does nothing.
+bool console_open(bool caller_on_stdio);
+// True when TAMBLE_CONSOLE=sysop or a device path says the console's terminal is the sysop's.
+bool console_sysop_declared();
+bool console_attached();
+// Shows what changed on the screen now. The programs never call it per character: the waits
+// (keys, pauses, line input) present, and so does a screenful of output.
+void console_present();
+// Gives the terminal back in the mode it had (also on every way out of the program).
+void console_close();
+// Hands the terminal to a child program (the sysop's shell) and takes it back afterwards.
+void console_suspend();
+void console_resume();
+
+// Line input at the console with echo and backspace editing, up to `max_length` characters
+// (the console's own line editor, as the logons use it). A console without keys gives "".
+std::string console_read_line(std::size_t max_length = 255);

@@ -1,0 +1,21 @@
+#pragma once
+// The host terminal behind the console: shows the text screen with ncursesw and turns the
+// terminal's keys into PC key codes. Only console.cpp talks to it.
+
+#include <string>
+
+// Opens the terminal on the given device ("" for standard input/output). False when there is
+// no usable terminal there.
+bool host_open(const std::string& device);
+void host_close();
+bool host_is_open();
+// Repaints the cells that changed since the last paint, and the cursor.
+void host_paint();
+// Reads whatever keys the terminal has ready into the keyboard queue, without waiting.
+void host_poll_keys();
+// The descriptor to wait on for key input, -1 when closed.
+int host_input_fd();
+void host_suspend();
+void host_resume();
+// Rings the terminal's bell.
+void host_bell();

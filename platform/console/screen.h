@@ -1,0 +1,85 @@
+#pragma once
+// The PC text screen: 80 columns by 25, 43 or 50 rows of cells (a code page 437 byte and a
+// colour attribute), a text window, a cursor and the current colours. It behaves as the PC
+// console does for a program writing to it; the host terminal only shows it. Tests read cells.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr int SCREEN_COLUMNS = 80;
+inline constexpr int SCREEN_MAX_ROWS = 50;
+// The part of video memory the sysop's help box and shell save: 80 x 25 cells of two bytes.
+inline constexpr int SCREEN_SAVE_BYTES = 4000;
+
+struct ScreenCell {
+    std::uint8_t ch = ' ';
+    // PC attribute: bits 0-3 foreground, bits 4-6 background, bit 7 blink.
+    std::uint8_t attr = 0x07;
+    bool operator==(const ScreenCell&) const = default;
+};
+
+// The text modes a program can select: 25 rows, or the 8x8-font mode (50 rows on VGA).
+enum class ScreenMode : std::uint8_t { Color80x25 = 3, Font8x8 = 0x40 };
+
+enum class CursorShape : std::uint8_t { Hidden, Underline };
+
+struct SavedScreen {
+    std::array<std::uint8_t, SCREEN_SAVE_BYTES> bytes{};
+    int column = 1;
+    int row = 1;
+};
+
+struct TextScreen {
+    int rows = 25;
+    ScreenMode mode = ScreenMode::Color80x25;
+    std::array<ScreenCell, SCREEN_COLUMNS * SCREEN_MAX_ROWS> cells{};
+    // Window in absolute screen coordinates, 1-based and inclusive.
+    int window_left = 1, window_top = 1, window_right = SCREEN_COLUMNS, window_bottom = 25;
+    // Cursor in absolute screen coordinates.
+    int cursor_column = 1, cursor_row = 1;
+    CursorShape cursor_shape = CursorShape::Underline;
+    std::uint8_t attr = 0x07;
+    // Bumped on every change, so the host knows whether to repaint.
+    std::uint64_t generation = 0;
+};
+
+extern TextScreen screen;
+
+// Back to a cleared 80x25 screen in light grey on black, cursor at the top left.
+void screen_reset();
+
+// Writing at the cursor, as the PC console does: CR, LF, BS (left, no erase), BEL (a tone),
+// every other byte its glyph; wrap after the window's last column, scroll at its bottom.
+void screen_write_char(std::uint8_t c);
+void screen_write(std::string_view text);
+void screen_writeln(std::string_view text);
+
+// Colours: foreground 0-15 plus 128 for blink, background 0-7 (higher values keep bits 0-2).
+void screen_text_color(int fore);
+void screen_text_background(int back);
+int screen_fore();  // including the blink bit
+int screen_back();
+
+// The window and positions inside it, relative to its top-left corner as (1, 1).
+void screen_window(int left, int top, int right, int bottom);
+void screen_goto(int column, int row);  // outside the window: the cursor stays
+int screen_where_x();
+int screen_where_y();
+void screen_clear_window();  // clears the window in the current colours, cursor to its top left
+void screen_clear_eol();     // from the cursor to the window's right edge
+
+// Modes: 25 rows, or the 8x8-font mode giving 50 rows. Switching clears the screen and resets
+// the window to the whole screen.
+void screen_set_mode(ScreenMode mode);
+void screen_set_cursor(CursorShape shape);
+
+// The first 4000 bytes of video memory (the top 25 rows) and the cursor.
+void screen_save(SavedScreen& saved);
+void screen_restore(const SavedScreen& saved);
+
+// A cell in absolute coordinates (column 1..80, row 1..rows).
+const ScreenCell& screen_cell(int column, int row);
+// The characters of one row, for tests and notices.
+std::string screen_row_text(int row);

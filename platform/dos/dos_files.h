@@ -1,0 +1,34 @@
+#pragma once
+// Files under DOS names on POSIX. A name or path ("TAMBLE.CFG", "C:\BBS\NODE1\DOOR.SYS") is
+// resolved component by component: "\" and "/" both separate, a drive letter is ignored, and each
+// component matches an exact name first, then the first name equal without regard to case.
+// Errors are DOS error numbers.
+
+#include <string>
+#include <string_view>
+
+namespace dos_error {
+inline constexpr int NONE = 0;
+inline constexpr int FILE_NOT_FOUND = 2;
+inline constexpr int PATH_NOT_FOUND = 3;
+inline constexpr int TOO_MANY_OPEN_FILES = 4;
+inline constexpr int ACCESS_DENIED = 5;
+inline constexpr int DISK_READ_ERROR = 100;
+inline constexpr int DISK_WRITE_ERROR = 101;
+inline constexpr int INVALID_NUMERIC_FORMAT = 106;
+}  // namespace dos_error
+
+// The POSIX path for a DOS name. A missing last component keeps its name as given, so that a
+// new file is created under that name.
+std::string dos_resolve(std::string_view name);
+// True for any directory entry of that name: file, directory, hidden, read-only.
+bool file_exists(std::string_view name);
+// The DOS error number for a POSIX errno.
+int dos_error_from_errno(int err);
+
+// Reads a whole file. Returns a DOS error number, 0 on success.
+int dos_read_file(std::string_view name, std::string& contents);
+// Replaces a file atomically: a temporary file in the same directory, written, flushed, renamed
+// over the old one. On failure the old file stays whole and no temporary file is left behind.
+int dos_replace_file(std::string_view name, std::string_view contents);
+int dos_delete_file(std::string_view name);

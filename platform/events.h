@@ -1,0 +1,17 @@
+#pragma once
+// The one place where the programs sleep. A key wait, the serial driver waiting for its rings,
+// and the FOSSIL service all call event_wait, which blocks until something can have happened (a
+// key at the console, bytes on a line, an interrupt, a signal) or the timeout passes. Producers
+// on other threads call event_notify.
+
+#include <cstdint>
+
+// Sleeps at most `timeout_ms` of the program's clock; returns early on any event. A negative
+// timeout waits without limit. Presents the console first.
+void event_wait(std::int64_t timeout_ms);
+// Wakes a thread sleeping in event_wait (async-signal-safe, callable from any thread).
+void event_notify();
+// Descriptors that event_wait also watches for input (the console's terminal, a line's
+// descriptor). Watching an fd that closes is fine: a hang-up wakes the wait too.
+void event_watch_fd(int fd);
+void event_unwatch_fd(int fd);
