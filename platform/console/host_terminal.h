@@ -19,3 +19,6 @@ void host_suspend();
 void host_resume();
 // Rings the terminal's bell.
 void host_bell();
+// Puts the terminal back into its normal mode from a crash-signal handler: only
+// async-signal-safe calls (tcsetattr and write of the reset sequences).
+void host_emergency_restore();

@@ -1,0 +1,53 @@
+#pragma once
+// The door terminal: every character the door shows and every key it reads. Output goes to the
+// caller (through the port layer, as ANSI sequences for colours and moves) and to the local screen
+// at once; keys come from either side.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr std::array<std::uint8_t, 16> FORE_CODES = {30,  34,  32,  36,  31,  35,
+                                                            33,  37,  130, 134, 132, 136,
+                                                            131, 135, 133, 137};
+inline constexpr std::array<std::uint8_t, 8> BACK_CODES = {40, 44, 42, 46, 41, 45, 43, 47};
+
+inline constexpr std::size_t DOOR_STRING_LENGTH = 255;
+inline constexpr std::size_t DOOR_NAME_LENGTH = 60;
+
+struct TerminalState {
+    std::uint8_t fore = 7;
+    std::uint8_t back = 0;
+    std::int16_t local_fore = 7, local_back = 0;
+    std::int16_t default_fore = 7, default_back = 0;
+    std::int16_t line_count = 1;
+    bool more_enabled = true;
+    std::string stacked_input;
+    char held_key = 0;
+    bool last_key_remote = false;
+    bool local_ansi = false;
+    std::string door_name = "Your Door Name";
+    std::uint8_t screen_rows = 25;
+};
+
+extern TerminalState terminal;
+void terminal_reset();
+
+void door_send(std::string_view text);
+void door_write(std::string_view text);
+void door_writeln(std::string_view text);
+void door_fore(int colour);
+void door_back(int colour);
+void door_goto(int column, int row);
+void door_clear_screen();
+bool door_key_waiting();
+char door_read_key();
+std::string door_read_line();
+
+// Applies a colour to the local screen, recording it as local_fore / local_back; applied only
+// when the control file leaves local colour on.
+void local_set_fore(int colour);
+void local_set_back(int colour);
+// Writes to the local screen only (through the ANSI interpreter while local_ansi is set).
+void local_write(std::string_view text);
