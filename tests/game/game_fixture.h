@@ -1,0 +1,87 @@
+#pragma once
+// A clean game for each test: the door fixture, a fresh session, the caller on the fake port, no
+// injected cards, and a guard that fails a test whose script runs out of keys instead of letting
+// it wait for ever.
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "door/door_out.h"
+#include "door/terminal.h"
+#include "game/cards.h"
+#include "game/session.h"
+#include "tests/support/fake_port.h"
+#include "tests/support/test_env.h"
+
+class KeyWaitGuard {
+  public:
+    KeyWaitGuard() {
+        thread_ = std::thread([this] {
+            std::unique_lock lock(mutex_);
+            if (!done_.wait_for(lock, std::chrono::seconds(60), [this] { return stopped_; })) {
+                std::fputs("game test: the script ran out of keys (the game waits for more)\n",
+                           stderr);
+                std::_Exit(1);
+            }
+        });
+    }
+    ~KeyWaitGuard() {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        done_.notify_all();
+        thread_.join();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool stopped_ = false;
+    std::thread thread_;
+};
+
+class GameTest : public DoorTest {
+  protected:
+    void SetUp() override {
+        DoorTest::SetUp();
+        session_reset();
+        remote_caller();
+        door_out_open();
+        terminal.more_enabled = false;
+        clear_injected_cards();
+    }
+    void TearDown() override {
+        clear_injected_cards();
+        DoorTest::TearDown();
+    }
+    // The caller's keys, taken in order by door_read_key and door_read_line.
+    void type(const std::string& keys) { fake_port.incoming += keys; }
+    // What the door sent since the last call.
+    std::string take_sent() {
+        std::string sent = fake_port.sent;
+        fake_port.sent.clear();
+        return sent;
+    }
+    KeyWaitGuard guard_;
+};
+
+// ANSI sequences as the door sends them.
+inline std::string at(int column, int row) {
+    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "f";
+}
+inline std::string fore(int colour) {
+    static const char* const codes[16] = {"0;30", "0;34", "0;32", "0;36", "0;31", "0;35",
+                                          "0;33", "0;37", "1;30", "1;34", "1;32", "1;36",
+                                          "1;31", "1;35", "1;33", "1;37"};
+    return std::string("\x1b[") + codes[colour] + "m";
+}
+inline std::string back(int colour) {
+    static const int codes[8] = {40, 44, 42, 46, 41, 45, 43, 47};
+    return "\x1b[" + std::to_string(codes[colour]) + "m";
+}
