@@ -85,3 +85,7 @@ inline std::string back(int colour) {
     static const int codes[8] = {40, 44, 42, 46, 41, 45, 43, 47};
     return "\x1b[" + std::to_string(codes[colour]) + "m";
 }
+// What clear_message_line sends: the blue bar over columns 1 to 71 of row 18.
+inline std::string cleared_line() {
+    return at(1, 18) + back(1) + std::string(71, ' ') + "\r\n" + back(0);
+}
