@@ -2,6 +2,7 @@
 
 #include "game/betting_round.h"
 #include "game/cards.h"
+#include "platform/clock.h"
 #include "tests/game/game_fixture.h"
 
 namespace {
@@ -98,22 +99,25 @@ struct GuessCase {
     std::int32_t bet, bankroll_after;
     int correct, wrong;
     std::string shown;
+    std::int64_t pause_ms;
 };
 
 TEST_F(BettingRoundTest, GuessesSettleTheBet) {
     const GuessCase cases[] = {
-        {true, 5, 9, 100, 600, 1, 0, message(14, "Correct!!")},
-        {true, 9, 5, 100, 400, 0, 1, message(15, "Wrong!  It was Lower!")},
-        {false, 9, 5, 100, 600, 1, 0, message(14, "Correct!!")},
-        {false, 5, 9, 100, 400, 0, 1, message(15, "Wrong! It was Higher!")},
-        {true, 13, 14, 100, 600, 1, 0, message(14, "Correct!!")},
-        {false, 3, 2, 100, 600, 1, 0, message(14, "Correct!!")},
+        {true, 5, 9, 100, 600, 1, 0, message(14, "Correct!!"), 1500},
+        {true, 9, 5, 100, 400, 0, 1, message(15, "Wrong!  It was Lower!"), 1000},
+        {false, 9, 5, 100, 600, 1, 0, message(14, "Correct!!"), 1500},
+        {false, 5, 9, 100, 400, 0, 1, message(15, "Wrong! It was Higher!"), 1000},
+        {true, 13, 14, 100, 600, 1, 0, message(14, "Correct!!"), 1500},
+        {false, 3, 2, 100, 600, 1, 0, message(14, "Correct!!"), 1500},
         {true, 5, 5, 100, 450, 0, 0,
          cleared_line() + at(1, 18) + fore(11) + back(1) + "It's a Tie! You lose $ " + fore(15) +
-             "50" + back(0) + cleared_line()},
+             "50" + back(0) + cleared_line(),
+         2500},
         {false, 7, 7, 1, 500, 0, 0,
          cleared_line() + at(1, 18) + fore(11) + back(1) + "It's a Tie! You lose $ " + fore(15) +
-             "0" + back(0) + cleared_line()},
+             "0" + back(0) + cleared_line(),
+         2500},
     };
     for (const GuessCase& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -127,7 +131,9 @@ TEST_F(BettingRoundTest, GuessesSettleTheBet) {
         session.current_card = static_cast<std::int16_t>(c.previous);
         inject_cards({c.next});
         take_sent();
+        const std::int64_t start = clock_now_ms();
         c.higher ? guess_higher() : guess_lower();
+        EXPECT_EQ(clock_now_ms() - start, c.pause_ms);
         const std::string sent = take_sent();
         EXPECT_EQ(session.bankroll, c.bankroll_after);
         EXPECT_EQ(session.correct, c.correct);
