@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <functional>
@@ -285,6 +288,28 @@ TEST_F(GameFilesTest, UnreadableOrMalformedFilesEndTheProgramAndLeaveEveryFileAs
                     << name;
             }
     }
+}
+
+// A write that fails half way (here the file-size limit standing in for a full disk) ends the
+// program with the write error and leaves the old file whole, with no temporary file beside it.
+TEST_F(GameFilesTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
+    const std::string old_players = player_lines("Ann Lee", 6, 7, 2) + repeat(EMPTY_PLAYER, 299);
+    write_file("TAMBLE.USR", old_players);
+    load_players();
+    session.player_name = "John Smith";
+    const std::vector<std::string> before = listing();
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1000;  // the player file takes about 2,400 bytes
+    setrlimit(RLIMIT_FSIZE, &small);
+    const int code = run_to_end([] { save_players(); });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, saved_handler);
+    EXPECT_EQ(code, 101);
+    EXPECT_EQ(read_file("TAMBLE.USR"), old_players);
+    EXPECT_EQ(listing(), before);
 }
 
 }  // namespace
