@@ -48,6 +48,7 @@ constexpr wint_t ASCII_DELETE = 127;
 // colour number of the same hue (black, red, green, yellow, blue, magenta, cyan, white).
 constexpr std::array<short, 8> ANSI_HUE = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr unsigned PC_BRIGHT = 8;
+constexpr unsigned PC_LIGHT_GREY = 7;
 constexpr std::uint8_t ATTR_FORE_MASK = 0x0F;
 constexpr std::uint8_t ATTR_BACK_MASK = 0x07;
 constexpr int ATTR_BACK_SHIFT = 4;
@@ -180,24 +181,34 @@ void define_common_keys() {
         define_key(sequence.bytes, sequence.key);
 }
 
+// The colour pair of a foreground/background combination. Pair 0 cannot be redefined, only
+// given explicit colours, so it takes light grey on black (the PC's usual text) and lends its
+// number to black on black: terminals with exactly 64 (or 128) pairs get every combination.
+short colour_pair(unsigned fore, unsigned back, unsigned fores) {
+    const unsigned combination = fore + fores * back;
+    const unsigned light_grey_on_black = PC_LIGHT_GREY;
+    if (combination == light_grey_on_black) return 0;
+    return static_cast<short>(combination == 0 ? light_grey_on_black : combination);
+}
+
 void init_colour_pairs() {
     host.colours = ColourScheme::None;
     if (!has_colors() || start_color() == ERR) return;
-    if (COLORS >= 16 && COLOR_PAIRS > 16 * 8) {
+    unsigned fores = 0;
+    if (COLORS >= 16 && COLOR_PAIRS >= 16 * 8) {
         host.colours = ColourScheme::Sixteen;
-        for (unsigned back = 0; back < 8; ++back) {
-            for (unsigned fore = 0; fore < 16; ++fore) {
-                init_pair(static_cast<short>(1 + fore + 16 * back), ansi_colour(fore),
-                          ansi_colour(back));
-            }
-        }
-    } else if (COLORS >= 8 && COLOR_PAIRS > 8 * 8) {
+        fores = 16;
+    } else if (COLORS >= 8 && COLOR_PAIRS >= 8 * 8) {
         host.colours = ColourScheme::Eight;
-        for (unsigned back = 0; back < 8; ++back) {
-            for (unsigned fore = 0; fore < 8; ++fore) {
-                init_pair(static_cast<short>(1 + fore + 8 * back), ansi_colour(fore),
-                          ansi_colour(back));
-            }
+        fores = 8;
+    } else {
+        return;
+    }
+    assume_default_colors(ansi_colour(PC_LIGHT_GREY), ansi_colour(0));
+    for (unsigned back = 0; back < 8; ++back) {
+        for (unsigned fore = 0; fore < fores; ++fore) {
+            const short pair = colour_pair(fore, back, fores);
+            if (pair != 0) init_pair(pair, ansi_colour(fore), ansi_colour(back));
         }
     }
 }
@@ -260,10 +271,10 @@ cchar_t cell_glyph(const ScreenCell& cell) {
     short pair = 0;
     switch (host.colours) {
         case ColourScheme::Sixteen:
-            pair = static_cast<short>(1 + fore + 16 * back);
+            pair = colour_pair(fore, back, 16);
             break;
         case ColourScheme::Eight:
-            pair = static_cast<short>(1 + fore % 8 + 8 * back);
+            pair = colour_pair(fore % 8, back, 8);
             if ((fore & PC_BRIGHT) != 0) attrs |= A_BOLD;
             break;
         case ColourScheme::None:

@@ -227,7 +227,7 @@ class HostTerminalTest : public testing::Test {
         screen_reset();
         keyboard_clear();
         ASSERT_TRUE(terminal.ready());
-        setenv("TERM", "xterm-256color", 1);
+        setenv("TERM", terminal_type(), 1);
         ASSERT_EQ(tcgetattr(terminal.slave(), &original_mode), 0);
         ASSERT_TRUE(host_open(terminal.device()));
     }
@@ -235,6 +235,7 @@ class HostTerminalTest : public testing::Test {
         host_close();
         keyboard_clear();
     }
+    virtual const char* terminal_type() const { return "xterm-256color"; }
 
     EmulatedTerminal terminal{25, 80};
     termios original_mode{};
@@ -272,6 +273,38 @@ TEST_F(HostTerminalTest, PaintsGlyphsColoursAndCursor) {
     ASSERT_TRUE(terminal.wait_for_text(1, U"HeLlo"));
     EXPECT_EQ(terminal.received().find("ello", before), std::string::npos);
     EXPECT_EQ(terminal.received().find("Blink", before), std::string::npos);
+}
+
+// A terminal of 8 colours and 64 pairs shows the bright colours as bold, and still has a pair
+// for every combination.
+class EightColourTerminalTest : public HostTerminalTest {
+  protected:
+    const char* terminal_type() const override { return "xterm"; }
+};
+
+TEST_F(EightColourTerminalTest, BrightIsBoldAndEveryCombinationHasItsColours) {
+    put_text(1, 1, "Y", 0x1E);  // yellow on blue
+    put_text(2, 1, "g", 0x07);  // light grey on black
+    put_text(3, 1, "k", 0x00);  // black on black
+    put_text(4, 1, "w", 0x4F);  // white on red
+    put_text(5, 1, "c", 0x73);  // cyan on light grey
+    host_paint();
+    ASSERT_TRUE(terminal.wait_for_text(1, U"Ygkwc"));
+    struct Expected {
+        int column;
+        int fore, back;
+        bool bold;
+    };
+    for (const Expected& e :
+         {Expected{1, 3, 4, true}, Expected{2, 7, 0, false}, Expected{3, 0, 0, false},
+          Expected{4, 7, 1, true}, Expected{5, 6, 7, false}}) {
+        const VTermScreenCell cell = terminal.cell(1, e.column);
+        ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.fg)) << "column " << e.column;
+        ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.bg)) << "column " << e.column;
+        EXPECT_EQ(cell.fg.indexed.idx, e.fore) << "column " << e.column;
+        EXPECT_EQ(cell.bg.indexed.idx, e.back) << "column " << e.column;
+        EXPECT_EQ(cell.attrs.bold != 0, e.bold) << "column " << e.column;
+    }
 }
 
 TEST_F(HostTerminalTest, TranslatesKeysToPcCodes) {
