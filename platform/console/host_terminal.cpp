@@ -213,11 +213,16 @@ void init_colour_pairs() {
     }
 }
 
+bool has_capability(const char* name) {
+    const char* value = tigetstr(name);
+    return value != nullptr && value != reinterpret_cast<char*>(-1);
+}
+
 // Appends a terminfo string without its padding marks ($<5>), which only the curses output
 // routine understands.
 void append_capability(std::string& out, const char* name) {
-    char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
+    if (!has_capability(name)) return;
+    const char* value = tigetstr(name);
     for (const char* p = value; *p != '\0'; ++p) {
         if (p[0] == '$' && p[1] == '<') {
             const char* end = std::strchr(p, '>');
@@ -573,6 +578,15 @@ bool host_open(const std::string& device) {
         return false;
     }
     set_term(host.term);
+    if (!has_capability("cup")) {
+        // A terminal that cannot place the cursor (dumb, a printer) cannot show the screen.
+        endwin();
+        delscreen(host.term);
+        host.term = nullptr;
+        tcsetattr(host.input_fd, TCSADRAIN, &host.saved_mode);
+        close_files();
+        return false;
+    }
     raw();
     noecho();
     nonl();

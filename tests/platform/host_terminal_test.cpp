@@ -456,6 +456,19 @@ TEST_F(HostTerminalTest, EmergencyRestoreLeavesTheProgramsMode) {
     ASSERT_TRUE(terminal.wait_for_bytes("\x1b[?1049l"));
 }
 
+TEST(HostTerminalOpen, RefusesATerminalThatCannotPlaceTheCursor) {
+    EmulatedTerminal terminal(25, 80);
+    ASSERT_TRUE(terminal.ready());
+    termios before{};
+    ASSERT_EQ(tcgetattr(terminal.slave(), &before), 0);
+    setenv("TERM", "dumb", 1);
+    EXPECT_FALSE(host_open(terminal.device()));
+    EXPECT_FALSE(host_is_open());
+    termios after{};
+    ASSERT_EQ(tcgetattr(terminal.slave(), &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
 TEST(HostTerminalOpen, RefusesWhatIsNoTerminal) {
     EXPECT_FALSE(host_open("/dev/null"));
     EXPECT_FALSE(host_open("/nonexistent/tty"));
