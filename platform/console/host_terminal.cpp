@@ -10,19 +10,25 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/console/cp437.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
+#include "platform/events.h"
 
 // The wide-character API of ncursesw. Included last: its macros (erase, clear, move, ...)
 // would otherwise reach the standard headers.
@@ -36,6 +42,8 @@ namespace {
 // Long enough for a terminal's escape sequence to arrive in one piece, short enough that a lone
 // ESC feels immediate.
 constexpr int ESCAPE_DELAY_MS = 25;
+// How often the size of a terminal that sends us no SIGWINCH is looked at.
+constexpr auto SIZE_WATCH_INTERVAL = std::chrono::milliseconds(250);
 // Bounds one poll, so a flood of line noise cannot keep the program from running.
 constexpr int MAX_KEYS_PER_POLL = 4096;
 
@@ -96,6 +104,38 @@ struct HostTerminal {
 };
 
 HostTerminal host;
+
+// A terminal given by device path is not our controlling terminal, so its resizes send no
+// SIGWINCH to wake a wait for keys. This thread looks at its size and wakes the waits when it
+// changes; the next key poll then repaints.
+std::jthread size_watch;
+
+bool same_size(const winsize& a, const winsize& b) {
+    return a.ws_row == b.ws_row && a.ws_col == b.ws_col;
+}
+
+void start_size_watch(int fd) {
+    size_watch = std::jthread([fd](std::stop_token stop) {
+        std::mutex mutex;
+        std::condition_variable_any sleeper;
+        winsize last{};
+        ioctl(fd, TIOCGWINSZ, &last);
+        std::unique_lock lock(mutex);
+        while (!sleeper.wait_for(lock, stop, SIZE_WATCH_INTERVAL, [] { return false; }) &&
+               !stop.stop_requested()) {
+            winsize now{};
+            if (ioctl(fd, TIOCGWINSZ, &now) != 0 || same_size(now, last)) continue;
+            last = now;
+            event_notify();
+        }
+    });
+}
+
+void stop_size_watch() {
+    if (!size_watch.joinable()) return;
+    size_watch.request_stop();
+    size_watch.join();
+}
 
 // What a crash handler needs to give the terminal back, set up while the terminal is in the
 // program's mode. Only plain data: the handler may run at any moment.
@@ -603,12 +643,14 @@ bool host_open(const std::string& device) {
     host.requested_rows = 0;
     forget_painted();
     arm_emergency_restore();
+    if (host.own_files) start_size_watch(host.output_fd);
     return true;
 }
 
 void host_close() {
     if (host.term == nullptr) return;
     emergency.armed = 0;
+    stop_size_watch();
     if (!host.suspended) endwin();
     delscreen(host.term);
     host.term = nullptr;

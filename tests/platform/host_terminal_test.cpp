@@ -24,6 +24,7 @@
 #include "platform/console/cp437.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
+#include "platform/events.h"
 
 namespace {
 
@@ -417,6 +418,23 @@ TEST_F(HostTerminalTest, NoticeOnSmallTerminalThenPaintsWhenLargeEnough) {
     host_poll_keys();
     ASSERT_TRUE(terminal.wait_for_text(50, U"Bottom"));
     EXPECT_NE(terminal.row_text(1).find(U"Board"), std::u32string::npos);
+}
+
+// The device is not the program's controlling terminal, so no SIGWINCH comes; a wait for keys
+// still wakes up when the terminal grows, and the next look at the keys repaints.
+TEST_F(HostTerminalTest, ResizeOfTheDeviceWakesAWait) {
+    event_init();
+    put_text(1, 1, "Board", 0x07);
+    terminal.resize(20, 70);
+    host_paint();
+    ASSERT_TRUE(terminal.wait_until(
+        [&] { return terminal.words().find(U"this one is 70x20") != std::u32string::npos; }));
+    terminal.resize(25, 80);
+    const auto start = std::chrono::steady_clock::now();
+    event_wait(std::chrono::duration_cast<std::chrono::milliseconds>(WAIT_BOUND).count());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, WAIT_BOUND / 2);
+    host_poll_keys();
+    ASSERT_TRUE(terminal.wait_for_text(1, U"Board"));
 }
 
 TEST_F(HostTerminalTest, CloseAndSuspendGiveTheTerminalBack) {
