@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -106,27 +107,33 @@ struct HostTerminal {
 HostTerminal host;
 
 // A terminal given by device path is not our controlling terminal, so its resizes send no
-// SIGWINCH to wake a wait for keys. This thread looks at its size and wakes the waits when it
-// changes; the next key poll then repaints.
+// SIGWINCH to wake a wait for keys. This thread compares its size with the one painted for and
+// wakes the waits when they differ; the next key poll then repaints.
 std::jthread size_watch;
+// The size curses works with (rows << 16 | columns), kept by the main thread.
+std::atomic<unsigned> painted_size{0};
 
-bool same_size(const winsize& a, const winsize& b) {
-    return a.ws_row == b.ws_row && a.ws_col == b.ws_col;
+unsigned packed_size(unsigned rows, unsigned columns) {
+    return rows << 16 | columns;
 }
 
 void start_size_watch(int fd) {
     size_watch = std::jthread([fd](std::stop_token stop) {
         std::mutex mutex;
         std::condition_variable_any sleeper;
-        winsize last{};
-        ioctl(fd, TIOCGWINSZ, &last);
+        unsigned reported = 0;
         std::unique_lock lock(mutex);
         while (!sleeper.wait_for(lock, stop, SIZE_WATCH_INTERVAL, [] { return false; }) &&
                !stop.stop_requested()) {
             winsize now{};
-            if (ioctl(fd, TIOCGWINSZ, &now) != 0 || same_size(now, last)) continue;
-            last = now;
-            event_notify();
+            if (ioctl(fd, TIOCGWINSZ, &now) != 0) continue;
+            const unsigned size = packed_size(now.ws_row, now.ws_col);
+            if (size == painted_size) {
+                reported = 0;
+            } else if (size != reported) {
+                reported = size;
+                event_notify();
+            }
         }
     });
 }
@@ -159,10 +166,14 @@ bool locale_is_utf8() {
 }
 
 // The glyphs need a UTF-8 character type; the user's locale first, else the one every C
-// library has. Only the character type: nothing else in the programs depends on the locale.
+// library has. Without either the character type stays as it was (the glyphs then fall back
+// to ASCII stand-ins). Only the character type: the programs' text does not depend on it.
 void choose_utf8_ctype() {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string previous = current != nullptr ? current : "C";
     if (std::setlocale(LC_CTYPE, "") != nullptr && locale_is_utf8()) return;
-    std::setlocale(LC_CTYPE, "C.UTF-8");
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr && locale_is_utf8()) return;
+    std::setlocale(LC_CTYPE, previous.c_str());
 }
 
 // Stand-ins where the terminal cannot show a glyph in one column.
@@ -305,6 +316,7 @@ bool follow_terminal_size() {
     }
     if (size.ws_row == LINES && size.ws_col == COLS) return false;
     resize_term(size.ws_row, size.ws_col);
+    painted_size = packed_size(static_cast<unsigned>(LINES), static_cast<unsigned>(COLS));
     forget_painted();
     return true;
 }
@@ -394,7 +406,7 @@ void draw_wrapped(std::string_view text, int lines, int columns) {
         std::string_view word = text.substr(0, space);
         text = space == std::string_view::npos ? std::string_view{} : text.substr(space + 1);
         while (!word.empty() && row < lines) {
-            if (column > 0 && column + static_cast<int>(word.size()) >= columns) {
+            if (column > 0 && column + static_cast<int>(word.size()) > columns) {
                 ++row;
                 column = 0;
                 continue;
@@ -511,6 +523,7 @@ void push_function_key(wint_t key) {
             keyboard_push(PC_ENTER);
             return;
         case KEY_RESIZE:
+            painted_size = packed_size(static_cast<unsigned>(LINES), static_cast<unsigned>(COLS));
             paint(true);
             return;
         default:
@@ -643,6 +656,7 @@ bool host_open(const std::string& device) {
     host.requested_rows = 0;
     forget_painted();
     arm_emergency_restore();
+    painted_size = packed_size(static_cast<unsigned>(LINES), static_cast<unsigned>(COLS));
     if (host.own_files) start_size_watch(host.output_fd);
     return true;
 }

@@ -230,6 +230,7 @@ class HostTerminalTest : public testing::Test {
         ASSERT_TRUE(terminal.ready());
         setenv("TERM", terminal_type(), 1);
         ASSERT_EQ(tcgetattr(terminal.slave(), &original_mode), 0);
+        event_init();  // as the programs do first: the host's size watch may wake waits
         ASSERT_TRUE(host_open(terminal.device()));
     }
     void TearDown() override {
@@ -423,7 +424,6 @@ TEST_F(HostTerminalTest, NoticeOnSmallTerminalThenPaintsWhenLargeEnough) {
 // The device is not the program's controlling terminal, so no SIGWINCH comes; a wait for keys
 // still wakes up when the terminal grows, and the next look at the keys repaints.
 TEST_F(HostTerminalTest, ResizeOfTheDeviceWakesAWait) {
-    event_init();
     put_text(1, 1, "Board", 0x07);
     terminal.resize(20, 70);
     host_paint();
