@@ -83,7 +83,8 @@ struct HostTerminal {
     bool own_files = false;  // opened from a device path, closed by host_close
     int input_fd = -1;
     int output_fd = -1;
-    bool input_lost = false;  // hung up: nothing more to wait for
+    bool input_lost = false;      // hung up: nothing more to wait for
+    bool keys_left_over = false;  // a poll stopped at its bound with keys still to read
     termios saved_mode{};
     bool suspended = false;
     ColourScheme colours = ColourScheme::None;
@@ -562,14 +563,6 @@ bool is_ascii_letter(const TerminalKey& key) {
            ((key.value >= L'a' && key.value <= L'z') || (key.value >= L'A' && key.value <= L'Z'));
 }
 
-// A hung-up terminal reads as ready for ever; waiting on it would spin.
-void notice_hang_up() {
-    pollfd probe{host.input_fd, POLLIN, 0};
-    if (poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        host.input_lost = true;
-    }
-}
-
 void close_files() {
     if (host.own_files) {
         if (host.input != nullptr) std::fclose(host.input);
@@ -652,6 +645,7 @@ bool host_open(const std::string& device) {
     build_glyphs();
     host.suspended = false;
     host.input_lost = false;
+    host.keys_left_over = false;
     host.notice_shown = false;
     host.requested_rows = 0;
     forget_painted();
@@ -683,9 +677,17 @@ void host_paint() {
 void host_poll_keys() {
     if (host.term == nullptr || host.suspended || host.input_lost) return;
     if (follow_terminal_size()) paint(true);
+    // The programs ask for keys often; most times there are none, and one poll says so.
+    pollfd ready{host.input_fd, POLLIN, 0};
+    if (!host.keys_left_over && poll(&ready, 1, 0) <= 0) return;
+    host.keys_left_over = false;
     TerminalKey key;
     bool have = read_key(key);
-    for (int count = 0; have && count < MAX_KEYS_PER_POLL; ++count) {
+    for (int count = 0; have; ++count) {
+        if (count == MAX_KEYS_PER_POLL) {
+            host.keys_left_over = true;
+            return;
+        }
         if (key.function) {
             push_function_key(key.value);
         } else if (key.value == PC_ESCAPE) {
@@ -706,7 +708,8 @@ void host_poll_keys() {
         }
         have = read_key(key);
     }
-    if (!have) notice_hang_up();
+    // A hung-up terminal reads as ready for ever; waiting on it would spin.
+    if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) host.input_lost = true;
 }
 
 int host_input_fd() {

@@ -51,16 +51,21 @@ class EmulatedTerminal {
         reader_ = std::thread([this] { read_master(); });
     }
     ~EmulatedTerminal() {
-        stop_ = true;
-        if (reader_.joinable()) reader_.join();
+        hang_up();
         if (vt_ != nullptr) vterm_free(vt_);
         if (slave_ >= 0) close(slave_);
-        if (master_ >= 0) close(master_);
     }
     EmulatedTerminal(const EmulatedTerminal&) = delete;
     EmulatedTerminal& operator=(const EmulatedTerminal&) = delete;
 
     bool ready() const { return vt_ != nullptr; }
+    // The emulator goes away, as when the sysop closes its window.
+    void hang_up() {
+        stop_ = true;
+        if (reader_.joinable()) reader_.join();
+        if (master_ >= 0) close(master_);
+        master_ = -1;
+    }
     const std::string& device() const { return device_; }
     int slave() const { return slave_; }
 
@@ -463,6 +468,18 @@ TEST_F(HostTerminalTest, CloseAndSuspendGiveTheTerminalBack) {
     EXPECT_EQ(after.c_iflag, original_mode.c_iflag);
     host_paint();  // closed: nothing happens
     host_poll_keys();
+}
+
+// Once the terminal has hung up there is nothing to wait for: its descriptor would read as
+// ready for ever and turn every wait for keys into a spin.
+TEST_F(HostTerminalTest, HangUpStopsTheKeyWait) {
+    ASSERT_GE(host_input_fd(), 0);
+    terminal.hang_up();
+    host_poll_keys();
+    EXPECT_EQ(host_input_fd(), -1);
+    EXPECT_FALSE(keyboard_key_pressed());
+    put_text(1, 1, "Gone", 0x07);
+    host_paint();  // to nowhere, without harm
 }
 
 TEST_F(HostTerminalTest, EmergencyRestoreLeavesTheProgramsMode) {
