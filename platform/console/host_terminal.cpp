@@ -159,7 +159,7 @@ struct EmergencyRestore {
 EmergencyRestore emergency;
 
 // Attributes off, cursor shown, keypad back to normal, main screen back: what a shell expects.
-constexpr std::string_view FALLBACK_RESET = "\x1b[0m\x1b[?25h\x1b[?1l\x1b>\x1b[?1049l";
+constexpr std::string_view FALLBACK_RESET = "\x18\x1b[0m\x1b[?25h\x1b[?1l\x1b>\x1b[?1049l";
 
 bool locale_is_utf8() {
     const char* codeset = nl_langinfo(CODESET);
@@ -289,12 +289,14 @@ void append_capability(std::string& out, const char* name) {
 
 void arm_emergency_restore() {
     emergency.armed = 0;
-    std::string reset;
+    // CAN first: a crash can come between two writes of one escape sequence, and the terminal
+    // would take the reset for the rest of it.
+    std::string reset = "\x18";
     append_capability(reset, "sgr0");
     append_capability(reset, "cnorm");
     append_capability(reset, "rmkx");
     append_capability(reset, "rmcup");
-    if (reset.empty() || reset.size() > emergency.reset.size()) reset = FALLBACK_RESET;
+    if (reset.size() == 1 || reset.size() > emergency.reset.size()) reset = FALLBACK_RESET;
     std::copy(reset.begin(), reset.end(), emergency.reset.begin());
     emergency.reset_length = reset.size();
     emergency.output_fd = host.output_fd;

@@ -280,6 +280,21 @@ TEST_F(HostTerminalTest, PaintsGlyphsColoursAndCursor) {
     ASSERT_TRUE(terminal.wait_for_text(1, U"HeLlo"));
     EXPECT_EQ(terminal.received().find("ello", before), std::string::npos);
     EXPECT_EQ(terminal.received().find("Blink", before), std::string::npos);
+
+    // The cursor's shape: hidden, then shown again.
+    screen.cursor_shape = CursorShape::Hidden;
+    host_paint();
+    ASSERT_TRUE(terminal.wait_until(
+        [&] { return terminal.received().find("\x1b[?25l", before) != std::string::npos; }));
+    const std::size_t hidden = terminal.received().size();
+    screen.cursor_shape = CursorShape::Underline;
+    host_paint();
+    ASSERT_TRUE(terminal.wait_until(
+        [&] { return terminal.received().find("\x1b[?25h", hidden) != std::string::npos; }));
+
+    host_bell();
+    ASSERT_TRUE(terminal.wait_until(
+        [&] { return terminal.received().find('\a', hidden) != std::string::npos; }));
 }
 
 // A terminal of 8 colours and 64 pairs shows the bright colours as bold, and still has a pair
@@ -488,6 +503,7 @@ TEST_F(HostTerminalTest, EmergencyRestoreLeavesTheProgramsMode) {
     termios after{};
     ASSERT_EQ(tcgetattr(terminal.slave(), &after), 0);
     EXPECT_EQ(after.c_lflag, original_mode.c_lflag);
+    ASSERT_TRUE(terminal.wait_for_bytes("\x18"));
     ASSERT_TRUE(terminal.wait_for_bytes("\x1b[?1049l"));
 }
 
