@@ -321,21 +321,17 @@ def board():
         c.text(2, row + 1, f"Row {number}", LIGHT_CYAN)
     c.text(9, 2, "Change", YELLOW)
     c.text(21, 2, "Your cards", YELLOW)
-    c.text(9, 16, "1 a row", BROWN)
-    c.text(20, 16, "Row 1 first, from the left", DARK_GREY)
+    c.text(8, 16, "1 per row", BROWN)
+    c.centre(16, "Aces are high", DARK_GREY, left=19, right=43)
 
     # The status panel; the game writes the values at (58, 4), (66, 7), (66, 9), (69, 11)
     # and (72, 12).
-    c.box(47, 3, 33, 13, LIGHT_BLUE, style=DOUBLE)
-    c.hline(47, 6, 33, LIGHT_BLUE, style=DOUBLE)
-    c.hline(47, 10, 33, BLUE)
-    c.vline(47, 10, 1, LIGHT_BLUE, style=DOUBLE)
-    c.vline(79, 10, 1, LIGHT_BLUE, style=DOUBLE)
+    c.box(46, 3, 34, 13, LIGHT_BLUE, style=DOUBLE)
+    c.hline(46, 6, 34, LIGHT_BLUE, style=DOUBLE)
+    c.hline(46, 10, 34, BLUE)
     c.draw_lines()
-    c.put(47, 10, 0xC7, LIGHT_BLUE)
+    c.put(46, 10, 0xC7, LIGHT_BLUE)  # single line meeting a double frame
     c.put(79, 10, 0xB6, LIGHT_BLUE)
-    c.put(47, 6, 0xCC, LIGHT_BLUE)
-    c.put(79, 6, 0xB9, LIGHT_BLUE)
     c.text(48, 4, "Bankroll", YELLOW)
     c.text(57, 4, "$", LIGHT_GREEN)
     c.text(49, 7, "Correct Guesses:", LIGHT_GREEN)
@@ -362,6 +358,7 @@ def board():
 
 BONUS_COLUMNS = [22, 28, 34, 40, 46, 52, 58]
 BONUS_CHANGE_COLUMN = 13
+ORDINALS = ["1st", "2nd", "3rd", "4th", "5th", "6th"]
 
 
 def bonus():
@@ -376,16 +373,16 @@ def bonus():
     grid(c, 8, [BONUS_CHANGE_COLUMN], BROWN)
     c.text(BONUS_CHANGE_COLUMN, 6, "Change", YELLOW)
     c.text(BONUS_COLUMNS[0], 6, "Start", GREY)
-    for i, x in enumerate(BONUS_COLUMNS[1:], start=1):
-        c.centre(6, f"{i}{['st', 'nd', 'rd', 'th', 'th', 'th'][i - 1]}", LIGHT_CYAN, left=x,
-                 right=x + 4)
+    for ordinal, x in zip(ORDINALS, BONUS_COLUMNS[1:]):
+        c.centre(6, ordinal, LIGHT_CYAN, left=x, right=x + 4)
 
     # The six bonus-card values: "$" and the value at column 73 of rows 8 to 13.
     c.box(64, 7, 17, 8, LIGHT_BLUE, style=DOUBLE)
     c.draw_lines()
     c.text(67, 7, " Bonus ", YELLOW)
-    for i in range(1, 7):
-        c.text(66, 7 + i, f"Card {i}", LIGHT_CYAN)
+    for i, ordinal in enumerate(ORDINALS, start=1):
+        c.text(67, 7 + i, ordinal, LIGHT_CYAN)
+        c.text(70, 7 + i, ":", DARK_GREY)
 
     # The bonus total at (42, 14) and the bankroll at (42, 15).
     c.box(26, 13, 31, 4, LIGHT_BLUE, style=DOUBLE)
