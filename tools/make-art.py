@@ -31,8 +31,7 @@ PC_TO_ANSI = [0, 4, 2, 6, 1, 5, 3, 7]
 
 # CP437 glyphs, as byte values.
 FULL, LOWER_HALF, UPPER_HALF = 0xDB, 0xDC, 0xDF
-LIGHT_SHADE, MEDIUM_SHADE, DARK_SHADE = 0xB0, 0xB1, 0xB2
-MIDDLE_DOT = 0xFA
+LIGHT_SHADE, MEDIUM_SHADE = 0xB0, 0xB1
 
 # Box drawing: (up, down, left, right) -> glyph, for single and double lines.
 SINGLE = {
@@ -265,20 +264,20 @@ def logo():
     c = Canvas()
     c.box(1, 1, 80, 20, BLUE, style=DOUBLE)
     c.draw_lines()
-    lettering(c, (COLUMNS - word_width("TAMBLE")) // 2 + 1, 3, "TAMBLE", [WHITE, YELLOW, YELLOW, BROWN],
-              RED)
+    lettering(c, (COLUMNS - word_width("TAMBLE")) // 2 + 1, 3, "TAMBLE",
+              [WHITE, YELLOW, YELLOW, BROWN], RED)
     c.centre(8, "H i g h e r   o r   L o w e r", LIGHT_CYAN)
     c.centre(9, "\xc4" * 37, BLUE)
     # A run of cards, each guess marked above it.
     faces = ["7", "J", "4", "K", "A"]
     calls = ["", "Higher", "Lower", "Higher", "Higher"]
-    first = 14
     for i, face in enumerate(faces):
-        x = first + 11 * i
-        card(c, x, 12, face, width=9, height=5, face_colour=RED if i % 2 else BLACK)
-        c.put(x + 4, 14, face, RED if i % 2 else BLACK, GREY)
-        c.fill(x + 3, 13, 3, 1, MEDIUM_SHADE, RED if i % 2 else BLACK, GREY)
-        c.fill(x + 3, 15, 3, 1, MEDIUM_SHADE, RED if i % 2 else BLACK, GREY)
+        x = 14 + 11 * i
+        ink = RED if i % 2 else BLACK
+        card(c, x, 12, face, width=9, height=5, face_colour=ink)
+        c.put(x + 4, 14, face, ink, GREY)
+        c.fill(x + 3, 13, 3, 1, MEDIUM_SHADE, ink, GREY)
+        c.fill(x + 3, 15, 3, 1, MEDIUM_SHADE, ink, GREY)
         c.centre(11, calls[i], LIGHT_GREEN if calls[i] else GREY, left=x, right=x + 8)
         if i:
             c.text(x - 2, 14, "\xaf", YELLOW)
