@@ -1,16 +1,11 @@
 #pragma once
-// A clean game for each test: the door fixture, a fresh session, the caller on the fake port, no
-// injected cards, and a guard that fails a test whose script runs out of keys instead of letting
-// it wait for ever.
+// A clean game for each test: the door fixture, a fresh session, the caller on the fake port and
+// no injected cards. A script that runs out of keys ends the program (the platform's test mode
+// counts the waits), so a wrong script fails instead of hanging.
 
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
 #include <ostream>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "door/door_out.h"
@@ -20,34 +15,6 @@
 #include "game/session.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/test_env.h"
-
-class KeyWaitGuard {
-  public:
-    KeyWaitGuard() {
-        thread_ = std::thread([this] {
-            std::unique_lock lock(mutex_);
-            if (!done_.wait_for(lock, std::chrono::seconds(60), [this] { return stopped_; })) {
-                std::fputs("game test: the script ran out of keys (the game waits for more)\n",
-                           stderr);
-                std::_Exit(1);
-            }
-        });
-    }
-    ~KeyWaitGuard() {
-        {
-            std::lock_guard lock(mutex_);
-            stopped_ = true;
-        }
-        done_.notify_all();
-        thread_.join();
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable done_;
-    bool stopped_ = false;
-    std::thread thread_;
-};
 
 class GameTest : public DoorTest {
   protected:
@@ -93,7 +60,6 @@ class GameTest : public DoorTest {
         fake_port.sent.clear();
         return sent;
     }
-    KeyWaitGuard guard_;
 };
 
 // ANSI sequences as the door sends them.
