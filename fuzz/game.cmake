@@ -1,8 +1,4 @@
-# The game-file readers. Built from their own sources so that the fuzzer instruments all of them.
-add_executable(game_files_fuzzer
-    ${CMAKE_CURRENT_LIST_DIR}/game_files_fuzzer.cpp
-    ${CMAKE_SOURCE_DIR}/game/game_file_reader.cpp
-    ${CMAKE_SOURCE_DIR}/game/game_file_format.cpp
-    ${CMAKE_SOURCE_DIR}/platform/pc_text.cpp)
-target_compile_options(game_files_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
-target_link_options(game_files_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+# The game's own sources, instrumented like the door's, for the game-file fuzzer.
+tamble_module(fuzz_game DIRS ${CMAKE_SOURCE_DIR}/game DEPS fuzz_door fuzz_serial fuzz_platform)
+target_compile_options(fuzz_game PRIVATE ${_fuzz_instrument})
+target_link_libraries(game_files_fuzzer PRIVATE fuzz_game)
