@@ -11,6 +11,7 @@
 #include "game/game_files.h"
 #include "platform/console/screen.h"
 #include "platform/dos/dos_files.h"
+#include "platform/speaker.h"
 #include "tests/game/game_fixture.h"
 
 namespace {
@@ -76,7 +77,18 @@ TEST_F(GameFilesTest, SettingsReadEightNumbersWhateverSurroundsThem) {
 }
 
 TEST_F(GameFilesTest, MissingSettingsStopTheProgramWithItsMessage) {
+    speaker_init();
+    speaker_record_start();
     EXPECT_EQ(run_to_end([] { load_settings(); }), 0);
+    const std::vector<RecordedTone> tones = speaker_recorded();
+    speaker_close();
+    ASSERT_GE(tones.size(), 2u);
+    EXPECT_EQ(tones[0].hertz, 800u);
+    EXPECT_EQ(tones[0].duration_ms, 150);
+    EXPECT_EQ(tones[1].hertz, 600u);
+    EXPECT_EQ(tones[1].duration_ms, 100);
+    for (std::size_t i = 2; i < tones.size(); ++i)
+        EXPECT_EQ(tones[i].hertz, 0u);
     EXPECT_NE(take_sent().find(fore(12) + "TAMBLE.CFG missing!  Inform Sysop!\r\n"),
               std::string::npos);
     EXPECT_EQ(screen_row_text(1).substr(0, 34), "TAMBLE.CFG missing!  Inform Sysop!");

@@ -109,7 +109,7 @@ TEST_F(SessionTest, TheMenuLineStandsOnRow18InItsColours) {
 TEST_F(SessionTest, QuitShowsTheFarewellAndEndsWithZero) {
     write_file("TAMBLE.TIM", "3\r\n");
     terminal.more_enabled = false;  // as run_game leaves it for the whole session
-    keyboard_push_text("q  ");  // quit, then a key for each score screen
+    keyboard_push_text("q  ");      // quit, then a key for each score screen
     EXPECT_EQ(run_to_end(main_menu), 0);
     EXPECT_EQ(screen_row_text(1).substr(0, 29), "Thank you for playing Tamble!");
     EXPECT_EQ(screen_row_text(6).substr(0, 21), "Returning To BBS. . .");
