@@ -62,6 +62,9 @@ void install_handlers() {
     for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
         sigaction(s, &crash, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    // A write beyond the file-size limit must fail with EFBIG, so that a game file's replacement
+    // ends with the disk-write error and removes its temporary file; SIGXFSZ would kill the door.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 [[noreturn]] void finish(int code) {
@@ -190,6 +193,7 @@ bool run_command_interpreter() {
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGQUIT, SIG_DFL);
         std::signal(SIGPIPE, SIG_DFL);
+        std::signal(SIGXFSZ, SIG_DFL);
         execl(shell, shell, static_cast<char*>(nullptr));
         _exit(127);
     }
