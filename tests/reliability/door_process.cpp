@@ -1,0 +1,256 @@
+#include "tests/reliability/door_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/reliability/child_process.h"
+
+namespace fs = std::filesystem;
+
+std::string tamble_binary() {
+    const char* build = std::getenv("TAMBLE_BUILD_DIR");
+    return (fs::path(build != nullptr ? build : "build/dev") / "game" / "tamble").string();
+}
+
+std::string source_dir() {
+    const char* source = std::getenv("TAMBLE_SOURCE_DIR");
+    if (source != nullptr && fs::exists(fs::path(source) / "data")) return source;
+    return fs::path(__FILE__).parent_path().parent_path().parent_path().string();
+}
+
+std::string settings_file(int starting_cash, int plays_per_day) {
+    std::string text =
+        std::to_string(starting_cash) + "\r\n" + std::to_string(plays_per_day) + "\r\n";
+    for (int value : {100, 200, 300, 400, 500, 600})
+        text += std::to_string(value) + "\r\n";
+    return text;
+}
+
+DoorDirectory::DoorDirectory() {
+    char templ[] = "/tmp/tamble-reliability-XXXXXX";
+    path_ = mkdtemp(templ);
+    chmod(path_.c_str(), 0755);
+    for (const auto& entry : fs::directory_iterator(fs::path(source_dir()) / "data")) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(".ANS") || name.ends_with(".DOC"))
+            fs::copy_file(entry.path(), fs::path(path_) / name);
+    }
+    write("TAMBLE.CFG", settings_file());
+}
+
+DoorDirectory::~DoorDirectory() {
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+}
+
+void DoorDirectory::write(const std::string& name, const std::string& contents) const {
+    std::ofstream(file(name), std::ios::binary | std::ios::trunc) << contents;
+}
+
+std::string DoorDirectory::read(const std::string& name) const {
+    std::ifstream in(file(name), std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+bool DoorDirectory::exists(const std::string& name) const {
+    return fs::exists(file(name));
+}
+
+std::vector<std::string> DoorDirectory::entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path_))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void DoorDirectory::remote_setup(const std::string& first_name, const std::string& last_name,
+                                 bool fossil, int minutes_left) const {
+    std::string control =
+        "BBSTYPE DOORSYS\r\nSYSOPFIRST JORVA\r\nSYSOPLAST MELKE\r\n"
+        "BBSNAME The Reliability BBS\r\nCOMPORT 1\r\nSTATUS ON\r\n";
+    if (!fossil) control += "INTERNAL\r\n";
+    write("TAMBLE.CTL", control);
+    const std::string lines[20] = {"COM1:",
+                                   "19200",
+                                   "8",
+                                   "1",
+                                   "19200",
+                                   "Y",
+                                   "Y",
+                                   "Y",
+                                   "Y",
+                                   first_name + " " + last_name,
+                                   "Here",
+                                   "555",
+                                   "555",
+                                   "x",
+                                   "100",
+                                   "1",
+                                   "01/01/26",
+                                   "3600",
+                                   std::to_string(minutes_left),
+                                   "GR"};
+    std::string drop;
+    for (const std::string& line : lines)
+        drop += line + "\r\n";
+    write("DOOR.SYS", drop);
+}
+
+DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
+    int pair[2] = {-1, -1};
+    if (options.caller && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+        std::abort();
+    if (options.unprivileged && geteuid() == 0) {
+        chown(dir.path().c_str(), NOBODY, NOBODY);
+        for (const std::string& name : dir.entries())
+            chown(dir.file(name).c_str(), NOBODY, NOBODY);
+    }
+    std::vector<std::string> env = {
+        "TAMBLE_CLOCK_RATE=" + std::to_string(options.clock_rate),
+        "TAMBLE_CLOCK_START=" + options.clock_start,
+        "TAMBLE_CONSOLE=off",
+        std::string("TAMBLE_COM1=") + (options.caller ? "fd:3" : "none") +
+            (options.telnet ? ",telnet" : ""),
+        "PATH=/usr/bin:/bin",
+        "TERM=dumb",
+    };
+    if (const char* asan = std::getenv("ASAN_OPTIONS"))
+        env.push_back(std::string("ASAN_OPTIONS=") + asan);
+    env.insert(env.end(), options.env.begin(), options.env.end());
+    const std::string binary = tamble_binary();
+
+    pid_ = fork();
+    if (pid_ == 0) {
+        if (chdir(dir.path().c_str()) != 0) _exit(127);
+        const int null_fd = open("/dev/null", O_RDWR);
+        dup2(null_fd, 0);
+        dup2(null_fd, 1);
+        dup2(null_fd, 2);
+        if (options.caller) dup2(pair[1], 3);  // dup2 clears close-on-exec on the copy
+        if (options.unprivileged && geteuid() == 0) {
+            if (setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(126);
+        }
+        if (options.file_size_limit != 0) {
+            const rlimit limit{options.file_size_limit, options.file_size_limit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
+        for (const std::string& arg : options.args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (const std::string& setting : env)
+            envp.push_back(const_cast<char*>(setting.c_str()));
+        envp.push_back(nullptr);
+        execve(binary.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    if (options.caller) {
+        close(pair[1]);
+        caller_ = pair[0];
+    }
+}
+
+DoorProcess::~DoorProcess() {
+    if (caller_ >= 0) close(caller_);
+    if (!reaped_ && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status_, 0);
+    }
+}
+
+void DoorProcess::read_available() {
+    if (caller_ < 0) return;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = recv(caller_, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n <= 0) return;
+        output_.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+bool DoorProcess::running() {
+    if (reaped_) return false;
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
+    return !reaped_;
+}
+
+bool DoorProcess::wait_for(const std::string& text, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        read_available();
+        const std::size_t found = output_.find(text, seen_);
+        if (found != std::string::npos) {
+            seen_ = found + text.size();
+            return true;
+        }
+        if (!running()) {
+            read_available();
+            const std::size_t last = output_.find(text, seen_);
+            if (last == std::string::npos) return false;
+            seen_ = last + text.size();
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        pollfd watch{caller_, POLLIN, 0};
+        poll(&watch, caller_ >= 0 ? 1 : 0, 20);
+    }
+}
+
+void DoorProcess::type(const std::string& keys) {
+    if (caller_ < 0) return;
+    std::size_t done = 0;
+    while (done < keys.size()) {
+        const ssize_t n = send(caller_, keys.data() + done, keys.size() - done, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                read_available();
+                continue;
+            }
+            return;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void DoorProcess::hang_up() {
+    if (caller_ >= 0) close(caller_);
+    caller_ = -1;
+}
+
+void DoorProcess::signal(int number) {
+    if (!reaped_) kill(pid_, number);
+}
+
+int DoorProcess::wait_exit(std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (running()) {
+        read_available();
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status_, 0);
+            reaped_ = true;
+            return -1;
+        }
+        pollfd watch{caller_, POLLIN, 0};
+        poll(&watch, caller_ >= 0 ? 1 : 0, 10);
+    }
+    return exit_status_code(status_);
+}

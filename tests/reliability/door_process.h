@@ -1,0 +1,90 @@
+#pragma once
+// The real door program in a temporary directory, with a scripted caller on the other end of a
+// socket pair (COM1 is `fd:3` inside the door), the console off and the fast clock. Every wait
+// has a generous bound and ends early when the door ends.
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+// Where the door program was built, from TAMBLE_BUILD_DIR.
+std::string tamble_binary();
+// The source tree, from TAMBLE_SOURCE_DIR: its data/ holds the shipped screen files.
+std::string source_dir();
+
+// A fresh directory with the shipped screen files and settings, removed by the destructor.
+class DoorDirectory {
+  public:
+    DoorDirectory();
+    ~DoorDirectory();
+    DoorDirectory(const DoorDirectory&) = delete;
+    DoorDirectory& operator=(const DoorDirectory&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    void write(const std::string& name, const std::string& contents) const;
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+    // Every entry of the directory, by name.
+    std::vector<std::string> entries() const;
+    // A remote caller: DOOR.SYS naming COM1 at 19200 bps, and TAMBLE.CTL asking for it (the
+    // internal UART driver unless `fossil`).
+    void remote_setup(const std::string& first_name = "JOHN",
+                      const std::string& last_name = "SMITH", bool fossil = false,
+                      int minutes_left = 60) const;
+
+  private:
+    std::string path_;
+};
+
+struct DoorOptions {
+    std::vector<std::string> args = {"/L"};
+    std::vector<std::string> env;  // extra "NAME=value" settings
+    bool caller = true;            // a socket pair behind COM1
+    bool telnet = false;           // COM1 speaks telnet
+    int clock_rate = 50;
+    std::string clock_start = "2026-03-07 12:00:00";
+    rlim_t file_size_limit = 0;  // 0: none
+    bool unprivileged = false;   // run as nobody when the tests run as root
+};
+
+class DoorProcess {
+  public:
+    DoorProcess(const DoorDirectory& dir, const DoorOptions& options);
+    ~DoorProcess();
+    DoorProcess(const DoorProcess&) = delete;
+    DoorProcess& operator=(const DoorProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // Reads what the door sends until `text` has arrived since the last wait_for that found its
+    // text; false when the bound passes or the door ends first.
+    bool wait_for(const std::string& text, std::chrono::milliseconds bound = 30s);
+    // The caller types.
+    void type(const std::string& keys);
+    // Reads what is there without waiting.
+    void read_available();
+    // The caller hangs up: the socket closes.
+    void hang_up();
+    // Waits for the door to end; its exit code, 128 plus a signal, or -1 when the bound passed
+    // (the door is then killed).
+    int wait_exit(std::chrono::milliseconds bound = 60s);
+    bool running();
+    void signal(int number);
+    // Everything the door sent so far.
+    const std::string& output() const { return output_; }
+
+  private:
+    pid_t pid_ = -1;
+    int caller_ = -1;
+    int status_ = 0;
+    bool reaped_ = false;
+    std::string output_;
+    std::size_t seen_ = 0;
+};
+
+// The game's files as the door's start-up leaves them for a new month, with `cash` to start.
+std::string settings_file(int starting_cash = 500, int plays_per_day = 3);
