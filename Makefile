@@ -38,3 +38,12 @@ clean:
 # PNG pictures of the shipped screen files, alone and with sample game values over them.
 art-preview:
 	@sh tools/art-preview.sh build/art-preview
+
+# Every libFuzzer target (clang, AddressSanitizer and UndefinedBehaviorSanitizer) for
+# FUZZ_SECONDS each, from the seeds in fuzz/corpus/; `make fuzz FUZZ_SECONDS=10` is the short run.
+FUZZ_SECONDS ?= 60
+BUILD_FUZZ ?= build/fuzz
+fuzz:
+	CXX=clang++ CC=clang cmake -S . -B $(BUILD_FUZZ) -DTAMBLE_FUZZ=ON -DTAMBLE_TESTS=OFF >/dev/null
+	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+	sh fuzz/run-fuzzers.sh $(BUILD_FUZZ) $(FUZZ_SECONDS) $(JOBS)

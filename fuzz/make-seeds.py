@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed inputs into fuzz/corpus/<target>/ from the shipped data files
+and the test fixtures, plus a few hand-made inputs for the decoders. Run it again after a fixture
+changes: python3 fuzz/make-seeds.py"""
+import os
+import subprocess
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CORPUS = os.path.join(SOURCE, "fuzz", "corpus")
+
+
+def crlf(*lines):
+    return b"".join(line.encode("latin-1") + b"\r\n" for line in lines)
+
+
+def seed(target, name, data):
+    directory = os.path.join(CORPUS, target)
+    os.makedirs(directory, exist_ok=True)
+    with open(os.path.join(directory, name), "wb") as out:
+        out.write(data)
+
+
+def data_file(name):
+    with open(os.path.join(SOURCE, "data", name), "rb") as f:
+        return f.read()
+
+
+def fixture(path):
+    """A fixture from the tree, or from main when this checkout does not hold it yet."""
+    full = os.path.join(SOURCE, path)
+    if os.path.exists(full):
+        with open(full, "rb") as f:
+            return f.read()
+    try:
+        return subprocess.run(["git", "-C", SOURCE, "show", "main:" + path], check=True,
+                              capture_output=True).stdout
+    except subprocess.CalledProcessError:
+        return None
+
+
+# The game files: the shipped settings, each file's default and a played one, and the number
+# forms the reader accepts and refuses.
+seed("game_files_fuzzer", "settings", data_file("TAMBLE.CFG"))
+seed("game_files_fuzzer", "settings-odd-numbers",
+     crlf("  +500 dollars", "", "$1F", "-3", "99999", "\t7", "1 2", "$7FFFFFFF"))
+seed("game_files_fuzzer", "settings-malformed", crlf("500", "3x", "100"))
+seed("game_files_fuzzer", "month", crlf("3"))
+seed("game_files_fuzzer", "players-default", crlf(*([" ", "0", "0", "0"] * 300)))
+seed("game_files_fuzzer", "players-played",
+     crlf("Zed Quist", "1", "2", "1", "John Smith", "5", "6", "2", "alice Brown", "0", "1", "1",
+          *([" ", "0", "0", "0"] * 297)))
+seed("game_files_fuzzer", "top-ten", crlf("Ann Lee", "2000", "Bob Stone", "700",
+                                          *(["No One", "0"] * 8)))
+seed("game_files_fuzzer", "winners", crlf("Old Timer", "1000000000", "1-5-2026",
+                                          *(["No One", "0", " N/A"] * 9)))
+seed("game_files_fuzzer", "short-with-eof-mark", crlf("Ann Lee", "20") + b"\x1a" + crlf("9"))
+
+# The control file: the shipped one and one line of every keyword.
+seed("control_file_fuzzer", "shipped", data_file("TAMBLE.CTL"))
+seed("control_file_fuzzer", "every-keyword",
+     crlf("QUIET", "FORCECOM 2", "COLOR", "MONO", "SYSOPFIRST  Jorva ", "SYSOPLAST Melke",
+          "BBSNAME The Test BBS", "BBSTYPE doorsys", "STATUS off", "MAXTIME 45", "INTERNAL",
+          "STATFORE 15", "STATBACK 1", "COLOR1", "43LINE", "COMPORT 1", "SOUNDBLASTER",
+          "SBINT 5", "SBADDR $220", ";MONO", "SOMETHING else here"))
+seed("control_file_fuzzer", "bad-status", crlf("STATUS maybe"))
+
+# The drop files: the first byte picks the reader, in the target's order.
+DROP_FILES = ["DORINFO1.DEF", "pcb12/PCBOARD.SYS", "pcb14/PCBOARD.SYS", "CHAIN.TXT", "INFO.BBS",
+              "CALLINFO.BBS", "DOOR.SYS", "SFDOORS.DAT", "JUMPER.DAT"]
+for index, name in enumerate(DROP_FILES):
+    contents = fixture("tests/fixtures/dropfiles/" + name)
+    if contents is not None:
+        seed("drop_file_fuzzer", name.replace("/", "-"), bytes([index]) + contents)
+        seed("drop_file_fuzzer", name.replace("/", "-") + "-color1", bytes([index | 0x80]) + contents)
+
+# Screen files through the local interpreter, in pieces of 1 to 16 bytes.
+for name in sorted(os.listdir(os.path.join(SOURCE, "data"))):
+    if name.endswith(".ANS") or name.endswith(".DOC"):
+        seed("ansi_write_fuzzer", name, bytes([len(name) % 16]) + data_file(name))
+seed("ansi_write_fuzzer", "sequences",
+     b"\x00\x1b[2J\x1b[1;31;44mred\x1b[0m\x1b[10;5H\x1b[s\x1b[u\x1b[K\x1b[5A\x1b[3C\x1b[MFT120L8CDE\x0e"
+     b"\x1b[=7h\x1b[?25l\x0c")
+
+# Music strings.
+seed("ansi_play_fuzzer", "scale", b"T120 L8 O3 C D E F G A B > C")
+seed("ansi_play_fuzzer", "every-command", b"MB MF MS MN ML T255 L64 O6 C#D+E-F16 P4 N37 < > . ..")
+
+# The caller's keys: the first byte picks key and line reads.
+seed("key_input_fuzzer", "a-session", b"\x00n\rp100\rH\rL\r50\rHq")
+seed("key_input_fuzzer", "lines", b"\xffJohn\r100;200;300\r\x08\x08\x08abc\r" + b"x" * 300 + b"\r")
+seed("key_input_fuzzer", "arrows", b"\x0f\x1b[A\x1b[B\x1b[C\x1b[D\x1b[1~\x1b[Z\x1bx\x1b\x1b[")
+seed("key_input_fuzzer", "controls", b"\x55\x00\x01\x0e\x03\x08\x7f\r\n\t\x1a")
+
+# Telnet from a caller: the first byte also picks where the input is split.
+IAC, SB, SE, WILL, WONT, DO, DONT = 255, 250, 240, 251, 252, 253, 254
+seed("telnet_decoder_fuzzer", "negotiation",
+     bytes([7, IAC, WILL, 1, IAC, DO, 3, IAC, DONT, 34, IAC, WONT, 24]) + b"hello\r\n")
+seed("telnet_decoder_fuzzer", "subnegotiation",
+     bytes([3, IAC, SB, 31, 0, 80, 0, 24, IAC, SE]) + b"P\r\x00" + bytes([IAC, IAC]) + b"x")
