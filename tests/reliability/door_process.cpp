@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -121,14 +122,26 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
         for (const std::string& name : dir.entries())
             chown(dir.file(name).c_str(), NOBODY, NOBODY);
     }
+    std::string console_path;
+    if (options.console) {
+        console_master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (console_master_ < 0 || grantpt(console_master_) != 0 || unlockpt(console_master_) != 0)
+            std::abort();
+        console_path = ptsname(console_master_);
+        console_slave_ = open(console_path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        const winsize size{25, 80, 0, 0};
+        ioctl(console_master_, TIOCSWINSZ, &size);
+        tcgetattr(console_slave_, &console_before_);
+        if (options.unprivileged && geteuid() == 0) chown(console_path.c_str(), NOBODY, NOBODY);
+    }
     std::vector<std::string> env = {
         "TAMBLE_CLOCK_RATE=" + std::to_string(options.clock_rate),
         "TAMBLE_CLOCK_START=" + options.clock_start,
-        "TAMBLE_CONSOLE=off",
+        "TAMBLE_CONSOLE=" + (options.console ? console_path : std::string("off")),
         std::string("TAMBLE_COM1=") + (options.caller ? "fd:3" : "none") +
             (options.telnet ? ",telnet" : ""),
         "PATH=/usr/bin:/bin",
-        "TERM=dumb",
+        std::string("TERM=") + (options.console ? "xterm" : "dumb"),
     };
     if (const char* asan = std::getenv("ASAN_OPTIONS"))
         env.push_back(std::string("ASAN_OPTIONS=") + asan);
@@ -169,6 +182,8 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
 
 DoorProcess::~DoorProcess() {
     if (caller_ >= 0) close(caller_);
+    if (console_master_ >= 0) close(console_master_);
+    if (console_slave_ >= 0) close(console_slave_);
     if (!reaped_ && pid_ > 0) {
         kill(pid_, SIGKILL);
         waitpid(pid_, &status_, 0);
@@ -176,8 +191,15 @@ DoorProcess::~DoorProcess() {
 }
 
 void DoorProcess::read_available() {
-    if (caller_ < 0) return;
     char buffer[65536];
+    // The console's paint is read and dropped, so that the door never blocks on its terminal.
+    if (console_master_ >= 0) {
+        pollfd watch{console_master_, POLLIN, 0};
+        while (poll(&watch, 1, 0) > 0 && (watch.revents & POLLIN) &&
+               read(console_master_, buffer, sizeof buffer) > 0) {
+        }
+    }
+    if (caller_ < 0) return;
     for (;;) {
         const ssize_t n = recv(caller_, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n <= 0) return;
@@ -189,6 +211,38 @@ bool DoorProcess::running() {
     if (reaped_) return false;
     if (waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
     return !reaped_;
+}
+
+bool DoorProcess::wait_until(const std::function<bool(const std::string&)>& done,
+                             std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        read_available();
+        if (done(output_)) return true;
+        if (!running()) {
+            read_available();
+            return done(output_);
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        pollfd watch{caller_, POLLIN, 0};
+        poll(&watch, caller_ >= 0 ? 1 : 0, 20);
+    }
+}
+
+void DoorProcess::sysop_types(const std::string& keys) {
+    if (console_master_ >= 0 && write(console_master_, keys.data(), keys.size()) < 0) {
+    }
+}
+
+termios DoorProcess::console_settings() const {
+    termios now{};
+    if (console_slave_ >= 0) tcgetattr(console_slave_, &now);
+    return now;
+}
+
+bool same_terminal_settings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), b.c_cc);
 }
 
 bool DoorProcess::wait_for(const std::string& text, std::chrono::milliseconds bound) {

@@ -6,7 +6,10 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <termios.h>
+
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,7 +45,7 @@ class DoorDirectory {
 };
 
 struct DoorOptions {
-    std::vector<std::string> args = {"/L"};
+    std::vector<std::string> args = {"/N1"};
     std::vector<std::string> env;  // extra "NAME=value" settings
     bool caller = true;            // a socket pair behind COM1
     bool telnet = false;           // COM1 speaks telnet
@@ -50,6 +53,7 @@ struct DoorOptions {
     std::string clock_start = "2026-03-07 12:00:00";
     rlim_t file_size_limit = 0;  // 0: none
     bool unprivileged = false;   // run as nobody when the tests run as root
+    bool console = false;        // the sysop's console on a terminal (a pty) of its own
 };
 
 class DoorProcess {
@@ -63,8 +67,18 @@ class DoorProcess {
     // Reads what the door sends until `text` has arrived since the last wait_for that found its
     // text; false when the bound passes or the door ends first.
     bool wait_for(const std::string& text, std::chrono::milliseconds bound = 30s);
+    // Reads until the output so far satisfies `done`; false when the bound passes or the door
+    // ends first.
+    bool wait_until(const std::function<bool(const std::string&)>& done,
+                    std::chrono::milliseconds bound = 30s);
     // The caller types.
     void type(const std::string& keys);
+    // The sysop types on the console's terminal.
+    void sysop_types(const std::string& keys);
+    // The console terminal's settings now (the door's own while it runs, ours after).
+    termios console_settings() const;
+    // The console terminal's settings before the door started.
+    const termios& console_settings_before() const { return console_before_; }
     // Reads what is there without waiting.
     void read_available();
     // The caller hangs up: the socket closes.
@@ -80,11 +94,16 @@ class DoorProcess {
   private:
     pid_t pid_ = -1;
     int caller_ = -1;
+    int console_master_ = -1, console_slave_ = -1;
+    termios console_before_{};
     int status_ = 0;
     bool reaped_ = false;
     std::string output_;
     std::size_t seen_ = 0;
 };
+
+// Whether two sets of terminal settings are the same in every flag and control character.
+bool same_terminal_settings(const termios& a, const termios& b);
 
 // The game's files as the door's start-up leaves them for a new month, with `cash` to start.
 std::string settings_file(int starting_cash = 500, int plays_per_day = 3);

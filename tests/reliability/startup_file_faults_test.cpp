@@ -82,6 +82,7 @@ TEST(StartupFileFaults, EachStartUpWriteEndsWithItsErrorAndLeavesTheFilesAsTheyW
             const std::vector<std::string> before = dir.entries();
             DoorOptions options;
             options.caller = false;
+            options.args = {"/L"};
             options.unprivileged = fault.fault != Fault::full_disk;
             if (fault.fault == Fault::full_disk) options.file_size_limit = 1;
             if (fault.fault == Fault::read_only_file) chmod(dir.file(write.file).c_str(), 0444);
