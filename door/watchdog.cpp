@@ -1,0 +1,79 @@
+#include "door/watchdog.h"
+
+#include <algorithm>
+
+#include "door/door_info.h"
+#include "door/terminal.h"
+#include "platform/clock.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/screen.h"
+#include "platform/events.h"
+#include "platform/process.h"
+#include "serial/port.h"
+
+std::int16_t time_adjust = 0;
+bool status_drawn = false;
+
+namespace {
+// The status line's clock moves once a second; so does the time limit.
+constexpr std::int64_t STATUS_REFRESH_MS = 1000;
+
+// The caller is gone: said on the local screen only, since nobody is left on the line.
+[[noreturn]] void carrier_dropped() {
+    screen_writeln("");
+    screen_writeln("Carrier Dropped, returning to BBS.");
+    end_program(0);
+}
+
+bool caller_gone() {
+    // A hang-up of the terminal the caller sits on is a dropped carrier too, also in a drop-file
+    // run marked local, where the port is never asked.
+    if (process_hangup_seen()) return true;
+    return !door_info.local_mode && !port_carrier();
+}
+
+// A key from the local keyboard: a character, or 0 followed by a scan code for the sysop's
+// extended keys. 0 when the key was used up.
+char local_key() {
+    const std::uint8_t code = keyboard_read_key();
+    if (code != 0) return static_cast<char>(code);
+    if (!keyboard_key_pressed()) return 0;
+    return sysop_extended_key(keyboard_read_key());
+}
+}  // namespace
+
+void watchdog_reset() {
+    time_adjust = 0;
+    status_drawn = false;
+    hotkeys_reset();
+}
+
+char door_wait_key() {
+    terminal.last_key_remote = false;
+    char key = 0;
+    std::int64_t next_refresh = clock_now_ms();
+    for (;;) {
+        if (caller_gone()) carrier_dropped();
+        process_check_signals();
+        if (!door_info.local_mode && port_char_waiting()) {
+            key = static_cast<char>(port_receive());
+            terminal.last_key_remote = true;
+        }
+        if (keyboard_key_pressed()) {
+            // The local key wins; the caller's byte of this pass is dropped.
+            key = local_key();
+            terminal.last_key_remote = false;
+        }
+        // The design refreshes every thousandth pass; a sleeping loop refreshes by the clock.
+        // The first pass always refreshes.
+        const std::int64_t now = clock_now_ms();
+        if (now >= next_refresh) {
+            if (door_info.status_line) door_update_status();
+            next_refresh = now + STATUS_REFRESH_MS;
+        }
+        if (key != 0) return key;
+        // Sleep until a byte, a key, a carrier change or a signal can have happened, and no
+        // longer than the next status refresh.
+        event_wait(std::clamp<std::int64_t>(next_refresh - clock_now_ms(), 0, STATUS_REFRESH_MS));
+    }
+}
