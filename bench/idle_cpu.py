@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""CPU used by a door that waits for its caller, beside a loop that polls the same line.
+
+The door runs as a remote call on a socket pair (DORINFO1.DEF, COM1 on fd:N, headless console);
+once its output has gone quiet at a prompt, the CPU time it uses over the idle window is read
+from /proc. Then the same is measured for a loop that polls the same socket without sleeping.
+Finally the caller hangs up, and the door must end with exit code 0.
+
+usage: bench/idle_cpu.py [--tamble BUILD/game/tamble] [--seconds 10] [--keys TEXT] [--internal]
+"""
+import argparse
+import os
+import select
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(HERE)
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    # utime and stime are fields 14 and 15; fields[0] here is field 3.
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def drain(sock, quiet_seconds, limit_seconds):
+    """Reads the door's output until it has been quiet for a while; returns all of it."""
+    output = b""
+    deadline = time.monotonic() + limit_seconds
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([sock], [], [], quiet_seconds)
+        if not ready:
+            return output
+        chunk = sock.recv(65536)
+        if not chunk:
+            return output
+        output += chunk
+    return output
+
+
+def door_dir(internal):
+    directory = tempfile.mkdtemp(prefix="tamble-idle-")
+    for name in os.listdir(os.path.join(SOURCE, "data")):
+        shutil.copy(os.path.join(SOURCE, "data", name), directory)
+    with open(os.path.join(directory, "TAMBLE.CTL"), "ab") as ctl:
+        ctl.write(b"\r\nBBSTYPE RBBS\r\n" + (b"INTERNAL\r\n" if internal else b""))
+    lines = ["The Bench BBS", "JORVA", "MELKE", "COM1", "19200 BAUD,N,8,1", " 0", "IDLE",
+             "CALLER", "NOWHERE", "2", "100", "60"]
+    with open(os.path.join(directory, "DORINFO1.DEF"), "wb") as drop:
+        drop.write("\r\n".join(lines).encode() + b"\r\n")
+    return directory
+
+
+def measure_door(args):
+    directory = door_dir(args.internal)
+    caller, line = socket.socketpair()
+    env = dict(os.environ, TAMBLE_COM1=f"fd:{line.fileno()}", TAMBLE_CONSOLE="off")
+    door = subprocess.Popen([os.path.abspath(args.tamble), "/N1"], cwd=directory, env=env,
+                            pass_fds=[line.fileno()], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    line.close()
+    try:
+        drain(caller, 2.0, 30.0)
+        if args.keys:
+            caller.sendall(args.keys.encode("latin-1").decode("unicode_escape").encode("latin-1"))
+            drain(caller, 2.0, 30.0)
+        if door.poll() is not None:
+            sys.exit(f"the door ended before going idle (exit code {door.returncode})")
+        before = cpu_seconds(door.pid)
+        time.sleep(args.seconds)
+        used = cpu_seconds(door.pid) - before
+        caller.close()  # the caller hangs up
+        code = door.wait(timeout=30)
+    finally:
+        if door.poll() is None:
+            door.kill()
+            door.wait()
+        shutil.rmtree(directory, ignore_errors=True)
+    return used, code
+
+
+def measure_polling_loop(seconds):
+    caller, line = socket.socketpair()
+    pid = os.fork()
+    if pid == 0:
+        deadline = time.monotonic() + seconds + 1
+        while time.monotonic() < deadline:
+            select.select([line], [], [], 0)
+        os._exit(0)
+    before = cpu_seconds(pid)
+    time.sleep(seconds)
+    used = cpu_seconds(pid) - before
+    os.waitpid(pid, 0)
+    return used
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tamble", default=os.path.join(SOURCE, "build/release/game/tamble"))
+    parser.add_argument("--seconds", type=float, default=10.0)
+    parser.add_argument("--keys", default="", help="caller keys before idling (\\r for Enter)")
+    parser.add_argument("--internal", action="store_true", help="internal UART driver")
+    args = parser.parse_args()
+    door_cpu, code = measure_door(args)
+    loop_cpu = measure_polling_loop(args.seconds)
+    driver = "internal UART" if args.internal else "FOSSIL"
+    print(f"idle window                 {args.seconds:.0f} s")
+    print(f"door waiting ({driver:13}) {door_cpu:.2f} CPU s")
+    print(f"polling loop, no sleep      {loop_cpu:.2f} CPU s")
+    print(f"door exit code on hang-up   {code}")
+    return 0 if code == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
