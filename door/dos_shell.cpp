@@ -1,7 +1,6 @@
 #include "door/door_info.h"
 #include "door/terminal.h"
 #include "door/watchdog.h"
-#include "platform/console/console.h"
 #include "platform/process.h"
 #include "serial/port.h"
 
@@ -11,10 +10,9 @@ void door_shell() {
     save_screen();
     // No handler of the door may stay active while another program owns the machine.
     if (!door_info.local_mode) port_close();
-    console_suspend();
-    // A shell that cannot be started leaves the door where it was.
+    // The terminal is handed over and taken back inside; a shell that cannot be started leaves
+    // the door where it was.
     run_command_interpreter();
-    console_resume();
     if (!door_info.local_mode) port_open(door_info.com_port);
     restore_screen();
 }
