@@ -40,14 +40,7 @@ void wait_local_key() {
 }
 }  // namespace
 
-void door_hotkey_help() {
-    door_writeln("");
-    door_writeln("Sysop using system, please stand-by....");
-    save_screen();
-    screen_clear_window();
-    const std::int16_t fore = terminal.local_fore;
-    const std::int16_t back = terminal.local_back;
-
+void draw_hotkey_help() {
     const std::string rule(30, HORIZONTAL);
     line(BOX_FORE, std::string(1, TOP_LEFT) + rule + TOP_RIGHT);
     line(BOX_FORE, std::string(1, VERTICAL) + " Linkwright Hot-Key Help Info " + VERTICAL);
@@ -63,7 +56,16 @@ void door_hotkey_help() {
     screen_goto(1, PROMPT_ROW);
     local_set_fore(PROMPT_FORE);
     local_write("- Any key to continue -");
+}
 
+void door_hotkey_help() {
+    door_writeln("");
+    door_writeln("Sysop using system, please stand-by....");
+    save_screen();
+    screen_clear_window();
+    const std::int16_t fore = terminal.local_fore;
+    const std::int16_t back = terminal.local_back;
+    draw_hotkey_help();
     wait_local_key();
     local_set_fore(fore);
     local_set_back(back);

@@ -46,5 +46,7 @@ char sysop_extended_key(std::uint8_t scan_code);
 void door_chat();
 void door_shell();
 void door_hotkey_help();
+// The help box itself, on the local screen from the text area's top.
+void draw_hotkey_help();
 void save_screen();
 void restore_screen();
