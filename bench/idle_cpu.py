@@ -6,7 +6,11 @@ once its output has gone quiet at a prompt, the CPU time it uses over the idle w
 from /proc. Then the same is measured for a loop that polls the same socket without sleeping.
 Finally the caller hangs up, and the door must end with exit code 0.
 
+With --local the door runs a local logon on a headless console instead (no line at all) and
+is given a few seconds to reach its first prompt.
+
 usage: bench/idle_cpu.py [--tamble BUILD/game/tamble] [--seconds 10] [--keys TEXT] [--internal]
+                         [--local]
 """
 import argparse
 import os
@@ -58,7 +62,32 @@ def door_dir(internal):
     return directory
 
 
+def measure_local_door(args):
+    directory = door_dir(args.internal)
+    env = dict(os.environ, TAMBLE_CONSOLE="off")
+    door = subprocess.Popen([os.path.abspath(args.tamble), "/L"], cwd=directory, env=env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(3)
+        if door.poll() is not None:
+            sys.exit(f"the door ended before going idle (exit code {door.returncode})")
+        before = cpu_seconds(door.pid)
+        time.sleep(args.seconds)
+        used = cpu_seconds(door.pid) - before
+        door.terminate()
+        code = door.wait(timeout=30)
+    finally:
+        if door.poll() is None:
+            door.kill()
+            door.wait()
+        shutil.rmtree(directory, ignore_errors=True)
+    return used, code
+
+
 def measure_door(args):
+    if args.local:
+        return measure_local_door(args)
     directory = door_dir(args.internal)
     caller, line = socket.socketpair()
     env = dict(os.environ, TAMBLE_COM1=f"fd:{line.fileno()}", TAMBLE_CONSOLE="off")
@@ -107,14 +136,15 @@ def main():
     parser.add_argument("--seconds", type=float, default=10.0)
     parser.add_argument("--keys", default="", help="caller keys before idling (\\r for Enter)")
     parser.add_argument("--internal", action="store_true", help="internal UART driver")
+    parser.add_argument("--local", action="store_true", help="local logon, no line")
     args = parser.parse_args()
     door_cpu, code = measure_door(args)
     loop_cpu = measure_polling_loop(args.seconds)
-    driver = "internal UART" if args.internal else "FOSSIL"
+    driver = "local, no line" if args.local else "internal UART" if args.internal else "FOSSIL"
     print(f"idle window                 {args.seconds:.0f} s")
     print(f"door waiting ({driver:13}) {door_cpu:.2f} CPU s")
     print(f"polling loop, no sleep      {loop_cpu:.2f} CPU s")
-    print(f"door exit code on hang-up   {code}")
+    print(f"door exit code at the end   {code}")
     return 0 if code == 0 else 1
 
 
