@@ -6,11 +6,13 @@ once its output has gone quiet at a prompt, the CPU time it uses over the idle w
 from /proc. Then the same is measured for a loop that polls the same socket without sleeping.
 Finally the caller hangs up, and the door must end with exit code 0.
 
-With --local the door runs a local logon on a headless console instead (no line at all) and
-is given a few seconds to reach its first prompt.
+With --local the door runs a local logon on an absent terminal instead (standard input at end of
+file, so the console is headless and no line is open) and is given a few seconds to reach its
+first prompt. With --tmux it runs a local logon with the console in a private tmux pane and idles
+at the main menu, the status line ticking.
 
 usage: bench/idle_cpu.py [--tamble BUILD/game/tamble] [--seconds 10] [--keys TEXT] [--internal]
-                         [--local]
+                         [--local | --tmux]
 """
 import argparse
 import os
@@ -64,7 +66,7 @@ def door_dir(internal):
 
 def measure_local_door(args):
     directory = door_dir(args.internal)
-    env = dict(os.environ, TAMBLE_CONSOLE="off")
+    env = dict(os.environ, TAMBLE_CONSOLE="auto")
     door = subprocess.Popen([os.path.abspath(args.tamble), "/L"], cwd=directory, env=env,
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
@@ -85,9 +87,45 @@ def measure_local_door(args):
     return used, code
 
 
+def tmux(server, *arguments):
+    return subprocess.run(["tmux", "-L", server, "-f", "/dev/null", *arguments],
+                          capture_output=True, text=True).stdout
+
+
+def measure_tmux_door(args):
+    directory = door_dir(args.internal)
+    server = f"tamble-idle-{os.getpid()}"
+    pid_file = os.path.join(directory, "door.pid")
+    command = (f"cd '{directory}' && sh -c 'echo $$ > door.pid; "
+               f"exec env TAMBLE_CONSOLE=auto {os.path.abspath(args.tamble)} /L'")
+    tmux(server, "new-session", "-d", "-x", "80", "-y", "25", command)
+    try:
+        time.sleep(2)
+        tmux(server, "send-keys", "Enter")
+        time.sleep(2)
+        tmux(server, "send-keys", "n")
+        time.sleep(2)
+        if "uit:" not in tmux(server, "capture-pane", "-p"):
+            sys.exit("the door did not reach its main menu:\n" + tmux(server, "capture-pane", "-p"))
+        with open(pid_file) as f:
+            pid = int(f.read())
+        before = cpu_seconds(pid)
+        time.sleep(args.seconds)
+        used = cpu_seconds(pid) - before
+        tmux(server, "send-keys", "q")
+        time.sleep(2)
+        code = 0 if not os.path.exists(f"/proc/{pid}") else 1
+    finally:
+        tmux(server, "kill-server")
+        shutil.rmtree(directory, ignore_errors=True)
+    return used, code
+
+
 def measure_door(args):
     if args.local:
         return measure_local_door(args)
+    if args.tmux:
+        return measure_tmux_door(args)
     directory = door_dir(args.internal)
     caller, line = socket.socketpair()
     env = dict(os.environ, TAMBLE_COM1=f"fd:{line.fileno()}", TAMBLE_CONSOLE="off")
@@ -137,14 +175,18 @@ def main():
     parser.add_argument("--keys", default="", help="caller keys before idling (\\r for Enter)")
     parser.add_argument("--internal", action="store_true", help="internal UART driver")
     parser.add_argument("--local", action="store_true", help="local logon, no line")
+    parser.add_argument("--tmux", action="store_true", help="local logon, console in tmux")
     args = parser.parse_args()
     door_cpu, code = measure_door(args)
     loop_cpu = measure_polling_loop(args.seconds)
-    driver = "local, no line" if args.local else "internal UART" if args.internal else "FOSSIL"
-    print(f"idle window                 {args.seconds:.0f} s")
-    print(f"door waiting ({driver:13}) {door_cpu:.2f} CPU s")
-    print(f"polling loop, no sleep      {loop_cpu:.2f} CPU s")
-    print(f"door exit code at the end   {code}")
+    driver = ("local, headless" if args.local else "local, in tmux" if args.tmux else
+              "internal UART" if args.internal else "FOSSIL")
+    rows = [("idle window", f"{args.seconds:.0f} s"),
+            (f"door waiting ({driver})", f"{door_cpu:.2f} CPU s"),
+            ("polling loop, no sleep", f"{loop_cpu:.2f} CPU s"),
+            ("door exit code at the end", str(code))]
+    for label, value in rows:
+        print(f"{label:32} {value}")
     return 0 if code == 0 else 1
 
 
