@@ -172,7 +172,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tamble", default=os.path.join(SOURCE, "build/release/game/tamble"))
     parser.add_argument("--seconds", type=float, default=10.0)
-    parser.add_argument("--keys", default="", help="caller keys before idling (\\r for Enter)")
+    parser.add_argument("--keys", default="n",
+                        help="caller keys before idling (\\r for Enter); n answers the "
+                             "instructions question, so the door idles at the main menu")
     parser.add_argument("--internal", action="store_true", help="internal UART driver")
     parser.add_argument("--local", action="store_true", help="local logon, no line")
     parser.add_argument("--tmux", action="store_true", help="local logon, console in tmux")
