@@ -1,3 +1,5 @@
+#include <string_view>
+
 #include "door/system_info.h"
 #include "door/watchdog.h"
 #include "platform/console/keyboard.h"
@@ -7,8 +9,6 @@ namespace {
 // The one copy of the local screen that the help box and the shell put back.
 SavedScreen saved_screen;
 
-constexpr std::uint8_t SCAN_UP = 72;
-constexpr std::uint8_t SCAN_DOWN = 80;
 constexpr std::int16_t ARROW_MINUTES = 2;
 
 constexpr std::array<char, 51> alt_scan_letters() {
@@ -61,8 +61,8 @@ char sysop_extended_key(std::uint8_t scan_code) {
         }
         return sysop ? static_cast<char>(scan_code) : 0;
     }
-    if (scan_code == SCAN_UP || scan_code == SCAN_DOWN) {
-        if (sysop) adjust_time(scan_code == SCAN_UP ? ARROW_MINUTES : -ARROW_MINUTES);
+    if (scan_code == scan::UP || scan_code == scan::DOWN) {
+        if (sysop) adjust_time(scan_code == scan::UP ? ARROW_MINUTES : -ARROW_MINUTES);
         return 0;
     }
     return static_cast<char>(scan_code);
