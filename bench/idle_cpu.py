@@ -30,6 +30,16 @@ TICKS = os.sysconf("SC_CLK_TCK")
 
 
 def cpu_seconds(pid):
+    """CPU time of a process and its threads: nanoseconds from schedstat where the kernel has
+    it, else clock ticks from stat."""
+    try:
+        total = 0
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
+                total += int(stat.read().split()[0])
+        return total / 1e9
+    except (OSError, ValueError, IndexError):
+        pass
     with open(f"/proc/{pid}/stat") as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
     # utime and stime are fields 14 and 15; fields[0] here is field 3.
@@ -112,8 +122,11 @@ def measure_tmux_door(args):
         before = cpu_seconds(pid)
         time.sleep(args.seconds)
         used = cpu_seconds(pid) - before
-        tmux(server, "send-keys", "q")
-        time.sleep(2)
+        # Closing the terminal hangs up on the door, which must then end.
+        tmux(server, "kill-server")
+        deadline = time.monotonic() + 10
+        while os.path.exists(f"/proc/{pid}") and time.monotonic() < deadline:
+            time.sleep(0.05)
         code = 0 if not os.path.exists(f"/proc/{pid}") else 1
     finally:
         tmux(server, "kill-server")
@@ -184,9 +197,9 @@ def main():
     driver = ("local, headless" if args.local else "local, in tmux" if args.tmux else
               "internal UART" if args.internal else "FOSSIL")
     rows = [("idle window", f"{args.seconds:.0f} s"),
-            (f"door waiting ({driver})", f"{door_cpu:.2f} CPU s"),
-            ("polling loop, no sleep", f"{loop_cpu:.2f} CPU s"),
-            ("door exit code at the end", str(code))]
+            (f"door waiting ({driver})", f"{door_cpu:.4f} CPU s"),
+            ("polling loop, no sleep", f"{loop_cpu:.4f} CPU s"),
+            ("door ended (0) at the end" if args.tmux else "door exit code at the end", str(code))]
     for label, value in rows:
         print(f"{label:32} {value}")
     return 0 if code == 0 else 1
