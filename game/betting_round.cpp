@@ -1,0 +1,4 @@
+#include "game/betting_round.h"
+
+// Placeholder until the betting round lands.
+void play_game() {}

@@ -1,0 +1,8 @@
+#pragma once
+// The score screens and the upkeep of the top ten and the limit busters.
+
+void show_scores();
+void update_top_ten();
+void show_high_scores();
+void show_limit_busters();
+void record_limit_buster();

@@ -1,0 +1,57 @@
+#pragma once
+// The game's session record and its main flow: start-up, the main menu and the exit sequence,
+// and the small screen routines every part of the game uses.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "game/game_files.h"
+
+inline constexpr std::size_t PLAYER_NAME_LENGTH = 30;
+inline constexpr int PLAYER_COUNT = 300;
+inline constexpr int TOP_TEN_COUNT = 10;
+inline constexpr int WINNER_COUNT = 10;
+inline constexpr int BONUS_CARD_COUNT = 6;
+
+struct GameSession {
+    GameSettings settings;
+    std::string player_name;
+    std::int32_t bankroll = 0;
+    std::int32_t bet = 0;
+    std::int32_t tie_penalty = 0;
+    bool bet_placed = false;
+    std::int16_t plays_today = 0;
+    std::int16_t correct = 0, wrong = 0;
+    std::int16_t guesses = 0;
+    std::int16_t card_column = 20, card_row = 12;
+    std::int16_t change_column = 10;
+    std::int16_t current_card = 0, previous_card = 0;
+    std::int16_t replacement_card = 0;
+    bool card_change_used = false;
+    std::int16_t bonus_guesses = 0;
+    std::int32_t bonus_total = 0;
+    bool bonus_over = false;
+    std::array<std::int16_t, BONUS_CARD_COUNT + 1> bonus_values{};  // 1..6 used
+    std::uint16_t today_year = 0, today_month = 0, today_day = 0, today_weekday = 0;
+    std::string date_text;
+    std::string year_text;
+    std::string high_score_title;
+    std::array<PlayerRecord, PLAYER_COUNT + 1> players{};  // 1..300 used
+    std::array<TopTenEntry, TOP_TEN_COUNT + 1> top_ten{};  // 1..10 used
+    std::array<WinnerEntry, WINNER_COUNT + 1> winners{};   // 1..10 used
+};
+
+extern GameSession session;
+void session_reset();
+
+void run_game();
+void make_player_name();
+void main_menu();
+void show_instructions();
+[[noreturn]] void end_session();
+void clear_message_line();
+void press_any_key();
+std::string format_amount(std::int32_t amount);
+// Reads the system date into the four today_ fields.
+void read_today();
