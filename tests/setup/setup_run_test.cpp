@@ -82,7 +82,7 @@ TEST_F(SetupRun, OtherKeysOnlyRedrawTheMenu) {
     expect_completed_at(1);
 }
 
-TEST_F(SetupRun, TheCursorIsHiddenWhileTheMenuWaits) {
+TEST_F(SetupRun, AConsoleWithoutKeysEndsInsteadOfWaiting) {
     // The queue runs dry at the menu: a console without keys ends the run instead of waiting.
     EXPECT_NE(run_with_keys("z"), 0);
     EXPECT_EQ(screen_cells(3, 3, 6), "Tamble");
