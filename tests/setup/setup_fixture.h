@@ -89,3 +89,10 @@ inline void expect_screen_text(const ScreenText& item) {
         EXPECT_EQ(cell.attr, item.fore) << "attribute of cell " << i;
     }
 }
+
+// The rest of a row from `column` on holds only blanks.
+inline void expect_blank_from(int column, int row) {
+    EXPECT_EQ(screen_cells(column, row, static_cast<std::size_t>(SCREEN_COLUMNS - column + 1)),
+              std::string(static_cast<std::size_t>(SCREEN_COLUMNS - column + 1), ' '))
+        << "row " << row << " from column " << column;
+}

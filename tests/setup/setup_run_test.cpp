@@ -100,12 +100,12 @@ TEST_F(SetupRun, ConfiguringAgainAsksEveryQuestionAgain) {
 }
 
 TEST_F(SetupRun, ResetThenAnythingButYLeavesTheFiles) {
-    for (const std::string& name : {"TOP10.DAT", "TAMBLE.WIN", "TAMBLE.TIM", "TAMBLE.USR"}) {
-        write_file(name, "x\r\n");
+    for (std::string_view name : SCORE_FILES) {
+        write_file(std::string(name), "x\r\n");
     }
     EXPECT_EQ(run_with_keys("RnR\rR\x1bQ"), 0);
-    for (const std::string& name : {"TOP10.DAT", "TAMBLE.WIN", "TAMBLE.TIM", "TAMBLE.USR"}) {
-        EXPECT_TRUE(exists(name)) << name;
+    for (std::string_view name : SCORE_FILES) {
+        EXPECT_TRUE(exists(std::string(name))) << name;
     }
 }
 
@@ -120,12 +120,12 @@ TEST_F(SetupRun, ResetThenYDeletesOnlyTheScoreFilesPresent) {
 }
 
 TEST_F(SetupRun, ResetWithUpperCaseYDeletesAllFourAndAnswersStayInMemory) {
-    for (const std::string& name : {"TOP10.DAT", "TAMBLE.WIN", "TAMBLE.TIM", "TAMBLE.USR"}) {
-        write_file(name, "x\r\n");
+    for (std::string_view name : SCORE_FILES) {
+        write_file(std::string(name), "x\r\n");
     }
     EXPECT_EQ(run_with_keys("C" + std::string(EXAMPLE_ANSWERS) + "RYX"), 0);
-    for (const std::string& name : {"TOP10.DAT", "TAMBLE.WIN", "TAMBLE.TIM", "TAMBLE.USR"}) {
-        EXPECT_FALSE(exists(name)) << name;
+    for (std::string_view name : SCORE_FILES) {
+        EXPECT_FALSE(exists(std::string(name))) << name;
     }
     EXPECT_EQ(read_file("TAMBLE.CTL"), EXAMPLE_CTL);
 }
@@ -139,7 +139,7 @@ TEST_F(SetupRun, AFileThatCannotBeWrittenEndsWithAReportAndItsErrorNumber) {
     // The control file was completed before the failure and stays as written.
     EXPECT_EQ(read_file("TAMBLE.CTL"), EXAMPLE_CTL);
     EXPECT_TRUE(std::filesystem::is_directory(dir_ / "TAMBLE.CFG"));
-    EXPECT_EQ(screen_cells(1, 1, 35), "ERROR: could not write TAMBLE.CFG:");
+    EXPECT_EQ(screen_cells(1, 1, 35), "ERROR: could not write TAMBLE.CFG: ");
     EXPECT_EQ(screen_row_text(1).find("Configuration Saved."), std::string::npos);
     EXPECT_EQ(screen.cursor_shape, CursorShape::Underline);
 }

@@ -9,6 +9,7 @@
 #include "setup/main_menu.h"
 #include "setup/setup_answers.h"
 #include "setup/setup_files.h"
+#include "setup/setup_screen.h"
 #include "setup_fixture.h"
 
 namespace {
@@ -112,10 +113,11 @@ TEST_F(SetupScreen, ConfigurationBannerAndTheFirstQuestions) {
         {35, 13, "2", CYAN},
         // Asked again twice at the same place; the last answer stands alone after the prompt.
         {20, 15, "Do you run in Mononchrome? (Y/N) ", WHITE},
-        {53, 15, "yes  ", CYAN},
+        {53, 15, "yes", CYAN},
     };
     for (const ScreenText& text : texts)
         expect_screen_text(text);
+    expect_blank_from(56, 15);
 
     EXPECT_EQ(setup_answers.first_name_line, "SYSOPFIRST AAA");
     EXPECT_EQ(setup_answers.last_name_line, "SYSOPLAST BBB");
@@ -139,10 +141,11 @@ TEST_F(SetupScreen, BbsListAsksAgainInCyanForAChoiceOffTheList) {
         {15, 15, "9 - DOOR.SYS format (Tag, WildCat 3.0, etc)", WHITE},
         {15, 16, "0 - SpitFire", WHITE},
         {15, 18, "Enter BBS Type: ", CYAN},
-        {31, 18, "1  ", CYAN},
+        {31, 18, "1", CYAN},
     };
     for (const ScreenText& text : texts)
         expect_screen_text(text);
+    expect_blank_from(32, 18);
     EXPECT_EQ(setup_answers.bbs_type_line, "BBSTYPE QUICK");
 }
 
@@ -162,7 +165,7 @@ TEST_F(SetupScreen, GameNumbersAskAgainForAnythingButA16BitWholeNumber) {
         {15, 8, "Starting cash for new players?: ", WHITE},
         {47, 8, "500", CYAN},
         {15, 10, "Value of Bonus Card #1?: ", WHITE},
-        {40, 10, "10   ", CYAN},
+        {40, 10, "10", CYAN},
         {15, 11, "Value of Bonus Card #2?: ", WHITE},
         {15, 12, "Value of Bonus Card #3?: ", WHITE},
         {15, 13, "Value of Bonus Card #4?: ", WHITE},
@@ -172,6 +175,7 @@ TEST_F(SetupScreen, GameNumbersAskAgainForAnythingButA16BitWholeNumber) {
     };
     for (const ScreenText& text : texts)
         expect_screen_text(text);
+    expect_blank_from(42, 10);
     EXPECT_EQ(screen_row_text(9).find_first_not_of(' '), std::string::npos);
     EXPECT_EQ(setup_answers.plays_per_day, 3);
     EXPECT_EQ(setup_answers.starting_cash, 500);
