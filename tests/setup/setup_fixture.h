@@ -22,6 +22,7 @@ class SetupFixture : public ::testing::Test {
         screen_reset();
         keyboard_clear();
         reset_setup_answers();
+        process_reset();
         process_set_test_mode(true);
         old_dir_ = std::filesystem::current_path();
         std::random_device random;
