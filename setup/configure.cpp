@@ -30,6 +30,7 @@ constexpr std::array<std::string_view, 3> BANNER_TEXT = {
 
 constexpr int NAME_COLUMN = 20;
 constexpr int LIST_COLUMN = 15;
+constexpr int SETTINGS_COLUMN = 15;
 constexpr int BBS_LIST_FIRST_ROW = 7;
 constexpr int BBS_TYPE_ROW = 18;
 
@@ -43,7 +44,7 @@ std::string ask_text(int row, std::string_view prompt) {
 std::int16_t ask_number(int row, std::string_view prompt) {
     for (;;) {
         screen_text_color(setup_color::WHITE);
-        write_prompt_at(LIST_COLUMN, row, prompt);
+        write_prompt_at(SETTINGS_COLUMN, row, prompt);
         if (const std::optional<std::int16_t> value = parse_whole_number(read_answer())) {
             return *value;
         }
