@@ -1,13 +1,10 @@
 #pragma once
-// A headless console with keys pushed into the keyboard queue, a fresh set of answers, and a
-// scratch directory as the current directory, so that tambleset's files land nowhere else.
+// The platform's clean test setting (headless console, keys pushed into the keyboard queue, a
+// scratch directory as the current directory) and a fresh set of answers.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -15,54 +12,21 @@
 #include "platform/console/screen.h"
 #include "platform/process.h"
 #include "setup/setup_answers.h"
+#include "tests/support/platform_env.h"
 
-class SetupFixture : public ::testing::Test {
+class SetupFixture : public PlatformTest {
   protected:
     void SetUp() override {
-        screen_reset();
-        keyboard_clear();
+        PlatformTest::SetUp();
         reset_setup_answers();
-        process_reset();
-        process_set_test_mode(true);
-        old_dir_ = std::filesystem::current_path();
-        std::random_device random;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tambleset-test-" + std::to_string(random()) + std::to_string(random()));
-        std::filesystem::create_directories(dir_);
-        std::filesystem::current_path(dir_);
     }
     void TearDown() override {
         keyboard_clear();
-        std::filesystem::current_path(old_dir_);
-        std::filesystem::remove_all(dir_);
+        PlatformTest::TearDown();
     }
 
-    // Runs `body` and gives the exit code it ended the program with, -1 if it returned.
-    template <typename Body>
-    static int exit_code_of(Body body) {
-        try {
-            body();
-        } catch (const ProgramEnded& ended) {
-            return ended.code;
-        }
-        return -1;
-    }
-
-    void write_file(const std::string& name, std::string_view contents) const {
-        std::ofstream(dir_ / name, std::ios::binary) << contents;
-    }
-    std::string read_file(const std::string& name) const {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
-    bool exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
-
-    std::filesystem::path dir_;
-
-  private:
-    std::filesystem::path old_dir_;
+    bool exists(const std::string& name) const { return std::filesystem::exists(dir + "/" + name); }
+    bool dir_is_empty() const { return std::filesystem::is_empty(dir); }
 };
 
 // A run of text on the screen in one colour on black: what the screen tests compare.

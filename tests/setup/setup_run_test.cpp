@@ -29,7 +29,7 @@ class SetupRun : public SetupFixture {
   protected:
     int run_with_keys(std::string_view keys) {
         keyboard_push_text(keys);
-        return exit_code_of([] { run_setup(); });
+        return run_to_end([] { run_setup(); });
     }
     void expect_completed_at(int row) {
         expect_screen_text({1, row, "\xFE", WHITE});
@@ -58,14 +58,14 @@ TEST_F(SetupRun, SavingReplacesOldFilesAndLowerCaseKeysWork) {
 
 TEST_F(SetupRun, SaveStraightAwayWritesNothing) {
     EXPECT_EQ(run_with_keys("X"), 0);
-    EXPECT_TRUE(std::filesystem::is_empty(dir_));
+    EXPECT_TRUE(dir_is_empty());
     expect_completed_at(1);
     EXPECT_EQ(screen_row_text(3), std::string(80, ' '));
 }
 
 TEST_F(SetupRun, QuitAfterConfiguringWritesNothing) {
     EXPECT_EQ(run_with_keys("C" + std::string(EXAMPLE_ANSWERS) + "Q"), 0);
-    EXPECT_TRUE(std::filesystem::is_empty(dir_));
+    EXPECT_TRUE(dir_is_empty());
     expect_completed_at(1);
     EXPECT_EQ(screen.cursor_shape, CursorShape::Underline);
 }
@@ -132,13 +132,13 @@ TEST_F(SetupRun, ResetWithUpperCaseYDeletesAllFourAndAnswersStayInMemory) {
 
 TEST_F(SetupRun, AFileThatCannotBeWrittenEndsWithAReportAndItsErrorNumber) {
     // A directory in the way stops the replace even for root.
-    std::filesystem::create_directories(dir_ / "TAMBLE.CFG" / "in-the-way");
+    std::filesystem::create_directories(dir + "/TAMBLE.CFG/in-the-way");
     const int code = run_with_keys("C" + std::string(EXAMPLE_ANSWERS) + "X");
     EXPECT_NE(code, 0);
     EXPECT_NE(code, -1);
     // The control file was completed before the failure and stays as written.
     EXPECT_EQ(read_file("TAMBLE.CTL"), EXAMPLE_CTL);
-    EXPECT_TRUE(std::filesystem::is_directory(dir_ / "TAMBLE.CFG"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/TAMBLE.CFG"));
     EXPECT_EQ(screen_cells(1, 1, 35), "ERROR: could not write TAMBLE.CFG: ");
     EXPECT_EQ(screen_row_text(1).find("Configuration Saved."), std::string::npos);
     EXPECT_EQ(screen.cursor_shape, CursorShape::Underline);
@@ -146,7 +146,7 @@ TEST_F(SetupRun, AFileThatCannotBeWrittenEndsWithAReportAndItsErrorNumber) {
 
 TEST_F(SetupRun, AScoreFileThatCannotBeDeletedEndsWithAReport) {
     write_file("TAMBLE.USR", "x\r\n");
-    std::filesystem::create_directories(dir_ / "TAMBLE.WIN" / "in-the-way");
+    std::filesystem::create_directories(dir + "/TAMBLE.WIN/in-the-way");
     const int code = run_with_keys("Ry");
     EXPECT_NE(code, 0);
     EXPECT_NE(code, -1);
