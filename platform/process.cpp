@@ -127,7 +127,7 @@ void process_count_wait() {
     // A test whose input ran out would otherwise wait for ever: it ends instead, visibly.
     static long waits = 0;
     if (!test_mode) return;
-    if (++waits > 200'000) {
+    if (++waits > 20'000) {
         waits = 0;
         end_program(TEST_WAIT_EXHAUSTED);
     }
