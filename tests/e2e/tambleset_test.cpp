@@ -5,17 +5,12 @@
 
 #include <string>
 
+#include "tambleset_example.h"
 #include "tambleset_tmux.h"
 
 using namespace tambleset_e2e;
 
 namespace {
-
-constexpr std::string_view EXAMPLE_CTL =
-    "SYSOPFIRST AAA\r\nSYSOPLAST BBB\r\nBBSNAME CCC DDD\r\nBBSTYPE QUICK\r\nCOMPORT 2\r\n"
-    ";MONO\r\nSTATUS ON\r\nSTATFORE 15\r\nSTATBACK 1\r\nCOLOR1\r\n";
-constexpr std::string_view EXAMPLE_CFG = "500\r\n3\r\n10\r\n20\r\n30\r\n40\r\n50\r\n100\r\n";
-constexpr std::string_view MENU_TITLE = "Tamble Configuration/Utility Program";
 
 class TamblesetRun : public ::testing::Test {
   protected:
@@ -24,35 +19,6 @@ class TamblesetRun : public ::testing::Test {
         program_ = std::make_unique<TmuxProgram>(build_dir() / "setup" / "tambleset", dir_.path());
         ASSERT_TRUE(program_->started());
         ASSERT_TRUE(program_->wait_for(MENU_TITLE)) << program_->screen_text();
-    }
-
-    // Answers every question of C, waiting for each prompt before typing its answer.
-    void configure(std::string_view mono_answers, std::string_view bbs_answers) {
-        TmuxProgram& p = *program_;
-        p.type("C");
-        ASSERT_TRUE(p.wait_for_at(20, 7, "Enter Sysop's First Name: ")) << p.screen_text();
-        p.type("AAA\r");
-        ASSERT_TRUE(p.wait_for_at(20, 9, "Enter Sysop's Last Name: ")) << p.screen_text();
-        p.type("BBB\r");
-        ASSERT_TRUE(p.wait_for_at(20, 11, "Enter BBS Name: ")) << p.screen_text();
-        p.type("CCC DDD\r");
-        ASSERT_TRUE(p.wait_for_at(20, 13, "Enter ComPort: ")) << p.screen_text();
-        p.type("2\r");
-        ASSERT_TRUE(p.wait_for_at(20, 15, "Do you run in Mononchrome? (Y/N) ")) << p.screen_text();
-        p.type(mono_answers);
-        ASSERT_TRUE(p.wait_for_at(15, 18, "Enter BBS Type: ")) << p.screen_text();
-        p.type(bbs_answers);
-        ASSERT_TRUE(p.wait_for_at(15, 7, "Times allowed to play per day?: ")) << p.screen_text();
-        p.type("3\r");
-        ASSERT_TRUE(p.wait_for_at(15, 8, "Starting cash for new players?: ")) << p.screen_text();
-        p.type("500\r");
-        const char* const bonus[] = {"10", "20", "30", "40", "50", "100"};
-        for (int card = 1; card <= 6; ++card) {
-            const std::string prompt = "Value of Bonus Card #" + std::to_string(card) + "?: ";
-            ASSERT_TRUE(p.wait_for_at(15, 9 + card, prompt)) << p.screen_text();
-            p.type(std::string(bonus[card - 1]) + "\r");
-        }
-        ASSERT_TRUE(p.wait_for(MENU_TITLE)) << p.screen_text();
     }
 
     ScratchDir dir_;
@@ -85,7 +51,7 @@ TEST_F(TamblesetRun, TheMainMenuOnTheTerminal) {
 }
 
 TEST_F(TamblesetRun, TheExampleConfigurationIsSavedWithDosLineEnds) {
-    ASSERT_NO_FATAL_FAILURE(configure("n\r", "1\r"));
+    ASSERT_NO_FATAL_FAILURE(answer_the_questions(*program_, "n\r", "1\r"));
     program_->type("X");
     EXPECT_EQ(program_->wait_exit(), 0);
     EXPECT_EQ(dir_.read("TAMBLE.CTL"), EXAMPLE_CTL);
@@ -95,7 +61,7 @@ TEST_F(TamblesetRun, TheExampleConfigurationIsSavedWithDosLineEnds) {
 TEST_F(TamblesetRun, OffTheListAnswersAreAskedAgain) {
     // Each wrong answer is taken on its own and asked again; were one taken, every later answer
     // would shift to the wrong question and the files would differ.
-    ASSERT_NO_FATAL_FAILURE(configure("\rmaybe\rn\r", "10\r-1\r1\r"));
+    ASSERT_NO_FATAL_FAILURE(answer_the_questions(*program_, "\rmaybe\rn\r", "10\r-1\r1\r"));
     program_->type("x");
     EXPECT_EQ(program_->wait_exit(), 0);
     EXPECT_EQ(dir_.read("TAMBLE.CTL"), EXAMPLE_CTL);
@@ -109,7 +75,7 @@ TEST_F(TamblesetRun, SaveAtOnceWritesNothing) {
 }
 
 TEST_F(TamblesetRun, QuitAfterConfiguringWritesNothing) {
-    ASSERT_NO_FATAL_FAILURE(configure("n\r", "1\r"));
+    ASSERT_NO_FATAL_FAILURE(answer_the_questions(*program_, "n\r", "1\r"));
     program_->type("Q");
     EXPECT_EQ(program_->wait_exit(), 0);
     EXPECT_TRUE(dir_.empty());
