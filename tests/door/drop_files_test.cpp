@@ -21,8 +21,13 @@
 namespace {
 
 std::string fixture_dir(const std::string& sub = "") {
+    // The fixtures sit beside this file's folder when the environment does not say otherwise.
     const char* source = std::getenv("TAMBLE_SOURCE_DIR");
-    std::string dir = std::string(source != nullptr ? source : ".") + "/tests/fixtures/dropfiles/";
+    std::string dir =
+        source != nullptr
+            ? std::string(source) + "/tests/fixtures/dropfiles/"
+            : (std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures/dropfiles/")
+                  .string();
     if (!sub.empty()) dir += sub + "/";
     return dir;
 }
