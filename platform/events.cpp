@@ -42,6 +42,7 @@ int poll_timeout(std::int64_t timeout_ms) {
 void event_wait(std::int64_t timeout_ms) {
     ensure_pipe();
     process_check_signals();
+    process_count_wait();
     console_present();
     std::vector<pollfd> fds;
     fds.push_back({wake_pipe[0], POLLIN, 0});

@@ -123,6 +123,16 @@ void process_set_test_mode(bool throw_instead_of_exit) {
     test_mode = throw_instead_of_exit;
 }
 
+void process_count_wait() {
+    // A test whose input ran out would otherwise wait for ever: it ends instead, visibly.
+    static long waits = 0;
+    if (!test_mode) return;
+    if (++waits > 20'000) {
+        waits = 0;
+        end_program(TEST_WAIT_EXHAUSTED);
+    }
+}
+
 void process_reset() {
     exit_proc = nullptr;
     ending = false;

@@ -29,6 +29,10 @@ struct ProgramEnded {
     int code;
 };
 void process_set_test_mode(bool throw_instead_of_exit);
+// In test mode the waits count themselves; a test that would wait for ever ends the program with
+// this code instead.
+inline constexpr int TEST_WAIT_EXHAUSTED = 250;
+void process_count_wait();
 // Tests: an empty exit chain and no pending signal.
 void process_reset();
 

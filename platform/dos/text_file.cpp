@@ -6,7 +6,7 @@ constexpr char CR = 13, LF = 10, EOF_MARK = 26;
 
 TextReader::TextReader(std::string_view contents) : data_(contents) {
     const std::size_t mark = data_.find(EOF_MARK);
-    if (mark != std::string_view::npos) data_ = data_.substr(0, mark);
+    if (mark != std::string::npos) data_.resize(mark);
 }
 
 bool TextReader::at_end() const {
