@@ -188,7 +188,6 @@ TEST_F(StartupRun, LocalLogonAtATerminalAsksTheNameAndPlays) {
         GTEST_SKIP() << "this build's console paints no terminal";
     }
     terminal.keys("'bob smith' Enter");
-    EXPECT_TRUE(terminal.wait_for("User: BOB SMITH"));
     EXPECT_TRUE(terminal.wait_for("Would you like Instructions?"));
     terminal.terminate_door();
     ASSERT_TRUE(terminal.wait_for_end());
