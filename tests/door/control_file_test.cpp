@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,10 +13,9 @@
 #include "platform/console/screen.h"
 #include "platform/process.h"
 #include "platform/speaker.h"
+#include "tests/support/platform_env.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 int beeps_recorded() {
     int beeps = 0;
@@ -36,42 +33,24 @@ bool speaker_records_beeps() {
     return recorded;
 }
 
-class ControlFileTest : public ::testing::Test {
+class ControlFileTest : public PlatformTest {
   protected:
     void SetUp() override {
+        PlatformTest::SetUp();
         door_info_reset();
         door_info.node = 1;
-        screen_reset();
-        clock_set_manual(2026, 12, 20, 12, 0, 0);
-        process_set_test_mode(true);
         set_params({});
         other_keyword_hook = nullptr;
-        dir_ = fs::temp_directory_path() /
-               ("tamble_ctl_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
     }
     void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
         other_keyword_hook = nullptr;
-    }
-
-    std::string write_file(const std::string& name, const std::string& contents) {
-        const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary) << contents;
-        return path.string();
+        PlatformTest::TearDown();
     }
     // Reads the contents as TAMBLE.CTL; returns the exit code when the program ended, else -1.
     int read_control(const std::string& contents, const std::vector<std::string>& params = {}) {
         set_params(params);
-        const std::string path = write_file("TAMBLE.CTL", contents);
-        try {
-            read_control_file(path);
-        } catch (const ProgramEnded& ended) {
-            return ended.code;
-        }
-        return -1;
+        write_file("TAMBLE.CTL", contents);
+        return run_to_end([] { read_control_file("TAMBLE.CTL"); });
     }
     bool screen_shows(const std::string& text) const {
         for (int row = 1; row <= screen.rows; ++row) {
@@ -79,8 +58,6 @@ class ControlFileTest : public ::testing::Test {
         }
         return false;
     }
-
-    fs::path dir_;
 };
 
 TEST(NumberRule, ReadsWholeTextOrGivesZero) {

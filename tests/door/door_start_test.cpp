@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,19 @@ class DoorStartTest : public DoorTest {
   protected:
     void SetUp() override {
         DoorTest::SetUp();
-        door_info_reset();  // program start: nothing known yet
+        fresh();
+    }
+    // Program start for one case of a table: nothing known yet, one handler in the exit chain.
+    void fresh() {
+        process_reset();
+        process_set_test_mode(true);
+        door_info_reset();
+        terminal_reset();
+        fake_port_reset();
+        screen_reset();
+        keyboard_clear();
+        std::error_code ignored;
+        std::filesystem::remove("TAMBLE.CTL", ignored);
         earlier_handler_runs = 0;
         set_exit_proc(earlier_handler);
     }
@@ -102,7 +115,7 @@ TEST_F(DoorStartTest, RemoteCallerGetsThePortAndItsClose) {
                           {"BBSTYPE DOORSYS\r\nINTERNAL\r\n", "internal"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.driver);
-        SetUp();
+        fresh();
         write_file("TAMBLE.CTL", c.control);
         write_file("door.sys", door_sys("COM2:", "38400"));
         ASSERT_EQ(start({"/N2"}), -1);
@@ -134,7 +147,7 @@ TEST_F(DoorStartTest, DropFileMarkedLocalKeepsTheKeysForADeclaredSysopOnly) {
 TEST_F(DoorStartTest, HelpRequestEndsBeforeTheDropFile) {
     for (const char* help : {"?", "/?"}) {
         SCOPED_TRACE(help);
-        SetUp();
+        fresh();
         write_file("TAMBLE.CTL", "BBSTYPE DOORSYS\r\nMAXTIME 77\r\n");  // and no DOOR.SYS
         EXPECT_EQ(start({help}), 0);
         EXPECT_EQ(door_info.max_time, 77);
@@ -159,7 +172,7 @@ TEST_F(DoorStartTest, EverySetupEndRunsTheShutdown) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        fresh();
         if (c.control != nullptr) write_file("TAMBLE.CTL", c.control);
         const int code = start({"/N1"});
         if (c.nonzero) {

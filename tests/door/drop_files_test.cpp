@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "door/control_file.h"
 #include "door/door_info.h"
 #include "door/system_info.h"
 #include "platform/clock.h"
 #include "platform/console/screen.h"
+#include "platform/pc_text.h"
 #include "platform/process.h"
+#include "tests/support/platform_env.h"
 
 namespace {
 
@@ -65,28 +68,26 @@ std::string pcboard12_record(std::string_view speed, double a, double b, double 
     return rec;
 }
 
-class DropFileTest : public ::testing::Test {
+class DropFileTest : public PlatformTest {
   protected:
     void SetUp() override {
+        PlatformTest::SetUp();
+        fresh();
+    }
+    // A new start for one case of a table.
+    void fresh() {
         door_info_reset();
         door_info.node = 1;
         door_info.max_time = 999;
         door_info.com_port = 1;
         screen_reset();
-        clock_set_manual(2026, 12, 20, 12, 0, 0);
-        process_set_test_mode(true);
         set_params({"/X"});
     }
     // Runs load_caller_info; returns the exit code when the program ended, else -1.
     int load(BbsKind kind, const std::string& path) {
         door_info.bbs_kind = kind;
         door_info.drop_path = path;
-        try {
-            load_caller_info();
-        } catch (const ProgramEnded& ended) {
-            return ended.code;
-        }
-        return -1;
+        return run_to_end([] { load_caller_info(); });
     }
     bool screen_shows(const std::string& text) const {
         for (int row = 1; row <= screen.rows; ++row) {
@@ -94,24 +95,6 @@ class DropFileTest : public ::testing::Test {
         }
         return false;
     }
-    void TearDown() override {
-        std::error_code ignored;
-        if (!temp_.empty()) std::filesystem::remove_all(temp_, ignored);
-    }
-    std::string temp_dir() {
-        if (temp_.empty()) {
-            temp_ = std::filesystem::temp_directory_path() /
-                    ("tamble_drop_" +
-                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-            std::filesystem::create_directories(temp_);
-        }
-        return temp_.string() + "/";
-    }
-    void write_drop_file(const std::string& name, const std::string& contents) {
-        std::ofstream(temp_dir() + name, std::ios::binary) << contents;
-    }
-
-    std::filesystem::path temp_;
 };
 
 struct Expected {
@@ -158,7 +141,7 @@ TEST_F(DropFileTest, EveryFormatFromItsFixture) {
     };
     for (const Expected& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        fresh();
         door_info.node = c.node;
         door_info.color1 = c.color1;
         ASSERT_EQ(load(c.kind, fixture_dir(c.sub)), -1);
@@ -174,6 +157,18 @@ TEST_F(DropFileTest, EveryFormatFromItsFixture) {
         EXPECT_EQ(d.ansi, c.graphics >= 3);
         EXPECT_EQ(d.node, c.node);
     }
+}
+
+TEST_F(DropFileTest, UpperCasedPathSwitchFindsALinuxDirectory) {
+    // The switch upper-cases "/P/home/bbs/node1"; the DOS names still find the directory.
+    std::string fixtures = fixture_dir();
+    fixtures.pop_back();
+    set_params({"/P" + fixtures});
+    apply_command_line();
+    EXPECT_EQ(door_info.drop_path, pc_upper(fixtures) + "\\");
+    door_info.bbs_kind = BbsKind::DoorSys;
+    ASSERT_EQ(run_to_end([] { load_caller_info(); }), -1);
+    EXPECT_EQ(door_info.user_last_name, "ANNLEE");
 }
 
 TEST_F(DropFileTest, ChainTxtAlsoGivesTheBbsAndSysop) {
@@ -198,7 +193,7 @@ TEST_F(DropFileTest, OpeningLines) {
         {BbsKind::Rbbs, ""},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh();
         ASSERT_EQ(load(c.kind, fixture_dir()), -1);
         std::string row = screen_row_text(1);
         row.erase(row.find_last_not_of(' ') + 1);
@@ -226,7 +221,7 @@ TEST_F(DropFileTest, MissingFileEndsTheRunWithItsMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        SetUp();
+        fresh();
         door_info.node = c.node;
         const std::int64_t before = clock_now_ms();
         EXPECT_EQ(load(c.kind, fixture_dir("pcb12") + "nowhere/"), 0);
@@ -259,13 +254,13 @@ TEST_F(DropFileTest, TimeLeftIsCutToMaxTime) {
                           {"30", 60, 30},
                           {"40000", 65535, 40000 - 65536}};
     for (const Case& c : cases) {
-        SetUp();
+        fresh();
         std::vector<std::string> lines(20, "");
         lines[0] = "COM1:";
         lines[18] = c.minutes;
-        write_drop_file("DOOR.SYS", lines_text(lines));
+        write_file("DOOR.SYS", lines_text(lines));
         door_info.max_time = c.max_time;
-        ASSERT_EQ(load(BbsKind::DoorSys, temp_dir()), -1);
+        ASSERT_EQ(load(BbsKind::DoorSys, ""), -1);
         EXPECT_EQ(door_info.time_left, c.expected) << c.minutes;
     }
 }

@@ -32,10 +32,16 @@ class LogonTest : public DoorTest {
   protected:
     void SetUp() override {
         DoorTest::SetUp();
+        fresh();
+    }
+    // A new start for one case of a table.
+    void fresh() {
         door_info_reset();
         set_control_defaults();
         door_info.node = 1;
         set_params({"/L"});
+        screen_reset();
+        keyboard_clear();
     }
 };
 
@@ -81,7 +87,7 @@ TEST_F(LogonTest, LocalLogonTypedNames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        SetUp();
+        fresh();
         keyboard_push_text(c.keys);
         local_logon();
         EXPECT_EQ(door_info.user_first_name, c.first);
@@ -100,7 +106,7 @@ TEST_F(LogonTest, LocalLogonNodeFromTheFirstParameter) {
     };
     const Case cases[] = {{{"3"}, 3}, {{"/L", "3"}, 1}, {{"0"}, 1}, {{"256"}, 1}, {{"x"}, 1}};
     for (const Case& c : cases) {
-        SetUp();
+        fresh();
         set_params(c.params);
         keyboard_push_text("\r");
         local_logon();
@@ -150,7 +156,7 @@ TEST_F(LogonTest, ListingNamesTheKindAndDropFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.software);
-        SetUp();
+        fresh();
         door_info.bbs_kind = c.kind;
         door_info.node = c.node;
         door_info.drop_path = c.drop_path;
