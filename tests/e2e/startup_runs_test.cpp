@@ -195,4 +195,26 @@ TEST_F(StartupRun, LocalLogonAtATerminalAsksTheNameAndPlays) {
     EXPECT_TRUE(terminal.terminal_restored());
 }
 
+TEST_F(StartupRun, DropFileMarkedLocalPlaysOnTheTerminal) {
+    // Linux BBS software writes COM0 and speed 0 for a door on standard input/output.
+    write("TAMBLE.CTL", "BBSTYPE DOORSYS\n");
+    std::string door_sys;
+    for (int line = 1; line <= 20; ++line) {
+        door_sys += line == 1    ? "COM0:"
+                    : line == 10 ? "mary ann lee"
+                    : line == 19 ? "30"
+                    : line == 20 ? "GR"
+                                 : "0";
+        door_sys += "\n";
+    }
+    write("door.sys", door_sys);
+    copy_settings();
+    TmuxTerminal terminal(dir_, "/N1");
+    ASSERT_TRUE(terminal.wait_for("Would you like Instructions?"));
+    terminal.terminate_door();
+    ASSERT_TRUE(terminal.wait_for_end());
+    EXPECT_EQ(terminal.exit_code(), 0);
+    EXPECT_TRUE(terminal.terminal_restored());
+}
+
 }  // namespace
