@@ -34,3 +34,7 @@ format:
 
 clean:
 	rm -rf build $(PLAY_DIR)
+
+# PNG pictures of the shipped screen files, alone and with sample game values over them.
+art-preview:
+	@sh tools/art-preview.sh build/art-preview
