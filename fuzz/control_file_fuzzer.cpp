@@ -1,4 +1,5 @@
 // Any bytes as TAMBLE.CTL: every line through the keyword table, never a crash or a hang.
+// A bad BBSTYPE or STATUS word reports on standard error; -close_fd_mask=2 keeps runs quiet.
 
 #include <cstddef>
 #include <cstdint>
