@@ -43,8 +43,9 @@ void maint_logon() {
 }
 
 void local_logon() {
-    const std::uint8_t node = number_u8(param_str(1));
-    if (node > 0) door_info.node = node;
+    // A switch such as /L reads as 0, and a negative number is no node either.
+    const std::int16_t node = number_i16(param_str(1));
+    if (node > 0) door_info.node = static_cast<std::uint8_t>(node & 0xFF);
     door_info.local_mode = true;
     write_console_box("          Local Logon          ");
     screen_writeln("Please enter your name below (or leave blank for " +

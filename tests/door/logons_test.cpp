@@ -104,7 +104,8 @@ TEST_F(LogonTest, LocalLogonNodeFromTheFirstParameter) {
         std::vector<std::string> params;
         std::uint8_t node;
     };
-    const Case cases[] = {{{"3"}, 3}, {{"/L", "3"}, 1}, {{"0"}, 1}, {{"256"}, 1}, {{"x"}, 1}};
+    const Case cases[] = {{{"3"}, 3},  {{"/L", "3"}, 1}, {{"0"}, 1},
+                          {{"-3"}, 1}, {{"12"}, 12},     {{"x"}, 1}};
     for (const Case& c : cases) {
         fresh();
         set_params(c.params);
