@@ -104,3 +104,15 @@ TEST_F(TamblesetRun, ResetAsksAndDeletesOnlyTheScoreFilesPresent) {
     EXPECT_EQ(dir_.read("TAMBLE.CTL"), "BBSTYPE LOCAL\r\n");
     EXPECT_EQ(dir_.read("TAMBLE.CFG"), "500\r\n");
 }
+
+TEST_F(TamblesetRun, AFileThatCannotBeWrittenEndsWithANonZeroStatus) {
+    // A directory in the way of TAMBLE.CFG stops its replace, even for root.
+    std::filesystem::create_directories(dir_.path() / "TAMBLE.CFG" / "in-the-way");
+    ASSERT_NO_FATAL_FAILURE(answer_the_questions(*program_, "n\r", "1\r"));
+    program_->type("X");
+    const int status = program_->wait_exit();
+    EXPECT_NE(status, 0);
+    EXPECT_NE(status, -1);
+    EXPECT_EQ(dir_.read("TAMBLE.CTL"), EXAMPLE_CTL);
+    EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "TAMBLE.CFG"));
+}
