@@ -32,9 +32,6 @@ void adjust_time(std::int16_t minutes) {
 }
 }  // namespace
 
-// Stands in until the system-information listing is linked; the listing's own definition wins.
-[[gnu::weak]] void show_system_info() {}
-
 std::array<Hotkey, 26> HOTKEYS;
 const std::array<char, 51> ALT_SCAN_LETTERS = alt_scan_letters();
 
