@@ -1,5 +1,5 @@
-// What start-up tells the watchdog: the system listing behind ALT-I, and no hot
-// keys on a terminal that may be the caller's own.
+// What start-up hands the watchdog: the system listing behind ALT-I, and no hot keys on a
+// terminal that may be the caller's own.
 
 #include "tests/e2e/watchdog_tmux.h"
 
