@@ -17,6 +17,7 @@ class SessionTest : public DoorTest {
     void SetUp() override {
         DoorTest::SetUp();
         session_reset();
+        write_file("TAMBLE.CTL", "");  // door_start reads it: the defaults, a Local logon
     }
 };
 
