@@ -47,3 +47,12 @@ fuzz:
 	CXX=clang++ CC=clang cmake -S . -B $(BUILD_FUZZ) -DTAMBLE_FUZZ=ON -DTAMBLE_TESTS=OFF >/dev/null
 	cmake --build $(BUILD_FUZZ) -j $(JOBS)
 	sh fuzz/run-fuzzers.sh $(BUILD_FUZZ) $(FUZZ_SECONDS) $(JOBS)
+
+# The benchmarks of docs/PERFORMANCE.md on a release build; BENCH_SECONDS is each idle window.
+BUILD_BENCH ?= build/bench
+BENCH_SECONDS ?= 10
+bench:
+	cmake -S . -B $(BUILD_BENCH) -DCMAKE_BUILD_TYPE=Release -DTAMBLE_TESTS=OFF \
+	    $(if $(wildcard bench/CMakeLists.txt),-DTAMBLE_BENCH=ON) >/dev/null
+	cmake --build $(BUILD_BENCH) -j $(JOBS)
+	sh bench/door_benches.sh $(BUILD_BENCH) $(BENCH_SECONDS)

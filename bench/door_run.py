@@ -31,24 +31,31 @@ def door_dir(internal=False, directory=None, name="BENCH CALLER", minutes=60):
         control.append("INTERNAL")
     with open(os.path.join(directory, "TAMBLE.CTL"), "wb") as f:
         f.write(crlf(*control))
+    write_door_sys(directory, name, minutes)
+    return directory
+
+
+def write_door_sys(directory, name="BENCH CALLER", minutes=60):
+    """DOOR.SYS for a remote caller on COM1 at 19200 bps with ANSI colour."""
+    os.makedirs(directory, exist_ok=True)
     drop = ["COM1:", "19200", "8", "1", "19200", "Y", "Y", "Y", "Y", name, "Here", "555", "555",
             "x", "100", "1", "01/01/26", "3600", str(minutes), "GR"]
     with open(os.path.join(directory, "DOOR.SYS"), "wb") as f:
         f.write(crlf(*drop))
-    return directory
 
 
 class Door:
     """The door program with a caller on a socket pair."""
 
-    def __init__(self, tamble, directory, clock_rate=1, telnet=False, extra_env=None):
+    def __init__(self, tamble, directory, clock_rate=1, telnet=False, extra_env=None,
+                 args=("/N1",)):
         self.caller, line = socket.socketpair()
         spec = f"fd:{line.fileno()}" + (",telnet" if telnet else "")
         env = {"PATH": "/usr/bin:/bin", "TERM": "dumb", "TAMBLE_COM1": spec,
                "TAMBLE_CONSOLE": "off", "TAMBLE_CLOCK_RATE": str(clock_rate)}
         env.update(extra_env or {})
         self.started = time.perf_counter()
-        self.process = subprocess.Popen([os.path.abspath(tamble), "/N1"], cwd=directory, env=env,
+        self.process = subprocess.Popen([os.path.abspath(tamble), *args], cwd=directory, env=env,
                                         pass_fds=[line.fileno()], stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         line.close()

@@ -1,0 +1,39 @@
+#!/bin/sh
+# The whole-door benchmarks, as docs/PERFORMANCE.md reports them:
+#   bench/door_benches.sh BUILD_DIR [SECONDS]
+# BUILD_DIR holds a release build (game/tamble, and bench/serial_bench when it was built).
+set -e
+build=$1
+seconds=${2:-10}
+here=$(cd "$(dirname "$0")" && pwd)
+tamble="$build/game/tamble"
+[ -x "$tamble" ] || { echo "no door program at $tamble"; exit 1; }
+
+echo "== start-up and the memory of one door"
+python3 "$here/door_startup.py" --tamble "$tamble"
+python3 "$here/door_startup.py" --tamble "$tamble" --internal
+if [ -f "$here/idle_cpu.py" ]; then
+    echo "== one door idle at the main menu, beside a loop polling without sleeping"
+    python3 "$here/idle_cpu.py" --tamble "$tamble" --seconds "$seconds"
+    python3 "$here/idle_cpu.py" --tamble "$tamble" --seconds "$seconds" --internal
+fi
+echo "== 200 idle doors"
+python3 "$here/door_many.py" --tamble "$tamble" --seconds "$seconds"
+python3 "$here/door_many.py" --tamble "$tamble" --seconds "$seconds" --internal
+echo "== key-to-echo latency at the bet prompt"
+for driver in "" --internal; do
+    python3 "$here/door_echo.py" --tamble "$tamble" $driver
+    python3 "$here/door_echo.py" --tamble "$tamble" $driver --clock-rate 1000
+done
+echo "== screen files through the whole door"
+for driver in "" --internal; do
+    for telnet in "" --telnet; do
+        python3 "$here/door_send.py" --tamble "$tamble" --each $driver $telnet
+    done
+done
+if [ -x "$build/bench/serial_bench" ]; then
+    echo "== the serial link alone, each screen file"
+    for screen in "$here"/../data/*.ANS; do
+        "$build/bench/serial_bench" "$screen"
+    done
+fi

@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""CPU and memory of many idle doors at once: N doors (200 by default) in one directory, as N
+BBS nodes, each with its own caller on a socket pair, all waiting at the main menu. Over the
+idle window the CPU time of every door (all threads, /proc schedstat) is summed; the memory
+figure is the sum of their proportional set sizes (PSS: each shared page counted once over all
+the doors), beside the plain sum of resident sets. Then every caller hangs up, and every door
+must end with exit code 0.
+
+Beside it, the reference for CPU: one loop polling its line without sleeping (a whole core).
+
+usage: bench/door_many.py [--tamble BUILD/game/tamble] [--doors 200] [--seconds 10] [--internal]"""
+import argparse
+import os
+import select
+import shutil
+import socket
+import sys
+import time
+
+from door_run import DEFAULT_TAMBLE, Door, cpu_ns, door_dir, memory_kib, write_door_sys
+
+
+def polling_loop(seconds):
+    caller, line = socket.socketpair()
+    pid = os.fork()
+    if pid == 0:
+        deadline = time.monotonic() + seconds + 1
+        while time.monotonic() < deadline:
+            select.select([line], [], [], 0)
+        os._exit(0)
+    time.sleep(0.2)
+    before = cpu_ns(pid)
+    time.sleep(seconds)
+    used = cpu_ns(pid) - before
+    os.waitpid(pid, 0)
+    return used
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tamble", default=DEFAULT_TAMBLE)
+    parser.add_argument("--doors", type=int, default=200)
+    parser.add_argument("--seconds", type=float, default=10.0)
+    parser.add_argument("--internal", action="store_true", help="internal UART driver")
+    args = parser.parse_args()
+
+    directory = door_dir(args.internal)
+    doors = []
+    try:
+        # One door first, so that the month's files exist before the nodes start together.
+        first = Door(args.tamble, directory)
+        if not first.wait_for(b"(y/N): ", 60):
+            sys.exit("the first door did not reach the instructions question")
+        first.hang_up()
+        first.finish()
+        started = time.perf_counter()
+        for node in range(1, args.doors + 1):
+            write_door_sys(os.path.join(directory, f"NODE{node}"), f"CALLER N{node}")
+            doors.append(Door(args.tamble, directory, args=(f"/N{node}", f"/PNODE{node}")))
+        for door in doors:
+            if not door.wait_for(b"(y/N): ", 120):
+                sys.exit("a door did not reach the instructions question")
+            door.type(b"n")
+        for door in doors:
+            if not door.wait_for(b"]uit: ", 120):
+                sys.exit("a door did not reach the main menu")
+        ready = time.perf_counter() - started
+        time.sleep(1.0)  # let the last screens settle
+        before = {door.pid: cpu_ns(door.pid) for door in doors}
+        time.sleep(args.seconds)
+        used = sum(cpu_ns(door.pid) - before[door.pid] for door in doors)
+        memory = [memory_kib(door.pid) for door in doors]
+        pss = sum(m.get("Pss", 0) for m in memory)
+        rss = sum(m.get("VmRSS", 0) for m in memory)
+        for door in doors:
+            door.hang_up()
+        codes = [door.finish(60) for door in doors]
+    finally:
+        for door in doors:
+            if door.process.poll() is None:
+                door.process.kill()
+        shutil.rmtree(directory, ignore_errors=True)
+    loop = polling_loop(args.seconds)
+
+    share = used / (args.seconds * 1e9) * 100
+    print(f"{args.doors} idle doors at the main menu "
+          f"({'internal UART' if args.internal else 'FOSSIL'}), {args.seconds:.0f} s window:")
+    print(f"  CPU, all doors together          {used / 1e6:10.1f} ms  = {share:.3f} % of a core")
+    print(f"  CPU per door                     {used / 1e6 / args.doors:10.3f} ms  "
+          f"= {share / args.doors:.5f} % of a core")
+    print(f"  memory, PSS summed               {pss / 1024:10.1f} MiB")
+    print(f"  memory, RSS summed               {rss / 1024:10.1f} MiB")
+    print(f"  all {args.doors} started and at the menu in {ready:.1f} s; "
+          f"exit codes {sorted(set(codes))}")
+    print(f"reference, a loop polling without sleeping: "
+          f"{loop / (args.seconds * 1e9) * 100:.1f} % of a core")
+    return 0 if set(codes) == {0} else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
