@@ -49,6 +49,7 @@ DoorDirectory::DoorDirectory() {
             fs::copy_file(entry.path(), fs::path(path_) / name);
     }
     write("TAMBLE.CFG", settings_file());
+    write("TAMBLE.CTL", "BBSTYPE LOCAL\r\nSYSOPFIRST JORVA\r\nSYSOPLAST MELKE\r\n");
 }
 
 DoorDirectory::~DoorDirectory() {
@@ -87,6 +88,10 @@ void DoorDirectory::remote_setup(const std::string& first_name, const std::strin
         "BBSNAME The Reliability BBS\r\nCOMPORT 1\r\nSTATUS ON\r\n";
     if (!fossil) control += "INTERNAL\r\n";
     write("TAMBLE.CTL", control);
+    write("DOOR.SYS", door_sys(first_name + " " + last_name, minutes_left));
+}
+
+std::string door_sys(const std::string& caller_name, int minutes_left) {
     const std::string lines[20] = {"COM1:",
                                    "19200",
                                    "8",
@@ -96,7 +101,7 @@ void DoorDirectory::remote_setup(const std::string& first_name, const std::strin
                                    "Y",
                                    "Y",
                                    "Y",
-                                   first_name + " " + last_name,
+                                   caller_name,
                                    "Here",
                                    "555",
                                    "555",
@@ -110,7 +115,7 @@ void DoorDirectory::remote_setup(const std::string& first_name, const std::strin
     std::string drop;
     for (const std::string& line : lines)
         drop += line + "\r\n";
-    write("DOOR.SYS", drop);
+    return drop;
 }
 
 DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
@@ -209,7 +214,11 @@ void DoorProcess::read_available() {
 
 bool DoorProcess::running() {
     if (reaped_) return false;
-    if (waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
+    rusage usage{};
+    if (wait4(pid_, &status_, WNOHANG, &usage) == pid_) {
+        reaped_ = true;
+        peak_rss_kib_ = usage.ru_maxrss;
+    }
     return !reaped_;
 }
 
@@ -271,17 +280,39 @@ void DoorProcess::type(const std::string& keys) {
     if (caller_ < 0) return;
     std::size_t done = 0;
     while (done < keys.size()) {
-        const ssize_t n = send(caller_, keys.data() + done, keys.size() - done, MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                read_available();
-                continue;
-            }
-            return;
+        const ssize_t n =
+            send(caller_, keys.data() + done, keys.size() - done, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n >= 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
         }
-        done += static_cast<std::size_t>(n);
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return;  // the door has closed the line
+        read_available();
+        if (!running()) return;
+        pollfd watch{caller_, POLLIN | POLLOUT, 0};
+        poll(&watch, 1, 10);
     }
+}
+
+std::size_t DoorProcess::type_without_reading(const std::string& keys,
+                                              std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    std::size_t done = 0;
+    while (caller_ >= 0 && done < keys.size() && std::chrono::steady_clock::now() < deadline) {
+        const ssize_t n =
+            send(caller_, keys.data() + done, keys.size() - done, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n >= 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) break;
+        if (!running()) break;
+        pollfd watch{caller_, POLLOUT, 0};
+        poll(&watch, 1, 10);
+    }
+    return done;
 }
 
 void DoorProcess::hang_up() {
@@ -293,10 +324,10 @@ void DoorProcess::signal(int number) {
     if (!reaped_) kill(pid_, number);
 }
 
-int DoorProcess::wait_exit(std::chrono::milliseconds bound) {
+int DoorProcess::wait_exit(std::chrono::milliseconds bound, bool read_meanwhile) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (running()) {
-        read_available();
+        if (read_meanwhile) read_available();
         if (std::chrono::steady_clock::now() >= deadline) {
             kill(pid_, SIGKILL);
             waitpid(pid_, &status_, 0);
@@ -304,7 +335,7 @@ int DoorProcess::wait_exit(std::chrono::milliseconds bound) {
             return -1;
         }
         pollfd watch{caller_, POLLIN, 0};
-        poll(&watch, caller_ >= 0 ? 1 : 0, 10);
+        poll(&watch, caller_ >= 0 && read_meanwhile ? 1 : 0, 10);
     }
     return exit_status_code(status_);
 }

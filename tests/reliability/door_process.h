@@ -20,7 +20,8 @@ std::string tamble_binary();
 // The source tree, from TAMBLE_SOURCE_DIR: its data/ holds the shipped screen files.
 std::string source_dir();
 
-// A fresh directory with the shipped screen files and settings, removed by the destructor.
+// A fresh directory with the shipped screen files, the settings and a control file for local
+// logons, removed by the destructor.
 class DoorDirectory {
   public:
     DoorDirectory();
@@ -64,6 +65,8 @@ class DoorProcess {
     DoorProcess& operator=(const DoorProcess&) = delete;
 
     pid_t pid() const { return pid_; }
+    // The door's peak resident memory in KiB, once it has ended.
+    long peak_rss_kib() const { return peak_rss_kib_; }
     // Reads what the door sends until `text` has arrived since the last wait_for that found its
     // text; false when the bound passes or the door ends first.
     bool wait_for(const std::string& text, std::chrono::milliseconds bound = 30s);
@@ -71,8 +74,13 @@ class DoorProcess {
     // ends first.
     bool wait_until(const std::function<bool(const std::string&)>& done,
                     std::chrono::milliseconds bound = 30s);
-    // The caller types.
+    // The caller types, reading what the door sends meanwhile, so that neither side blocks.
+    // Stops early when the door ends.
     void type(const std::string& keys);
+    // The caller types without ever reading; stops when the door ends or the bound passes.
+    // Returns the bytes it got through.
+    std::size_t type_without_reading(const std::string& keys,
+                                     std::chrono::milliseconds bound = 30s);
     // The sysop types on the console's terminal.
     void sysop_types(const std::string& keys);
     // The console terminal's settings now (the door's own while it runs, ours after).
@@ -85,7 +93,7 @@ class DoorProcess {
     void hang_up();
     // Waits for the door to end; its exit code, 128 plus a signal, or -1 when the bound passed
     // (the door is then killed).
-    int wait_exit(std::chrono::milliseconds bound = 60s);
+    int wait_exit(std::chrono::milliseconds bound = 60s, bool read_meanwhile = true);
     bool running();
     void signal(int number);
     // Everything the door sent so far.
@@ -98,9 +106,13 @@ class DoorProcess {
     termios console_before_{};
     int status_ = 0;
     bool reaped_ = false;
+    long peak_rss_kib_ = 0;
     std::string output_;
     std::size_t seen_ = 0;
 };
+
+// A DOOR.SYS for a remote caller on COM1 at 19200 bps with ANSI colour.
+std::string door_sys(const std::string& caller_name, int minutes_left = 60);
 
 // Whether two sets of terminal settings are the same in every flag and control character.
 bool same_terminal_settings(const termios& a, const termios& b);
