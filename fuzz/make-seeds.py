@@ -97,3 +97,29 @@ seed("telnet_decoder_fuzzer", "negotiation",
      bytes([7, IAC, WILL, 1, IAC, DO, 3, IAC, DONT, 34, IAC, WONT, 24]) + b"hello\r\n")
 seed("telnet_decoder_fuzzer", "subnegotiation",
      bytes([3, IAC, SB, 31, 0, 80, 0, 24, IAC, SE]) + b"P\r\x00" + bytes([IAC, IAC]) + b"x")
+
+# The UART: each step is an action (bits 3-5) and a register (bits 0-2), some with a value.
+def out(register, value):
+    return bytes([0 << 3 | register, value])
+
+
+def inp(register):
+    return bytes([1 << 3 | register])
+
+
+SERVICE, ACK, WRITE_OUT = bytes([2 << 3]), bytes([4 << 3]), bytes([5 << 3])
+
+
+def caller_sends(text):
+    return b"".join(bytes([3 << 3, c]) for c in text)
+
+
+DRIVER_OPEN = (out(3, 0x80) + out(0, 0x06) + out(1, 0x00) + out(3, 0x03) + out(4, 0x0B)
+               + bytes([6 << 3, 0xE7]) + out(1, 0x03) + inp(2) + inp(5) + inp(6))
+seed("uart_registers_fuzzer", "driver-open", DRIVER_OPEN)
+seed("uart_registers_fuzzer", "send-and-receive",
+     DRIVER_OPEN + b"".join(out(0, c) + SERVICE + ACK + inp(2) + WRITE_OUT for c in b"Hello")
+     + caller_sends(b"H\r") + SERVICE + ACK + inp(2) + inp(5) + inp(0) + SERVICE + inp(0))
+seed("uart_registers_fuzzer", "loopback-and-hang-up",
+     DRIVER_OPEN + out(4, 0x1F) + out(0, 0x41) + SERVICE + inp(5) + inp(0) + inp(6)
+     + bytes([7 << 3, 0xFF]) + SERVICE + inp(6) + inp(2))
