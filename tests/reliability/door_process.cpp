@@ -212,13 +212,20 @@ void DoorProcess::read_available() {
     }
 }
 
+// The kernel's peak (ru_maxrss) would count the forked test before the exec; the door's own
+// high-water mark is read while it runs, once its first byte has shown that it is the door.
+void DoorProcess::sample_memory() {
+    if (output_.empty()) return;
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            peak_rss_kib_ = std::max(peak_rss_kib_, std::atol(line.c_str() + 6));
+}
+
 bool DoorProcess::running() {
     if (reaped_) return false;
-    rusage usage{};
-    if (wait4(pid_, &status_, WNOHANG, &usage) == pid_) {
-        reaped_ = true;
-        peak_rss_kib_ = usage.ru_maxrss;
-    }
+    sample_memory();
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
     return !reaped_;
 }
 

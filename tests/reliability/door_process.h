@@ -15,6 +15,16 @@
 
 using namespace std::chrono_literals;
 
+// A caller reaches the door on a socket (COM1 as fd:N) only when the serial link's lines are
+// part of the build; the whole-program tests with a caller skip otherwise.
+#if __has_include("platform/lines/line.h")
+inline constexpr bool DOOR_HAS_LINES = true;
+#else
+inline constexpr bool DOOR_HAS_LINES = false;
+#endif
+#define SKIP_WITHOUT_LINES() \
+    if (!DOOR_HAS_LINES) GTEST_SKIP() << "this build's door has no serial lines for a caller"
+
 // Where the door program was built, from TAMBLE_BUILD_DIR.
 std::string tamble_binary();
 // The source tree, from TAMBLE_SOURCE_DIR: its data/ holds the shipped screen files.
@@ -65,7 +75,7 @@ class DoorProcess {
     DoorProcess& operator=(const DoorProcess&) = delete;
 
     pid_t pid() const { return pid_; }
-    // The door's peak resident memory in KiB, once it has ended.
+    // The door's peak resident memory in KiB, as last seen while it ran.
     long peak_rss_kib() const { return peak_rss_kib_; }
     // Reads what the door sends until `text` has arrived since the last wait_for that found its
     // text; false when the bound passes or the door ends first.
@@ -100,6 +110,7 @@ class DoorProcess {
     const std::string& output() const { return output_; }
 
   private:
+    void sample_memory();
     pid_t pid_ = -1;
     int caller_ = -1;
     int console_master_ = -1, console_slave_ = -1;
