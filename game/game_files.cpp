@@ -30,9 +30,11 @@ void write_or_fail(std::string_view name, std::string_view contents) {
     if (const int error = dos_replace_file(name, contents); error != 0) io_fail(error);
 }
 
-void delete_if_present(std::string_view name) {
-    if (!file_exists(name)) return;
-    if (const int error = dos_delete_file(name); error != 0) io_fail(error);
+// The monthly reset puts a score file back to its defaults in one atomic replacement rather
+// than deleting it for the start-up to create again: a node starting at the same moment then
+// never finds the file gone between its own creating and reading it.
+void reset_if_present(std::string_view name, std::string_view defaults) {
+    if (file_exists(name)) write_or_fail(name, defaults);
 }
 
 void check_parse(int error) {
@@ -69,13 +71,13 @@ void check_month() {
         if (stored == month) return;
         show_reset_notice();
         write_or_fail(MONTH_FILE, format_month(month));
-        delete_if_present(TOP_TEN_FILE);
-        delete_if_present(PLAYER_FILE);
+        reset_if_present(TOP_TEN_FILE, format_top_ten(default_top_ten()));
+        reset_if_present(PLAYER_FILE, format_players(default_players()));
     } else {
         // A reset by the configuration utility leaves no month behind; the player file stays.
         show_reset_notice();
         write_or_fail(MONTH_FILE, format_month(month));
-        delete_if_present(TOP_TEN_FILE);
+        reset_if_present(TOP_TEN_FILE, format_top_ten(default_top_ten()));
     }
 }
 

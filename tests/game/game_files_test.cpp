@@ -108,10 +108,10 @@ TEST_F(GameFilesTest, MonthlyReset) {
     const MonthCase cases[] = {
         {"same month", "3\r\n", true, true, false, true, true},
         {"same month with text after it", "  3 march\r\n", true, true, false, true, true},
-        {"another month", "2\r\n", true, true, true, false, false},
+        {"another month", "2\r\n", true, true, true, true, true},
         {"another month, files already gone", "12\r\n", false, false, true, false, false},
-        {"empty month file", "", true, true, true, false, false},
-        {"no month file: the player file stays", nullptr, true, true, true, false, true},
+        {"empty month file", "", true, true, true, true, true},
+        {"no month file: the player file stays", nullptr, true, true, true, true, true},
         {"no month file and no files", nullptr, false, false, true, false, false},
     };
     for (const MonthCase& c : cases) {
@@ -129,6 +129,15 @@ TEST_F(GameFilesTest, MonthlyReset) {
         EXPECT_EQ(take_sent() == notice, c.notice);
         EXPECT_EQ(exists("TOP10.DAT"), c.top_ten_after);
         EXPECT_EQ(exists("TAMBLE.USR"), c.players_after);
+        // A reset puts the score files it finds back to their defaults, in place.
+        if (c.notice && c.top_ten_before) {
+            EXPECT_EQ(read_file("TOP10.DAT"), DEFAULT_TOP_TEN);
+        }
+        if (c.players_before) {
+            EXPECT_EQ(read_file("TAMBLE.USR"), c.notice && c.stored_month
+                                                   ? repeat(EMPTY_PLAYER, 300)
+                                                   : player_lines("Ann Lee", 6, 7, 2));
+        }
         EXPECT_EQ(read_file("TAMBLE.TIM"), c.notice ? "3\r\n" : c.stored_month);
         EXPECT_EQ(read_file("TAMBLE.WIN"), "Old Winner\r\n1000000000\r\n1-2-2025\r\n");
     }

@@ -99,4 +99,18 @@ TEST(ManyNodes, SixteenDoorsInOneDirectoryLeaveEveryFileWhole) {
     play_nodes(dir);
 }
 
+// Regression: nodes starting together in a new month each ran the monthly reset, which deleted
+// the score files; a node that had just created one, or was about to delete one another node had
+// deleted a moment before, ended with "file not found" (2).
+TEST(ManyNodes, SixteenDoorsStartingTogetherInANewMonthAllPlay) {
+    SKIP_WITHOUT_LINES();
+    DoorDirectory dir;
+    dir.remote_setup();
+    dir.write("TAMBLE.CFG", settings_file(500, 30));
+    dir.write("TAMBLE.TIM", "2\r\n");
+    dir.write("TAMBLE.USR", format_players(default_players()));
+    dir.write("TOP10.DAT", format_top_ten(default_top_ten()));
+    play_nodes(dir);
+}
+
 }  // namespace
