@@ -17,6 +17,9 @@ if [ -f "$here/idle_cpu.py" ]; then
     python3 "$here/idle_cpu.py" --tamble "$tamble" --seconds "$seconds"
     python3 "$here/idle_cpu.py" --tamble "$tamble" --seconds "$seconds" --internal
 fi
+echo "== one door alone idle at the main menu, CPU to the nanosecond"
+python3 "$here/door_many.py" --tamble "$tamble" --seconds "$seconds" --doors 1
+python3 "$here/door_many.py" --tamble "$tamble" --seconds "$seconds" --doors 1 --internal
 echo "== 200 idle doors"
 python3 "$here/door_many.py" --tamble "$tamble" --seconds "$seconds"
 python3 "$here/door_many.py" --tamble "$tamble" --seconds "$seconds" --internal
