@@ -171,7 +171,9 @@ TEST_F(StartupRun, MissingControlFileAtATerminal) {
 TEST_F(StartupRun, HelpAtATerminal) {
     write("TAMBLE.CTL", "BBSTYPE DOORSYS\r\n");
     TmuxTerminal terminal(dir_, "/?");
-    if (terminal.wait_for("Hot-Key Help")) terminal.keys("Enter");
+    ASSERT_TRUE(terminal.wait_for("Linkwright Hot-Key Help Info")) << terminal.screen();
+    EXPECT_NE(terminal.screen().find("ALT-I:  System Info"), std::string::npos);
+    terminal.keys("Enter");  // the help waits for the sysop's key
     ASSERT_TRUE(terminal.wait_for_end());
     EXPECT_EQ(terminal.exit_code(), 0);
     EXPECT_TRUE(terminal.terminal_restored());
@@ -189,6 +191,7 @@ TEST_F(StartupRun, LocalLogonAtATerminalAsksTheNameAndPlays) {
     }
     terminal.keys("'bob smith' Enter");
     EXPECT_TRUE(terminal.wait_for("Would you like Instructions?"));
+    EXPECT_TRUE(terminal.wait_for("BOB SMITH")) << terminal.screen();  // the status line
     terminal.terminate_door();
     ASSERT_TRUE(terminal.wait_for_end());
     EXPECT_EQ(terminal.exit_code(), 0);
