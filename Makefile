@@ -34,3 +34,13 @@ format:
 
 clean:
 	rm -rf build $(PLAY_DIR)
+
+# The emulated hardware, the FOSSIL service and the lines run threads: their tests also run under
+# ThreadSanitizer.
+BUILD_TSAN ?= build/tsan
+TSAN_TESTS = '^(UartDriver|PortFossil|PortInternal|Hardware[A-Za-z]*|Lines[A-Za-z]*|TelnetCodec|Fossil[A-Za-z]*)\.'
+.PHONY: test-tsan
+test-tsan: deps
+	cmake -S . -B $(BUILD_TSAN) -DCMAKE_BUILD_TYPE=Debug -DTAMBLE_SANITIZE=thread >/dev/null
+	cmake --build $(BUILD_TSAN) -j $(JOBS) --target serial_tests platform_tests
+	cd $(BUILD_TSAN) && ctest --output-on-failure -j $(JOBS) --timeout 300 -R $(TSAN_TESTS)
