@@ -11,7 +11,9 @@
 void event_wait(std::int64_t timeout_ms);
 // Wakes a thread sleeping in event_wait (async-signal-safe, callable from any thread).
 void event_notify();
-// Descriptors that event_wait also watches for input (the console's terminal, a line's
-// descriptor). Watching an fd that closes is fine: a hang-up wakes the wait too.
+// Main thread only. Descriptors that event_wait also watches for input (the console's terminal, a
+// line's descriptor). Watching an fd that closes is fine: a hang-up wakes the wait too.
 void event_watch_fd(int fd);
 void event_unwatch_fd(int fd);
+// Program start: makes the wake-up channel before any signal handler may use it.
+void event_init();

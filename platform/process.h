@@ -12,27 +12,45 @@ int param_count();
 std::string param_str(int index);
 void set_params(const std::vector<std::string>& params);  // tests
 
+// The exit chain works as the PC runtime's: end_program takes the installed handler, clears the
+// slot and calls it; a handler hands over by installing the one it replaced (kept from
+// set_exit_proc's result) before it returns. This repeats until the slot stays empty.
 using ExitProc = void (*)();
-// Installs a handler at the head of the chain and returns the one it replaces, which the new
-// handler calls when it is done (so handlers run newest first).
 ExitProc set_exit_proc(ExitProc handler);
 // The exit code of the run in progress (for handlers).
 int exit_code();
 
 // Ends the program: runs the exit chain once, restores the terminal and exits with `code`.
+// Called again while the chain runs (a wait inside a handler seeing a signal, say), it skips the
+// rest of the chain.
 [[noreturn]] void end_program(int code);
 // For tests: instead of exiting, end_program throws ProgramEnded after running the chain.
 struct ProgramEnded {
     int code;
 };
 void process_set_test_mode(bool throw_instead_of_exit);
+// In test mode the waits count themselves; a test that would wait for ever ends the program with
+// this code instead.
+inline constexpr int TEST_WAIT_EXHAUSTED = 250;
+void process_count_wait();
+// Tests: an empty exit chain and no pending signal.
+void process_reset();
 
-// A terminating signal (SIGHUP, SIGTERM, SIGINT) that arrived; 0 when none. The waits check it
-// and end the program through the chain. SIGHUP is the caller hanging up.
-int process_pending_signal();
+// Restorers run after the exit chain and from crash-signal handlers, so they must use only
+// async-signal-safe calls (tcsetattr, write). The console's terminal and a raw-mode line use them.
+using RestoreProc = void (*)();
+void process_add_restorer(RestoreProc restorer);
+
+// Terminating signals (SIGHUP, SIGTERM, SIGINT) are recorded by their handlers and acted on at
+// the waits: process_check_signals ends the program through the chain with exit code 0. SIGHUP
+// is the caller hanging up: when the caller's line is the terminal that hung up, the line claims
+// it, and carrier loss then ends the call in the watchdog's own way.
 void process_check_signals();
-// Whether SIGHUP has been seen at all (a hang-up of the terminal the caller is on).
+void process_claim_hangup(bool claimed);
 bool process_hangup_seen();
+int process_pending_signal();
+// Tests: as if the signal had arrived.
+void process_raise_for_test(int signal_number);
 
 // Runs the command interpreter (COMSPEC, else SHELL, else /bin/sh) with the terminal handed
 // over, and waits for it. False when it could not be started.

@@ -6,9 +6,9 @@
 #include <string>
 
 enum class ConsoleTarget {
-    Headless,  // no terminal: nothing painted, no keys
+    Headless,       // no terminal: nothing painted, no keys
     StdioTerminal,  // the terminal on standard input/output
-    Device,  // a terminal device path given by TAMBLE_CONSOLE
+    Device,         // a terminal device path given by TAMBLE_CONSOLE
 };
 
 // Opens the host terminal named by TAMBLE_CONSOLE (auto, off, sysop or a device path), unless
@@ -21,6 +21,8 @@ bool console_attached();
 // Shows what changed on the screen now. The programs never call it per character: the waits
 // (keys, pauses, line input) present, and so does a screenful of output.
 void console_present();
+// Takes the terminal's keys and shows output at a moderate pace; cheap enough for every key check.
+void console_poll();
 // Gives the terminal back in the mode it had (also on every way out of the program).
 void console_close();
 // Hands the terminal to a child program (the sysop's shell) and takes it back afterwards.

@@ -7,7 +7,7 @@
 #include <string_view>
 
 class TextReader {
-public:
+  public:
     explicit TextReader(std::string_view contents);
     // True when no line is left (the end of the data or a character 26 reached).
     bool at_end() const;
@@ -15,7 +15,7 @@ public:
     // is skipped. At the end: "".
     std::string read_line(std::size_t max_length = 255);
 
-private:
-    std::string_view data_;
+  private:
+    std::string data_;  // owned: readers are often built from a temporary
     std::size_t pos_ = 0;
 };

@@ -1,0 +1,206 @@
+#include "door/terminal.h"
+
+#include <algorithm>
+
+#include "door/ansi.h"
+#include "door/door_info.h"
+#include "door/watchdog.h"
+#include "platform/clock.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/screen.h"
+#include "platform/pc_text.h"
+#include "serial/port.h"
+
+TerminalState terminal;
+
+namespace {
+
+constexpr char ESC = 27, BEL = 7, BS = 8, CR = 13, FF = 12;
+constexpr int MORE_AFTER_LINES = 24;
+// Time for the rest of an escape sequence to arrive after its escape.
+constexpr int ESCAPE_WAIT_MS = 20;
+
+std::string without_bells(std::string_view text) {
+    std::string copy(text);
+    std::erase(copy, BEL);
+    return copy;
+}
+
+std::string local_copy(std::string_view text) {
+    return door_info.quiet ? without_bells(text) : std::string(text);
+}
+
+void send_sequence(std::string_view body) {
+    std::string sequence(1, ESC);
+    sequence += '[';
+    sequence += body;
+    door_send(sequence);
+}
+
+void more_pause() {
+    door_write("<More>");
+    door_read_key();
+    door_write(std::string(6, BS));
+    // The caller's next output overwrites the prompt; the local screen erases it now.
+    screen_write("      ");
+    screen_write(std::string(6, BS));
+}
+
+// Keys a typed line takes as they are; every other code shows as ".".
+char line_filter(char key) {
+    const std::uint8_t code = pc_code(key);
+    if (code == 9 || code == 8 || code == 13 || (code >= 32 && code <= 126)) return key;
+    return '.';
+}
+
+std::string take_stacked_part() {
+    const std::size_t split = terminal.stacked_input.find(';');
+    std::string part = terminal.stacked_input.substr(0, split);
+    terminal.stacked_input =
+        split == std::string::npos ? std::string() : terminal.stacked_input.substr(split + 1);
+    return part;
+}
+
+}  // namespace
+
+void terminal_reset() {
+    terminal = TerminalState{};
+}
+
+void local_write(std::string_view text) {
+    if (terminal.local_ansi) {
+        ansi_write(text);
+    } else {
+        screen_write(text);
+    }
+}
+
+void local_set_fore(int colour) {
+    terminal.local_fore = static_cast<std::int16_t>(colour);
+    if (door_info.local_color) screen_text_color(colour);
+}
+
+void local_set_back(int colour) {
+    terminal.local_back = static_cast<std::int16_t>(colour);
+    if (door_info.local_color) screen_text_background(colour);
+}
+
+void door_send(std::string_view text) {
+    if (door_info.local_mode) return;
+    for (char c : text)
+        port_send(pc_code(c));
+}
+
+void door_write(std::string_view text) {
+    door_send(text);
+    local_write(local_copy(text));
+}
+
+void door_writeln(std::string_view text) {
+    std::string line(text);
+    line += "\r\n";
+    door_send(line);
+    local_write(local_copy(line));
+    if (++terminal.line_count >= MORE_AFTER_LINES) {
+        terminal.line_count = 1;
+        if (terminal.more_enabled) more_pause();
+    }
+}
+
+void door_fore(int colour) {
+    if (!door_info.ansi) return;
+    colour &= 0x0F;
+    local_set_fore(colour);
+    terminal.fore = static_cast<std::uint8_t>(colour);
+    if (door_info.local_mode) return;
+    const int code = FORE_CODES[static_cast<std::size_t>(colour)];
+    send_sequence(code < 100 ? "0;" + pc_decimal(code) + "m" : "1;" + pc_decimal(code - 100) + "m");
+}
+
+void door_back(int colour) {
+    if (!door_info.ansi) return;
+    if (colour >= 8) colour -= 8;
+    colour &= 0x07;
+    local_set_back(colour);
+    terminal.back = static_cast<std::uint8_t>(colour);
+    send_sequence(pc_decimal(BACK_CODES[static_cast<std::size_t>(colour)]) + "m");
+}
+
+void door_goto(int column, int row) {
+    screen_goto(column, row);
+    send_sequence(pc_decimal(row) + ";" + pc_decimal(column) + "f");
+}
+
+void door_clear_screen() {
+    door_send(std::string(1, FF));
+    screen_clear_window();
+    terminal.line_count = 1;
+}
+
+bool door_key_waiting() {
+    return (!door_info.local_mode && port_char_waiting()) || keyboard_key_pressed();
+}
+
+char door_read_key() {
+    terminal.line_count = 1;
+    for (;;) {
+        if (terminal.held_key != 0) {
+            const char held = terminal.held_key;
+            terminal.held_key = 0;
+            return held;
+        }
+        const char key = door_wait_key();
+        clock_pause(ESCAPE_WAIT_MS);
+        if (key == 14 || key == 1) continue;  // control-N and control-A never reach the program
+        if (key != ESC || !door_key_waiting()) return key;
+        const char second = door_wait_key();
+        if (second != '[') {
+            terminal.held_key = second;
+            return ESC;
+        }
+        char final_key = door_wait_key();
+        if (final_key >= '1' && final_key <= '9' && door_key_waiting()) final_key = door_wait_key();
+        switch (final_key) {
+            case 'A':
+                return 5;  // cursor up as control-E
+            case 'B':
+                return 24;  // cursor down as control-X
+            case 'C':
+                return 4;  // cursor right as control-D
+            case 'D':
+                return 19;  // cursor left as control-S
+            default:
+                break;  // any other sequence produces no key
+        }
+    }
+}
+
+std::string door_read_line() {
+    terminal.line_count = 1;
+    std::string line;
+    if (!terminal.stacked_input.empty()) {
+        line = take_stacked_part();
+        door_write(line);
+    } else {
+        for (;;) {
+            const char key = line_filter(door_read_key());
+            if (key == CR) break;
+            if (key == BS) {
+                if (!line.empty()) {
+                    line.pop_back();
+                    door_write("\x08 \x08");
+                }
+                continue;
+            }
+            if (line.size() >= DOOR_STRING_LENGTH) continue;
+            line += key;
+            door_write(std::string(1, key));
+        }
+        if (line.find(';') != std::string::npos) {
+            terminal.stacked_input = line;
+            line = take_stacked_part();
+        }
+    }
+    door_writeln("");
+    return line;
+}

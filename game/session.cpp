@@ -1,0 +1,227 @@
+#include "game/session.h"
+
+#include "door/display_file.h"
+#include "door/door_info.h"
+#include "door/door_start.h"
+#include "door/terminal.h"
+#include "game/betting_round.h"
+#include "game/board.h"
+#include "game/score_screens.h"
+#include "platform/clock.h"
+#include "platform/dos/dos_files.h"
+#include "platform/pc_text.h"
+#include "platform/process.h"
+
+GameSession session;
+
+namespace {
+
+constexpr int MESSAGE_ROW = 18;
+constexpr int MESSAGE_BAR_WIDTH = 71;
+
+// A caller's name goes into line-based files and onto other callers' screens: control characters
+// would break the files' layout or reach a terminal as commands, so they become ".".
+std::string name_part(std::string_view raw) {
+    std::string part = pc_cut(raw, PLAYER_NAME_LENGTH);
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        const std::uint8_t code = pc_code(part[i]);
+        if (code < 32 || code == 127) {
+            part[i] = '.';
+        } else if (i > 0) {
+            part[i] = pc_downcase(part[i]);
+        }
+    }
+    return part;
+}
+
+void refuse(std::initializer_list<std::string_view> lines) {
+    door_clear_screen();
+    door_fore(7);
+    for (std::string_view line : lines)
+        door_writeln(line);
+    clock_pause(3000);
+    end_program(0);
+}
+
+}  // namespace
+
+void session_reset() {
+    session = GameSession{};
+}
+
+void read_today() {
+    const ClockDate today = clock_date();
+    session.today_year = today.year;
+    session.today_month = today.month;
+    session.today_day = today.day;
+    session.today_weekday = today.weekday;
+}
+
+void make_player_name() {
+    session.player_name =
+        pc_cut(name_part(door_info.user_first_name) + " " + name_part(door_info.user_last_name),
+               PLAYER_NAME_LENGTH);
+}
+
+std::string format_amount(std::int32_t amount) {
+    // Widened first: the negation of the smallest 32-bit value does not fit in 32 bits.
+    const std::int64_t value = amount;
+    const std::string digits = pc_decimal(value < 0 ? -value : value);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return value < 0 ? "-" + grouped : grouped;
+}
+
+void clear_message_line() {
+    door_goto(1, MESSAGE_ROW);
+    door_back(1);
+    door_writeln(std::string(MESSAGE_BAR_WIDTH, ' '));
+    door_back(0);
+}
+
+void press_any_key() {
+    door_writeln("");
+    door_fore(15);
+    door_write("Press [");
+    door_fore(9);
+    door_write("ANY KEY");
+    door_fore(15);
+    door_write("] to Continue:");
+    door_read_key();
+}
+
+void show_instructions() {
+    for (std::string_view file : {"TAMBLE1.DOC", "TAMBLE2.DOC"}) {
+        door_clear_screen();
+        door_fore(14);
+        door_show_file(file);
+        press_any_key();
+    }
+}
+
+void end_session() {
+    update_top_ten();
+    show_limit_busters();
+    save_players();
+    door_clear_screen();
+    door_goto(1, 1);
+    door_fore(9);
+    door_write("Thank you for playing ");
+    door_fore(15);
+    door_writeln("Tamble!");
+    door_writeln("");
+    door_fore(11);
+    door_writeln("Tamble: Higher or Lower, one row of cards at a time.");
+    door_fore(15);
+    door_write("May your luck hold until your next call, ");
+    door_fore(9);
+    door_write("and the house limit tremble.");
+    door_writeln("");
+    door_writeln("");
+    door_fore(10);
+    door_writeln("Returning To BBS. . .");
+    clock_pause(1000);
+    end_program(0);
+}
+
+void main_menu() {
+    for (;;) {
+        session.card_column = 20;
+        session.card_row = 12;
+        session.correct = 0;
+        session.wrong = 0;
+        door_clear_screen();
+        draw_board();
+        clear_message_line();
+        door_goto(1, MESSAGE_ROW);
+        door_back(1);
+        door_fore(11);
+        door_writeln("[ ]lay Game, [ ]cores, [ ]nstructions, or [");
+        door_fore(15);
+        door_goto(2, MESSAGE_ROW);
+        door_write("P");
+        door_goto(15, MESSAGE_ROW);
+        door_write("S");
+        door_goto(25, MESSAGE_ROW);
+        door_write("I");
+        door_goto(44, MESSAGE_ROW);
+        door_write("Q");
+        door_fore(11);
+        door_write("]uit: ");
+        const char key = pc_upcase(door_read_key());
+        door_back(0);
+        switch (key) {
+            case 'P':
+                play_game();
+                break;
+            case 'I':
+                show_instructions();
+                break;
+            case 'Q':
+                end_session();
+            case 'S':
+                show_scores();
+                break;
+            default:
+                break;  // the next pass redraws the whole board
+        }
+    }
+}
+
+void run_game() {
+    door_start("TAMBLE.CTL");
+    terminal.more_enabled = false;
+    if (param_count() == 0) refuse({"No Parameters Specified, Notify SysOp!"});
+    if (door_info.graphics < 3)
+        refuse({"Sorry, you need ANSI Color and Graphics for this Game.", "",
+                "Returning to the BBS. . ."});
+    load_settings();
+    read_today();
+    check_month();
+    if (!file_exists("TAMBLE.USR")) create_player_file();
+    make_player_name();
+    session.date_text = pc_decimal(session.today_month) + "-" + pc_decimal(session.today_day) +
+                        "-" + pc_decimal(session.today_year);
+    session.year_text = pc_decimal(session.today_year);
+    session.plays_today = 0;
+    session.bankroll = session.settings.starting_cash;
+    session.bet = 0;
+    session.guesses = 0;
+    session.previous_card = session.current_card = session.replacement_card = 0;
+    session.card_change_used = false;
+    session.bonus_total = 0;
+    session.bonus_values = session.settings.bonus_card_values;
+    terminal.door_name = "Tamble v1.7";
+    load_winners();
+    if (!file_exists("TOP10.DAT")) create_top_ten_file();
+    door_clear_screen();
+    door_show_file("TBLOGO.ANS");
+    read_today();
+    load_players();
+    for (int i = 1; i <= PLAYER_COUNT; ++i) {
+        const PlayerRecord& player = session.players[static_cast<std::size_t>(i)];
+        if (player.name == session.player_name) {
+            if (player.weekday == session.today_weekday && player.day == session.today_day)
+                session.plays_today = player.plays;
+            break;
+        }
+    }
+    load_top_ten();
+    for (int i = 1; i <= TOP_TEN_COUNT; ++i) {
+        const TopTenEntry& entry = session.top_ten[static_cast<std::size_t>(i)];
+        if (entry.name == session.player_name) {
+            if (entry.amount != 0) session.bankroll = entry.amount;
+            break;
+        }
+    }
+    door_fore(15);
+    door_goto(1, 22);
+    door_write("Would you like Instructions? (y/N): ");
+    const char answer = door_read_key();
+    if (answer == 'Y' || answer == 'y') show_instructions();
+    main_menu();
+    end_program(0);
+}

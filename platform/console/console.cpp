@@ -1,0 +1,118 @@
+#include "platform/console/console.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/console/host_terminal.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/screen.h"
+#include "platform/events.h"
+
+namespace {
+
+bool attached = false;
+std::uint64_t painted_generation = ~std::uint64_t{0};
+std::chrono::steady_clock::time_point last_paint;
+// Output between waits is shown at this pace at most, so a screen file written one character at a
+// time does not cost a terminal update per character.
+constexpr auto PAINT_INTERVAL = std::chrono::milliseconds(30);
+
+std::string_view console_setting() {
+    const char* value = std::getenv("TAMBLE_CONSOLE");
+    return value && *value ? std::string_view(value) : std::string_view("auto");
+}
+
+void paint_now() {
+    host_paint();
+    painted_generation = screen.generation;
+    last_paint = std::chrono::steady_clock::now();
+}
+
+}  // namespace
+
+bool console_sysop_declared() {
+    const std::string_view setting = console_setting();
+    return setting == "sysop" || (!setting.empty() && setting.front() == '/');
+}
+
+bool console_open(bool caller_on_stdio) {
+    if (attached) return true;
+    const std::string_view setting = console_setting();
+    if (setting == "off") return false;
+    std::string device;
+    if (!setting.empty() && setting.front() == '/') {
+        device = std::string(setting);
+    } else if (caller_on_stdio) {
+        // The caller's own terminal never shows the sysop's screen or takes the sysop's keys.
+        return false;
+    }
+    attached = host_open(device);
+    if (attached) {
+        event_watch_fd(host_input_fd());
+        paint_now();
+    }
+    return attached;
+}
+
+bool console_attached() {
+    return attached;
+}
+
+void console_present() {
+    if (!attached) return;
+    host_poll_keys();
+    if (screen.generation != painted_generation) paint_now();
+}
+
+// Keys are looked at on every call; the picture only at the paint pace.
+void console_poll() {
+    if (!attached) return;
+    host_poll_keys();
+    if (screen.generation != painted_generation &&
+        std::chrono::steady_clock::now() - last_paint >= PAINT_INTERVAL)
+        paint_now();
+}
+
+void console_close() {
+    if (!attached) return;
+    paint_now();
+    event_unwatch_fd(host_input_fd());
+    host_close();
+    attached = false;
+}
+
+void console_suspend() {
+    if (attached) host_suspend();
+}
+
+void console_resume() {
+    if (!attached) return;
+    host_resume();
+    paint_now();
+}
+
+std::string console_read_line(std::size_t max_length) {
+    std::string line;
+    for (;;) {
+        if (!attached && !keyboard_key_pressed()) break;  // headless: no more keys will come
+        const std::uint8_t key = keyboard_read_key();
+        if (key == 0) {  // an extended key has no place in a typed line
+            keyboard_read_key();
+            continue;
+        }
+        if (key == 13) break;
+        if (key == 8) {
+            if (!line.empty()) {
+                line.pop_back();
+                screen_write("\x08 \x08");
+            }
+            continue;
+        }
+        if (key < 32 || line.size() >= max_length) continue;
+        line += static_cast<char>(key);
+        screen_write_char(key);
+    }
+    screen_writeln("");
+    return line;
+}

@@ -1,0 +1,210 @@
+#include "platform/console/screen.h"
+
+#include <algorithm>
+
+#include "platform/speaker.h"
+
+TextScreen screen;
+
+namespace {
+
+constexpr std::uint8_t CR = 13, LF = 10, BS = 8, BEL = 7;
+
+ScreenCell& cell_at(int column, int row) {
+    return screen.cells[static_cast<std::size_t>((row - 1) * SCREEN_COLUMNS + (column - 1))];
+}
+
+void changed() {
+    ++screen.generation;
+}
+
+void blank_span(int row, int from_column, int to_column) {
+    for (int c = from_column; c <= to_column; ++c)
+        cell_at(c, row) = ScreenCell{' ', screen.attr};
+}
+
+// Scrolls the window up one line; the new bottom line is blank in the current colours.
+void scroll_window_up() {
+    for (int r = screen.window_top; r < screen.window_bottom; ++r)
+        for (int c = screen.window_left; c <= screen.window_right; ++c)
+            cell_at(c, r) = cell_at(c, r + 1);
+    blank_span(screen.window_bottom, screen.window_left, screen.window_right);
+}
+
+void line_feed() {
+    if (screen.cursor_row < screen.window_bottom) {
+        ++screen.cursor_row;
+    } else {
+        scroll_window_up();
+    }
+}
+
+bool in_window(int column, int row) {
+    return column >= screen.window_left && column <= screen.window_right &&
+           row >= screen.window_top && row <= screen.window_bottom;
+}
+
+}  // namespace
+
+void screen_reset() {
+    screen = TextScreen{};
+    for (auto& c : screen.cells)
+        c = ScreenCell{};
+    changed();
+}
+
+void screen_write_char(std::uint8_t c) {
+    // A cursor left outside the window (a window changed under it) is brought back in first.
+    screen.cursor_column =
+        std::clamp(screen.cursor_column, screen.window_left, screen.window_right);
+    screen.cursor_row = std::clamp(screen.cursor_row, screen.window_top, screen.window_bottom);
+    switch (c) {
+        case CR:
+            screen.cursor_column = screen.window_left;
+            break;
+        case LF:
+            line_feed();
+            break;
+        case BS:  // left, nothing erased
+            if (screen.cursor_column > screen.window_left) --screen.cursor_column;
+            break;
+        case BEL:
+            speaker_beep();
+            return;
+        default:
+            cell_at(screen.cursor_column, screen.cursor_row) = ScreenCell{c, screen.attr};
+            if (screen.cursor_column < screen.window_right) {
+                ++screen.cursor_column;
+            } else {
+                screen.cursor_column = screen.window_left;
+                line_feed();
+            }
+            break;
+    }
+    changed();
+}
+
+void screen_write(std::string_view text) {
+    for (char c : text)
+        screen_write_char(static_cast<std::uint8_t>(c));
+}
+
+void screen_writeln(std::string_view text) {
+    screen_write(text);
+    screen_write_char(CR);
+    screen_write_char(LF);
+}
+
+void screen_text_color(int fore) {
+    // Foreground bits 0-3; any higher bit (the runtime adds 128 for blink) sets blink.
+    const int blink = (fore & ~0x0F) != 0 ? 0x80 : 0;
+    screen.attr = static_cast<std::uint8_t>((screen.attr & 0x70) | (fore & 0x0F) | blink);
+}
+
+void screen_text_background(int back) {
+    screen.attr = static_cast<std::uint8_t>((screen.attr & 0x8F) | ((back & 0x07) << 4));
+}
+
+int screen_fore() {
+    return (screen.attr & 0x0F) | (screen.attr & 0x80);
+}
+int screen_back() {
+    return (screen.attr >> 4) & 0x07;
+}
+
+void screen_window(int left, int top, int right, int bottom) {
+    if (left < 1 || top < 1 || right > SCREEN_COLUMNS || bottom > screen.rows || left > right ||
+        top > bottom)
+        return;
+    screen.window_left = left;
+    screen.window_top = top;
+    screen.window_right = right;
+    screen.window_bottom = bottom;
+    screen.cursor_column = left;
+    screen.cursor_row = top;
+    changed();
+}
+
+void screen_goto(int column, int row) {
+    const int abs_column = screen.window_left + column - 1;
+    const int abs_row = screen.window_top + row - 1;
+    if (!in_window(abs_column, abs_row)) return;
+    screen.cursor_column = abs_column;
+    screen.cursor_row = abs_row;
+    changed();
+}
+
+int screen_where_x() {
+    return screen.cursor_column - screen.window_left + 1;
+}
+int screen_where_y() {
+    return screen.cursor_row - screen.window_top + 1;
+}
+
+void screen_clear_window() {
+    for (int r = screen.window_top; r <= screen.window_bottom; ++r)
+        blank_span(r, screen.window_left, screen.window_right);
+    screen.cursor_column = screen.window_left;
+    screen.cursor_row = screen.window_top;
+    changed();
+}
+
+void screen_clear_eol() {
+    if (!in_window(screen.cursor_column, screen.cursor_row)) return;
+    blank_span(screen.cursor_row, screen.cursor_column, screen.window_right);
+    changed();
+}
+
+void screen_set_mode(ScreenMode mode) {
+    screen.mode = mode;
+    screen.rows = mode == ScreenMode::Font8x8 ? SCREEN_MAX_ROWS : 25;
+    screen.attr = 0x07;
+    for (auto& c : screen.cells)
+        c = ScreenCell{};
+    screen.window_left = 1;
+    screen.window_top = 1;
+    screen.window_right = SCREEN_COLUMNS;
+    screen.window_bottom = screen.rows;
+    screen.cursor_column = 1;
+    screen.cursor_row = 1;
+    changed();
+}
+
+void screen_set_cursor(CursorShape shape) {
+    screen.cursor_shape = shape;
+    changed();
+}
+
+void screen_save(SavedScreen& saved) {
+    for (int i = 0; i < SCREEN_SAVE_BYTES / 2; ++i) {
+        saved.bytes[static_cast<std::size_t>(2 * i)] = screen.cells[static_cast<std::size_t>(i)].ch;
+        saved.bytes[static_cast<std::size_t>(2 * i + 1)] =
+            screen.cells[static_cast<std::size_t>(i)].attr;
+    }
+    saved.column = screen.cursor_column;
+    saved.row = screen.cursor_row;
+}
+
+void screen_restore(const SavedScreen& saved) {
+    for (int i = 0; i < SCREEN_SAVE_BYTES / 2; ++i) {
+        screen.cells[static_cast<std::size_t>(i)] =
+            ScreenCell{saved.bytes[static_cast<std::size_t>(2 * i)],
+                       saved.bytes[static_cast<std::size_t>(2 * i + 1)]};
+    }
+    screen.cursor_column = std::clamp(saved.column, 1, SCREEN_COLUMNS);
+    screen.cursor_row = std::clamp(saved.row, 1, screen.rows);
+    changed();
+}
+
+const ScreenCell& screen_cell(int column, int row) {
+    static const ScreenCell outside{};
+    if (column < 1 || column > SCREEN_COLUMNS || row < 1 || row > screen.rows) return outside;
+    return cell_at(column, row);
+}
+
+std::string screen_row_text(int row) {
+    std::string text;
+    for (int c = 1; c <= SCREEN_COLUMNS; ++c)
+        text += static_cast<char>(screen_cell(c, row).ch);
+    return text;
+}

@@ -1,0 +1,175 @@
+#include "platform/dos/dos_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <random>
+#include <vector>
+
+namespace {
+
+bool same_without_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// The entry of directory `dir` ("" for the current one) matching `component`: the exact name
+// if present, else the first name in byte order equal without regard to case, else the
+// component as given.
+std::string match_component(const std::string& dir, const std::string& component) {
+    const std::string exact = dir.empty() ? component : dir + "/" + component;
+    struct stat st {};
+    if (lstat(exact.c_str(), &st) == 0) return component;
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return component;
+    std::string best;
+    while (dirent* entry = readdir(d)) {
+        if (same_without_case(entry->d_name, component) && (best.empty() || entry->d_name < best))
+            best = entry->d_name;
+    }
+    closedir(d);
+    return best.empty() ? component : best;
+}
+
+}  // namespace
+
+std::string dos_resolve(std::string_view name) {
+    std::string text(name);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    // A drive letter means nothing here.
+    if (text.size() >= 2 && text[1] == ':' &&
+        ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')))
+        text.erase(0, 2);
+    std::string path = text.starts_with('/') ? "/" : "";
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t next = std::min(text.find('/', pos), text.size());
+        const std::string component = text.substr(pos, next - pos);
+        pos = next + 1;
+        if (component.empty() || component == ".") continue;
+        const std::string dir = path == "/" ? "/" : path;
+        const std::string matched = component == ".." ? component : match_component(dir, component);
+        path = path.empty() ? matched : (path == "/" ? "/" + matched : path + "/" + matched);
+    }
+    return path.empty() ? "." : path;
+}
+
+bool file_exists(std::string_view name) {
+    if (name.empty()) return false;
+    struct stat st {};
+    return lstat(dos_resolve(name).c_str(), &st) == 0;
+}
+
+int dos_error_from_errno(int err) {
+    switch (err) {
+        case 0:
+            return dos_error::NONE;
+        case ENOENT:
+            return dos_error::FILE_NOT_FOUND;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return dos_error::PATH_NOT_FOUND;
+        case EMFILE:
+        case ENFILE:
+            return dos_error::TOO_MANY_OPEN_FILES;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ETXTBSY:
+        case EEXIST:
+            return dos_error::ACCESS_DENIED;
+        case ENOSPC:
+        case EFBIG:
+        case EDQUOT:
+            return dos_error::DISK_WRITE_ERROR;
+        default:
+            return dos_error::DISK_READ_ERROR;
+    }
+}
+
+int dos_read_file(std::string_view name, std::string& contents) {
+    contents.clear();
+    const int fd = open(dos_resolve(name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return dos_error_from_errno(errno);
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        return dos_error::ACCESS_DENIED;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            close(fd);
+            contents.clear();
+            return dos_error::DISK_READ_ERROR;
+        }
+        if (n == 0) break;
+        contents.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return dos_error::NONE;
+}
+
+int dos_replace_file(std::string_view name, std::string_view contents) {
+    const std::string target = dos_resolve(name);
+    const std::size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    // The temporary file sits beside the target so the rename stays within one file system.
+    static std::mt19937_64 names{std::random_device{}()};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = (slash == std::string::npos ? std::string() : dir) + ".tamble-" +
+               std::to_string(names() % 1000000000) + ".tmp";
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return dos_error_from_errno(errno);
+    // The new file keeps the permissions of the one it replaces.
+    struct stat old {};
+    if (stat(target.c_str(), &old) == 0) {
+        if (access(target.c_str(), W_OK) != 0 && geteuid() != 0) {
+            close(fd);
+            unlink(temp.c_str());
+            return dos_error::ACCESS_DENIED;
+        }
+        fchmod(fd, old.st_mode & 07777);
+    }
+    int error = 0;
+    std::size_t done = 0;
+    while (done < contents.size()) {
+        const ssize_t n = write(fd, contents.data() + done, contents.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (!error && fsync(fd) != 0) error = errno;
+    if (close(fd) != 0 && !error) error = errno;
+    if (!error && rename(temp.c_str(), target.c_str()) != 0) error = errno;
+    if (error) {
+        unlink(temp.c_str());
+        const int dos = dos_error_from_errno(error);
+        return dos == dos_error::DISK_READ_ERROR ? dos_error::DISK_WRITE_ERROR : dos;
+    }
+    return dos_error::NONE;
+}
+
+int dos_delete_file(std::string_view name) {
+    if (unlink(dos_resolve(name).c_str()) != 0) return dos_error_from_errno(errno);
+    return dos_error::NONE;
+}

@@ -1,0 +1,4 @@
+#pragma once
+// The configuration utility's main flow.
+
+int run_setup();

@@ -1,0 +1,20 @@
+#pragma once
+// The recording caller double behind the port layer: what the door sends is kept byte for byte,
+// what the caller "types" is queued, and the carrier can be dropped.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct FakePort {
+    std::string sent;      // every byte passed to port_send
+    std::string incoming;  // bytes the caller will type, taken from the front
+    bool carrier = true;
+    bool ready = false;
+    int purge_count = 0;
+    int flush_count = 0;
+    std::vector<std::string> calls;  // "open 1", "baud 2400", "close", "fossil", "internal"
+};
+
+extern FakePort fake_port;
+void fake_port_reset();
