@@ -152,6 +152,7 @@ void device_thread_start() {
     DeviceThread& d = device();
     std::lock_guard lock(d.control);
     if (d.running) return;
+    event_init();  // the thread's notices need the wake-up channel to exist first
     if (d.wake_fd < 0) d.wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     d.stop = false;
     d.running = true;

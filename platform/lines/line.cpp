@@ -36,8 +36,9 @@ std::int64_t real_now_ms() {
 }
 
 std::int64_t stall_limit_real_ms() {
+    // A clock that stands still (tests) has no real duration: the limit is then real time.
     const std::int64_t ms = clock_real_ms(STALL_LIMIT_MS);
-    return ms < 20 ? 20 : ms;
+    return ms <= 0 ? STALL_LIMIT_MS : ms;
 }
 
 bool is_socket(int fd) {
@@ -130,8 +131,11 @@ void Line::activate() {
 void Line::open_stdio_or_fd(int in_source, int out_source) {
     in_socket_ = is_socket(in_source);
     out_socket_ = is_socket(out_source);
-    if (!in_socket_) raw_terminal_enter(in_source);
-    if (!out_socket_ && out_source != in_source) raw_terminal_enter(out_source);
+    bool terminal = !in_socket_ && raw_terminal_enter(in_source);
+    if (!out_socket_ && out_source != in_source)
+        terminal = raw_terminal_enter(out_source) || terminal;
+    // The caller's terminal hanging up is carrier loss: the watchdog ends the call its own way.
+    if (terminal && spec_.kind == LineKind::stdio) process_claim_hangup(true);
 
     in_fd_ = in_source;
     out_fd_ = out_source;

@@ -1,11 +1,11 @@
 #include "platform/lines/raw_terminal.h"
 
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstring>
+
+#include "platform/process.h"
 
 namespace {
 
@@ -16,32 +16,6 @@ struct Saved {
 constexpr int MAX_SAVED = 4;
 Saved saved[MAX_SAVED];
 std::atomic<int> saved_count{0};
-
-constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction previous_actions[sizeof(CRASH_SIGNALS) / sizeof(int)];
-bool crash_handlers_installed = false;
-
-void on_crash(int signal_number) {
-    raw_terminal_restore();
-    for (std::size_t i = 0; i < sizeof(CRASH_SIGNALS) / sizeof(int); ++i) {
-        if (CRASH_SIGNALS[i] == signal_number)
-            sigaction(signal_number, &previous_actions[i], nullptr);
-    }
-    raise(signal_number);
-}
-
-void install_crash_handlers() {
-    if (crash_handlers_installed) return;
-    crash_handlers_installed = true;
-    for (std::size_t i = 0; i < sizeof(CRASH_SIGNALS) / sizeof(int); ++i) {
-        struct sigaction action;
-        std::memset(&action, 0, sizeof action);
-        action.sa_handler = on_crash;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_NODEFER;
-        sigaction(CRASH_SIGNALS[i], &action, &previous_actions[i]);
-    }
-}
 
 }  // namespace
 
@@ -56,7 +30,8 @@ bool raw_terminal_enter(int fd) {
     saved[count].fd = fd;
     saved[count].mode = mode;
     saved_count = count + 1;
-    install_crash_handlers();
+    // After the exit chain and from the crash signals, the terminal is given back.
+    process_add_restorer(raw_terminal_restore);
 
     termios raw = mode;
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
