@@ -49,6 +49,7 @@ bool raw_terminal_enter(int fd) {
 
 void raw_terminal_restore() {
     const int count = saved_count.load();
-    for (int i = 0; i < count; ++i)
+    // Newest first: a terminal entered under two descriptors ends in the mode it first had.
+    for (int i = count - 1; i >= 0; --i)
         tcsetattr(saved[i].fd, TCSANOW, &saved[i].mode);
 }

@@ -1,5 +1,8 @@
 // The port layer with the internal driver.
 
+#include <thread>
+
+#include "platform/clock.h"
 #include "serial_fixture.h"
 
 namespace {
@@ -64,6 +67,47 @@ TEST_F(PortInternal, BytesBothWaysAndCarrierLoss) {
     port_send('x');  // goes nowhere, returns
     port_flush_output();
     port_close();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PortInternal, CallerThatStopsReadingIsLostAfterAMinute) {
+    const int caller = connect_caller(1);
+    int small = 4096;
+    setsockopt(doors.back(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    setsockopt(caller, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    clock_set_rate(1000.0);  // the minute passes in 60 ms
+    ASSERT_TRUE(port_open(1));
+    port_set_baud(38400);
+    long sent = 0;
+    while (port_carrier() && sent < 10'000'000) {
+        port_send('x');
+        ++sent;
+    }
+    EXPECT_FALSE(port_carrier());
+    port_flush_output();  // returns: the bytes go nowhere now
+    port_close();
+    clock_set_rate(1.0);
+}
+
+TEST_F(PortInternal, FloodIsKeptUpToTheRingAndTheRestDropped) {
+    const int caller = connect_caller(1);
+    ASSERT_TRUE(port_open(1));
+    port_set_baud(38400);
+    std::thread flood([caller] { caller_sends(caller, std::string(100'000, '\x80')); });
+    ASSERT_TRUE(wait_for([] { return uart_input_free(1) == 0; }));
+    long taken = 0;
+    // Reading while the flood goes on: every byte that arrives is a flood byte, none is torn.
+    while (taken < 200'000 &&
+           (port_char_waiting() || wait_for([] { return port_char_waiting(); }, 1))) {
+        EXPECT_EQ(port_receive(), 0x80);
+        ++taken;
+    }
+    flood.join();
+    EXPECT_GE(taken, 2048);
+    EXPECT_TRUE(port_carrier());
 }
 
 }  // namespace
