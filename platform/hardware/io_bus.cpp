@@ -29,15 +29,10 @@ bool is_pic(std::uint16_t address) {
 // The first touch of a UART plugs its line in (a listen line waits for its caller here), outside
 // the hardware lock.
 void plug_in(int uart) {
-    bool attached = false;
-    {
-        std::lock_guard lock(hardware_mutex());
-        attached = machine().uarts[static_cast<std::size_t>(uart)].attached();
-    }
-    if (attached) return;
+    Uart8250& u = machine().uarts[static_cast<std::size_t>(uart)];
+    if (u.attached()) return;
     Line* line = line_open_port(uart + 1);
     std::lock_guard lock(hardware_mutex());
-    Uart8250& u = machine().uarts[static_cast<std::size_t>(uart)];
     if (!u.attached()) u.attach(line);
 }
 

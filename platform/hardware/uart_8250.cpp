@@ -11,16 +11,18 @@ constexpr std::uint32_t CLOCK_DIVIDEND = 115200;  // 1.8432 MHz crystal / 16
 }
 
 void Uart8250::reset() {
-    const int irq = irq_;
-    Pic8259* pic = pic_;
-    const Uart8250* partner = partner_;
-    *this = Uart8250(irq, pic);
-    partner_ = partner;
+    line_ = nullptr;
+    attached_ = false;
+    irq_level_ = false;
+    rbr_ = thr_ = ier_ = lcr_ = mcr_ = msr_ = scr_ = dll_ = dlm_ = 0;
     lsr_ = LSR_THRE | LSR_TEMT;
+    thr_interrupt_ = divisor_changed_ = false;
+    fifo_bits_ = 0;
 }
 
 void Uart8250::attach(Line* line) {
     line_ = line;
+    attached_.store(true, std::memory_order_release);
     // The cable was there before the program looked: the inputs show, without change bits.
     msr_ = modem_inputs();
     update_irq();

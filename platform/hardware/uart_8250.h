@@ -7,6 +7,7 @@
 //
 // Every call runs under the hardware lock.
 
+#include <atomic>
 #include <cstdint>
 
 class Line;
@@ -19,7 +20,8 @@ class Uart8250 {
     void share_irq_with(const Uart8250* other) { partner_ = other; }
     void reset();
     void attach(Line* line);
-    bool attached() const { return line_ != nullptr; }
+    // Read without the lock by the I/O bus: once plugged in, a UART stays so until a reset.
+    bool attached() const { return attached_.load(std::memory_order_acquire); }
 
     std::uint8_t read(std::uint16_t offset);
     void write(std::uint16_t offset, std::uint8_t value);
@@ -47,6 +49,7 @@ class Uart8250 {
     const Uart8250* partner_ = nullptr;
     bool irq_level_ = false;
     Line* line_ = nullptr;
+    std::atomic<bool> attached_{false};
 
     std::uint8_t rbr_ = 0;        // receive buffer
     std::uint8_t thr_ = 0;        // transmit holding register
