@@ -35,6 +35,10 @@ format:
 clean:
 	rm -rf build $(PLAY_DIR)
 
+# PNG pictures of the shipped screen files, alone and with sample game values over them.
+art-preview:
+	@sh tools/art-preview.sh build/art-preview
+
 # The emulated hardware, the FOSSIL service and the lines run threads: their tests also run under
 # ThreadSanitizer.
 BUILD_TSAN ?= build/tsan

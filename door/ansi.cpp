@@ -1,8 +1,249 @@
 #include "door/ansi.h"
 
+#include <algorithm>
+
 #include "platform/console/screen.h"
 
-// Placeholder until the interpreter lands: plain text on the local screen.
-void ansi_reset() {}
-void ansi_write(std::string_view text) { screen_write(text); }
-void ansi_play(std::string_view) {}
+AnsiState ansi_state;
+
+namespace {
+
+constexpr char ESCAPE = 27;
+constexpr char TAB = 9;
+constexpr char FORM_FEED = 12;
+constexpr char CARRIAGE_RETURN = 13;
+constexpr char SHIFT_OUT = 14;  // ends an ANSI music sequence
+constexpr int BLINK = 128;
+constexpr int TAB_WIDTH = 8;
+constexpr int LAST_ROW = 25;
+
+bool is_terminator(char c) {
+    switch (c) {
+        case SHIFT_OUT:
+        case 'A':
+        case 'B':
+        case 'C':
+        case 'D':
+        case 'H':
+        case 'J':
+        case 'K':
+        case 'f':
+        case 'k':
+        case 'm':
+        case 's':
+        case 'u':
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A parameter is one digit, or two when a second follows; anything longer is read as separate
+// parameters. Returns -1 for a missing parameter and advances `pos` past the digits used.
+int read_parameter(std::string_view params, std::size_t& pos) {
+    if (pos >= params.size() || !is_digit(params[pos])) return -1;
+    int value = params[pos++] - '0';
+    if (pos < params.size() && is_digit(params[pos])) value = 10 * value + (params[pos++] - '0');
+    return value;
+}
+
+int count_or_one(std::string_view params) {
+    std::size_t pos = 0;
+    const int n = read_parameter(params, pos);
+    return n < 0 ? 1 : n;
+}
+
+void move_cursor(int column, int row) {
+    screen_goto(column, row);
+}
+
+void move_to(std::string_view params) {
+    std::size_t pos = 0;
+    int row = read_parameter(params, pos);
+    if (row < 0) row = 1;
+    ++pos;  // the separator, whatever it is
+    int column = read_parameter(params, pos);
+    if (column < 0) column = 1;
+    move_cursor(column, row);
+}
+
+void relative_move(char terminator, int n) {
+    const int x = screen_where_x();
+    const int y = screen_where_y();
+    switch (terminator) {
+        case 'A':
+            if (y - n >= 1) move_cursor(x, y - n);
+            break;
+        case 'B':
+            if (y + n <= LAST_ROW) move_cursor(x, y + n);
+            break;
+        case 'C':
+            if (x + n <= SCREEN_COLUMNS) move_cursor(x + n, y);
+            break;
+        default:  // 'D'
+            if (x - n >= 1) move_cursor(x - n, y);
+            break;
+    }
+}
+
+int pc_fore(bool bright) {
+    return bright ? ANSI_TO_PC_BRIGHT[ansi_state.ansi_fore] : ANSI_TO_PC[ansi_state.ansi_fore];
+}
+
+void graphics(std::string_view params) {
+    AnsiState& s = ansi_state;
+    bool reset_seen = false, handled = false, fore_given = false, back_given = false;
+    for (std::size_t pos = 0; pos < params.size();) {
+        const int v = read_parameter(params, pos);
+        if (v < 0) {
+            ++pos;
+            continue;
+        }
+        if (v == 0) {
+            reset_seen = handled = true;
+            s.bold = s.blink = false;
+        } else if (v == 1) {
+            s.bold = true;
+        } else if (v == 2) {
+            screen_clear_window();
+            handled = true;
+        } else if (v == 5) {
+            s.blink = handled = true;
+        } else if (v >= 30 && v <= 37) {
+            handled = fore_given = true;
+            s.ansi_fore = static_cast<std::uint16_t>(v - 30);
+            screen_text_color(pc_fore(s.bold) + (s.blink ? BLINK : 0));
+        } else if (v >= 40 && v <= 47) {
+            handled = back_given = true;
+            screen_text_background(ANSI_TO_PC[static_cast<std::size_t>(v - 40)]);
+        }
+    }
+    if (reset_seen) {
+        if (!fore_given) {
+            screen_text_color(7);
+            s.ansi_fore = 7;
+            if (!back_given) screen_text_background(0);
+            if (s.bold || s.blink) screen_text_color(pc_fore(s.bold) + (s.blink ? BLINK : 0));
+        } else if (!back_given) {
+            screen_text_background(0);
+        }
+    }
+    // ESC[1m, ESC[m and sequences of unknown parameters brighten the current colour.
+    if (!handled) screen_text_color(pc_fore(true));
+    if (s.bold && !fore_given) screen_text_color(pc_fore(true));
+}
+
+void carry_out(char terminator, std::string_view text) {
+    // `text` starts with "[" and holds what was collected before the terminator.
+    const std::string_view params = text.substr(std::min<std::size_t>(1, text.size()));
+    switch (terminator) {
+        case 'K':
+        case 'k':
+            screen_clear_eol();
+            break;
+        case 's':
+            ansi_state.saved_column = static_cast<std::uint16_t>(screen_where_x());
+            ansi_state.saved_row = static_cast<std::uint16_t>(screen_where_y());
+            break;
+        case 'u':
+            move_cursor(ansi_state.saved_column, ansi_state.saved_row);
+            break;
+        case 'A':
+        case 'B':
+        case 'C':
+        case 'D':
+            relative_move(terminator, count_or_one(params));
+            break;
+        case 'H':
+        case 'f':
+            move_to(params);
+            break;
+        case 'm':
+        case 'J':
+            graphics(params);
+            break;
+        default:  // SHIFT_OUT: "[M" and the music
+            ansi_play(text.substr(std::min<std::size_t>(2, text.size())));
+            break;
+    }
+}
+
+void abandon_sequence() {
+    ansi_state.in_sequence = false;
+    ansi_state.after_escape = false;
+    ansi_state.sequence_text.clear();
+}
+
+void write_tab() {
+    // At least one space, then on to the next multiple of 8; the bound only guards a screen
+    // whose cursor would not move.
+    for (int i = 0; i < SCREEN_COLUMNS; ++i) {
+        screen_write_char(' ');
+        if (screen_where_x() % TAB_WIDTH == 0) break;
+    }
+}
+
+void interpret(char c) {
+    AnsiState& s = ansi_state;
+    if (c == FORM_FEED) {
+        screen_clear_window();
+        return;
+    }
+    if (c == TAB) {
+        write_tab();
+        return;
+    }
+    if (c == ESCAPE) {
+        s.in_sequence = s.after_escape = true;
+        return;
+    }
+    if (!s.in_sequence) {
+        screen_write_char(static_cast<std::uint8_t>(c));
+        return;
+    }
+    if (s.after_escape) {
+        if (c != '[') {
+            s.bold = s.blink = false;
+            abandon_sequence();
+            screen_write_char(static_cast<std::uint8_t>(ESCAPE));
+            return;
+        }
+        s.after_escape = false;
+    }
+    if (c == CARRIAGE_RETURN) {
+        abandon_sequence();
+        return;
+    }
+    if (is_terminator(c)) {
+        const std::string text = std::move(s.sequence_text);
+        abandon_sequence();
+        carry_out(c, text);
+        return;
+    }
+    if (s.sequence_text.size() < ANSI_SEQUENCE_LENGTH) s.sequence_text.push_back(c);
+}
+
+}  // namespace
+
+void ansi_reset() {
+    music_state = MusicState{};
+    abandon_sequence();
+    ansi_state.bold = ansi_state.blink = false;
+    screen_writeln(" ANSI-BBS driver routines installed.");
+    screen_writeln(" Local rendering of the caller's screens, with ANSI music on the speaker.");
+    screen_writeln(" Part of the Tamble door.");
+}
+
+void ansi_write(std::string_view text) {
+    for (const char c : text)
+        interpret(c);
+}
+
+void ansi_state_reset() {
+    ansi_state = AnsiState{};
+    music_state = MusicState{};
+}

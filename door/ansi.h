@@ -3,8 +3,45 @@
 // sysop sees the same picture, and plays ANSI music on the speaker. Its state persists across
 // calls, so a sequence may be split over any number of writes.
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
+// ANSI colour number (0-7) to PC colour number, normal and bright.
+inline constexpr std::array<std::uint8_t, 8> ANSI_TO_PC = {0, 4, 2, 6, 1, 5, 3, 7};
+inline constexpr std::array<std::uint8_t, 8> ANSI_TO_PC_BRIGHT = {8, 12, 10, 14, 9, 13, 11, 15};
+
+inline constexpr std::size_t ANSI_SEQUENCE_LENGTH = 255;
+
+struct AnsiState {
+    bool in_sequence = false;
+    bool after_escape = false;  // the next character must be "["
+    std::string sequence_text;  // from "[" up to and including the terminator
+    bool bold = false;
+    bool blink = false;
+    std::uint16_t ansi_fore = 7;     // ANSI number of the current foreground
+    std::uint16_t saved_column = 0;  // set by ESC[s; 0 (nowhere) until then
+    std::uint16_t saved_row = 0;
+};
+
+struct MusicState {
+    std::uint16_t octave = 4;
+    double note_length = 0.25;    // fraction of a whole note (L4)
+    double articulation = 0.875;  // part of a note's time that sounds (MN)
+    double beat_ms = 500;         // a quarter note (T120)
+};
+
+extern AnsiState ansi_state;
+extern MusicState music_state;
+
+// Program start: music state to its initial values, no sequence pending, bold and blink off, and
+// the banner on the local screen.
 void ansi_reset();
 void ansi_write(std::string_view text);
+// Plays an ANSI music string on the speaker; returns when it has been played.
 void ansi_play(std::string_view music);
+
+// Tests and fuzzers: both records back to their initial values, nothing written.
+void ansi_state_reset();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -82,7 +83,8 @@ struct HostTerminal {
     bool own_files = false;  // opened from a device path, closed by host_close
     int input_fd = -1;
     int output_fd = -1;
-    bool input_lost = false;  // hung up: nothing more to wait for
+    bool input_lost = false;      // hung up: nothing more to wait for
+    bool keys_left_over = false;  // a poll stopped at its bound with keys still to read
     termios saved_mode{};
     bool suspended = false;
     ColourScheme colours = ColourScheme::None;
@@ -106,27 +108,33 @@ struct HostTerminal {
 HostTerminal host;
 
 // A terminal given by device path is not our controlling terminal, so its resizes send no
-// SIGWINCH to wake a wait for keys. This thread looks at its size and wakes the waits when it
-// changes; the next key poll then repaints.
+// SIGWINCH to wake a wait for keys. This thread compares its size with the one painted for and
+// wakes the waits when they differ; the next key poll then repaints.
 std::jthread size_watch;
+// The size curses works with (rows << 16 | columns), kept by the main thread.
+std::atomic<unsigned> painted_size{0};
 
-bool same_size(const winsize& a, const winsize& b) {
-    return a.ws_row == b.ws_row && a.ws_col == b.ws_col;
+unsigned packed_size(unsigned rows, unsigned columns) {
+    return rows << 16 | columns;
 }
 
 void start_size_watch(int fd) {
     size_watch = std::jthread([fd](std::stop_token stop) {
         std::mutex mutex;
         std::condition_variable_any sleeper;
-        winsize last{};
-        ioctl(fd, TIOCGWINSZ, &last);
+        unsigned reported = 0;
         std::unique_lock lock(mutex);
         while (!sleeper.wait_for(lock, stop, SIZE_WATCH_INTERVAL, [] { return false; }) &&
                !stop.stop_requested()) {
             winsize now{};
-            if (ioctl(fd, TIOCGWINSZ, &now) != 0 || same_size(now, last)) continue;
-            last = now;
-            event_notify();
+            if (ioctl(fd, TIOCGWINSZ, &now) != 0) continue;
+            const unsigned size = packed_size(now.ws_row, now.ws_col);
+            if (size == painted_size) {
+                reported = 0;
+            } else if (size != reported) {
+                reported = size;
+                event_notify();
+            }
         }
     });
 }
@@ -151,7 +159,7 @@ struct EmergencyRestore {
 EmergencyRestore emergency;
 
 // Attributes off, cursor shown, keypad back to normal, main screen back: what a shell expects.
-constexpr std::string_view FALLBACK_RESET = "\x1b[0m\x1b[?25h\x1b[?1l\x1b>\x1b[?1049l";
+constexpr std::string_view FALLBACK_RESET = "\x18\x1b[0m\x1b[?25h\x1b[?1l\x1b>\x1b[?1049l";
 
 bool locale_is_utf8() {
     const char* codeset = nl_langinfo(CODESET);
@@ -159,10 +167,14 @@ bool locale_is_utf8() {
 }
 
 // The glyphs need a UTF-8 character type; the user's locale first, else the one every C
-// library has. Only the character type: nothing else in the programs depends on the locale.
+// library has. Without either the character type stays as it was (the glyphs then fall back
+// to ASCII stand-ins). Only the character type: the programs' text does not depend on it.
 void choose_utf8_ctype() {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string previous = current != nullptr ? current : "C";
     if (std::setlocale(LC_CTYPE, "") != nullptr && locale_is_utf8()) return;
-    std::setlocale(LC_CTYPE, "C.UTF-8");
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr && locale_is_utf8()) return;
+    std::setlocale(LC_CTYPE, previous.c_str());
 }
 
 // Stand-ins where the terminal cannot show a glyph in one column.
@@ -277,12 +289,14 @@ void append_capability(std::string& out, const char* name) {
 
 void arm_emergency_restore() {
     emergency.armed = 0;
-    std::string reset;
+    // CAN first: a crash can come between two writes of one escape sequence, and the terminal
+    // would take the reset for the rest of it.
+    std::string reset = "\x18";
     append_capability(reset, "sgr0");
     append_capability(reset, "cnorm");
     append_capability(reset, "rmkx");
     append_capability(reset, "rmcup");
-    if (reset.empty() || reset.size() > emergency.reset.size()) reset = FALLBACK_RESET;
+    if (reset.size() == 1 || reset.size() > emergency.reset.size()) reset = FALLBACK_RESET;
     std::copy(reset.begin(), reset.end(), emergency.reset.begin());
     emergency.reset_length = reset.size();
     emergency.output_fd = host.output_fd;
@@ -305,6 +319,7 @@ bool follow_terminal_size() {
     }
     if (size.ws_row == LINES && size.ws_col == COLS) return false;
     resize_term(size.ws_row, size.ws_col);
+    painted_size = packed_size(static_cast<unsigned>(LINES), static_cast<unsigned>(COLS));
     forget_painted();
     return true;
 }
@@ -394,7 +409,7 @@ void draw_wrapped(std::string_view text, int lines, int columns) {
         std::string_view word = text.substr(0, space);
         text = space == std::string_view::npos ? std::string_view{} : text.substr(space + 1);
         while (!word.empty() && row < lines) {
-            if (column > 0 && column + static_cast<int>(word.size()) >= columns) {
+            if (column > 0 && column + static_cast<int>(word.size()) > columns) {
                 ++row;
                 column = 0;
                 continue;
@@ -511,6 +526,7 @@ void push_function_key(wint_t key) {
             keyboard_push(PC_ENTER);
             return;
         case KEY_RESIZE:
+            painted_size = packed_size(static_cast<unsigned>(LINES), static_cast<unsigned>(COLS));
             paint(true);
             return;
         default:
@@ -547,14 +563,6 @@ bool read_key(TerminalKey& key) {
 bool is_ascii_letter(const TerminalKey& key) {
     return !key.function &&
            ((key.value >= L'a' && key.value <= L'z') || (key.value >= L'A' && key.value <= L'Z'));
-}
-
-// A hung-up terminal reads as ready for ever; waiting on it would spin.
-void notice_hang_up() {
-    pollfd probe{host.input_fd, POLLIN, 0};
-    if (poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        host.input_lost = true;
-    }
 }
 
 void close_files() {
@@ -639,10 +647,12 @@ bool host_open(const std::string& device) {
     build_glyphs();
     host.suspended = false;
     host.input_lost = false;
+    host.keys_left_over = false;
     host.notice_shown = false;
     host.requested_rows = 0;
     forget_painted();
     arm_emergency_restore();
+    painted_size = packed_size(static_cast<unsigned>(LINES), static_cast<unsigned>(COLS));
     if (host.own_files) start_size_watch(host.output_fd);
     return true;
 }
@@ -669,9 +679,17 @@ void host_paint() {
 void host_poll_keys() {
     if (host.term == nullptr || host.suspended || host.input_lost) return;
     if (follow_terminal_size()) paint(true);
+    // The programs ask for keys often; most times there are none, and one poll says so.
+    pollfd ready{host.input_fd, POLLIN, 0};
+    if (!host.keys_left_over && poll(&ready, 1, 0) <= 0) return;
+    host.keys_left_over = false;
     TerminalKey key;
     bool have = read_key(key);
-    for (int count = 0; have && count < MAX_KEYS_PER_POLL; ++count) {
+    for (int count = 0; have; ++count) {
+        if (count == MAX_KEYS_PER_POLL) {
+            host.keys_left_over = true;
+            return;
+        }
         if (key.function) {
             push_function_key(key.value);
         } else if (key.value == PC_ESCAPE) {
@@ -692,7 +710,8 @@ void host_poll_keys() {
         }
         have = read_key(key);
     }
-    if (!have) notice_hang_up();
+    // A hung-up terminal reads as ready for ever; waiting on it would spin.
+    if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) host.input_lost = true;
 }
 
 int host_input_fd() {

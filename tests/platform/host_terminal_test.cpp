@@ -51,16 +51,21 @@ class EmulatedTerminal {
         reader_ = std::thread([this] { read_master(); });
     }
     ~EmulatedTerminal() {
-        stop_ = true;
-        if (reader_.joinable()) reader_.join();
+        hang_up();
         if (vt_ != nullptr) vterm_free(vt_);
         if (slave_ >= 0) close(slave_);
-        if (master_ >= 0) close(master_);
     }
     EmulatedTerminal(const EmulatedTerminal&) = delete;
     EmulatedTerminal& operator=(const EmulatedTerminal&) = delete;
 
     bool ready() const { return vt_ != nullptr; }
+    // The emulator goes away, as when the sysop closes its window.
+    void hang_up() {
+        stop_ = true;
+        if (reader_.joinable()) reader_.join();
+        if (master_ >= 0) close(master_);
+        master_ = -1;
+    }
     const std::string& device() const { return device_; }
     int slave() const { return slave_; }
 
@@ -230,6 +235,7 @@ class HostTerminalTest : public testing::Test {
         ASSERT_TRUE(terminal.ready());
         setenv("TERM", terminal_type(), 1);
         ASSERT_EQ(tcgetattr(terminal.slave(), &original_mode), 0);
+        event_init();  // as the programs do first: the host's size watch may wake waits
         ASSERT_TRUE(host_open(terminal.device()));
     }
     void TearDown() override {
@@ -274,6 +280,21 @@ TEST_F(HostTerminalTest, PaintsGlyphsColoursAndCursor) {
     ASSERT_TRUE(terminal.wait_for_text(1, U"HeLlo"));
     EXPECT_EQ(terminal.received().find("ello", before), std::string::npos);
     EXPECT_EQ(terminal.received().find("Blink", before), std::string::npos);
+
+    // The cursor's shape: hidden, then shown again.
+    screen.cursor_shape = CursorShape::Hidden;
+    host_paint();
+    ASSERT_TRUE(terminal.wait_until(
+        [&] { return terminal.received().find("\x1b[?25l", before) != std::string::npos; }));
+    const std::size_t hidden = terminal.received().size();
+    screen.cursor_shape = CursorShape::Underline;
+    host_paint();
+    ASSERT_TRUE(terminal.wait_until(
+        [&] { return terminal.received().find("\x1b[?25h", hidden) != std::string::npos; }));
+
+    host_bell();
+    ASSERT_TRUE(terminal.wait_until(
+        [&] { return terminal.received().find('\a', hidden) != std::string::npos; }));
 }
 
 // A terminal of 8 colours and 64 pairs shows the bright colours as bold, and still has a pair
@@ -423,7 +444,6 @@ TEST_F(HostTerminalTest, NoticeOnSmallTerminalThenPaintsWhenLargeEnough) {
 // The device is not the program's controlling terminal, so no SIGWINCH comes; a wait for keys
 // still wakes up when the terminal grows, and the next look at the keys repaints.
 TEST_F(HostTerminalTest, ResizeOfTheDeviceWakesAWait) {
-    event_init();
     put_text(1, 1, "Board", 0x07);
     terminal.resize(20, 70);
     host_paint();
@@ -465,12 +485,25 @@ TEST_F(HostTerminalTest, CloseAndSuspendGiveTheTerminalBack) {
     host_poll_keys();
 }
 
+// Once the terminal has hung up there is nothing to wait for: its descriptor would read as
+// ready for ever and turn every wait for keys into a spin.
+TEST_F(HostTerminalTest, HangUpStopsTheKeyWait) {
+    ASSERT_GE(host_input_fd(), 0);
+    terminal.hang_up();
+    host_poll_keys();
+    EXPECT_EQ(host_input_fd(), -1);
+    EXPECT_FALSE(keyboard_key_pressed());
+    put_text(1, 1, "Gone", 0x07);
+    host_paint();  // to nowhere, without harm
+}
+
 TEST_F(HostTerminalTest, EmergencyRestoreLeavesTheProgramsMode) {
     host_paint();
     host_emergency_restore();
     termios after{};
     ASSERT_EQ(tcgetattr(terminal.slave(), &after), 0);
     EXPECT_EQ(after.c_lflag, original_mode.c_lflag);
+    ASSERT_TRUE(terminal.wait_for_bytes("\x18"));
     ASSERT_TRUE(terminal.wait_for_bytes("\x1b[?1049l"));
 }
 

@@ -32,6 +32,7 @@ std::uint8_t port_receive() {
     return byte;
 }
 bool port_char_waiting() {
+    if (fake_port.on_poll) fake_port.on_poll();
     return !fake_port.incoming.empty();
 }
 bool port_carrier() {

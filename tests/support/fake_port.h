@@ -3,6 +3,7 @@
 // what the caller "types" is queued, and the carrier can be dropped.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ struct FakePort {
     int purge_count = 0;
     int flush_count = 0;
     std::vector<std::string> calls;  // "open 1", "baud 2400", "close", "fossil", "internal"
+    // Called whenever the door looks for a caller's byte, so that a test can type in reply to
+    // what was sent, at the moment the door waits.
+    std::function<void()> on_poll;
 };
 
 extern FakePort fake_port;
