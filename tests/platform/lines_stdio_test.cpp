@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <string>
 
@@ -51,7 +52,9 @@ std::string read_exactly(int fd, std::size_t count) {
 }
 
 // The door's side: FOSSIL on port 1, standard input/output behind it.
-[[noreturn]] void door_child(int slave, bool wait_for_hangup) {
+enum class Then { end, wait_for_hangup, sighup };
+
+[[noreturn]] void door_child(int slave, Then then) {
     dup2(slave, 0);
     dup2(slave, 1);
     close(slave);
@@ -64,7 +67,9 @@ std::string read_exactly(int fd, std::size_t count) {
     if (fossil(0x02).al() != 'q') _exit(12);
     fossil(0x01, 'A');
     fossil(0x08);
-    if (wait_for_hangup) {
+    if (then == Then::sighup) process_raise_for_test(SIGHUP);
+    if (then != Then::end) {
+        // The waits go on (the line has claimed the hang-up) and see the carrier gone.
         if (!wait_for([] { return !(fossil(0x03).al() & 0x80); })) _exit(13);
         end_program(7);
     }
@@ -99,7 +104,7 @@ TEST_F(LinesStdio, TerminalIsRawForTheRunAndGivenBackAtTheEnd) {
     const pid_t child = fork();
     if (child == 0) {
         close(master);
-        door_child(slave, false);
+        door_child(slave, Then::end);
     }
     EXPECT_EQ(read_exactly(master, 2), "R\n");  // no CR added: output is not translated
     termios during{};
@@ -120,13 +125,25 @@ TEST_F(LinesStdio, HangUpOfThePtyIsCarrierLoss) {
     const pid_t child = fork();
     if (child == 0) {
         close(master);
-        door_child(slave, true);
+        door_child(slave, Then::wait_for_hangup);
     }
     EXPECT_EQ(read_exactly(master, 2), "R\n");
     ASSERT_EQ(write(master, "q", 1), 1);
     EXPECT_EQ(read_exactly(master, 1), "A");
     close(master);
     master = -1;
+    EXPECT_EQ(wait_child(child), 7);
+}
+
+TEST_F(LinesStdio, SighupOnTheCallersTerminalIsCarrierLoss) {
+    const pid_t child = fork();
+    if (child == 0) {
+        close(master);
+        door_child(slave, Then::sighup);
+    }
+    EXPECT_EQ(read_exactly(master, 2), "R\n");
+    ASSERT_EQ(write(master, "q", 1), 1);
+    EXPECT_EQ(read_exactly(master, 1), "A");
     EXPECT_EQ(wait_child(child), 7);
 }
 
