@@ -111,3 +111,29 @@ TEST_F(PortInternal, FloodIsKeptUpToTheRingAndTheRestDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PortInternal, LineClosedInTheMiddleOfAWriteEndsTheCallWithoutHanging) {
+    const int caller = connect_caller(1);
+    ASSERT_TRUE(port_open(1));
+    port_set_baud(38400);
+    std::thread reader([caller] {
+        // The caller takes the first kilobyte, then goes away mid-screen.
+        std::string got = caller_reads(caller, 1024);
+        close(caller);
+    });
+    long sent = 0;
+    while (port_carrier() && sent < 100'000'000) {
+        port_send(static_cast<std::uint8_t>(sent));
+        ++sent;
+    }
+    reader.join();
+    callers.clear();
+    EXPECT_FALSE(port_carrier());
+    EXPECT_GE(sent, 1024);
+    port_flush_output();
+    port_close();
+}
+
+}  // namespace
