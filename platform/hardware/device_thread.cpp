@@ -133,11 +133,11 @@ void run() {
         for (std::size_t i = 1; i < fds.size(); ++i) {
             if (!fds[i].revents) continue;
             for (Line* line : watched) {
-                if (fds[i].revents & (POLLIN | POLLHUP | POLLERR) &&
+                if (fds[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL) &&
                     line->watch_read_fd() == fds[i].fd) {
                     line->on_readable();
                 }
-                if (fds[i].revents & (POLLOUT | POLLHUP | POLLERR) &&
+                if (fds[i].revents & (POLLOUT | POLLHUP | POLLERR | POLLNVAL) &&
                     line->watch_write_fd() == fds[i].fd) {
                     line->on_writable();
                 }

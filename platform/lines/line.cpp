@@ -154,15 +154,14 @@ void Line::open_stdio_or_fd(int in_source, int out_source) {
         }
     }
     // Last resort: non-blocking on the shared description, put back at the end.
-    for (int fd : {in_fd_, out_fd_}) {
-        const bool shared = (fd == in_fd_ && !own_in_ && !in_socket_) ||
-                            (fd == out_fd_ && !own_out_ && !out_socket_);
-        if (!shared || restore_flags_fd_ == fd) continue;
-        const int flags = fcntl(fd, F_GETFL);
+    const bool shared[2] = {!own_in_ && !in_socket_, !own_out_ && !out_socket_};
+    const int fds[2] = {in_fd_, out_fd_};
+    for (int i = 0; i < 2; ++i) {
+        if (!shared[i] || (i == 1 && fds[1] == fds[0])) continue;
+        const int flags = fcntl(fds[i], F_GETFL);
         if (flags >= 0 && !(flags & O_NONBLOCK)) {
-            restore_flags_fd_ = fd;
-            restore_flags_ = flags;
-            fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+            restore_flags_[i] = {fds[i], flags};
+            fcntl(fds[i], F_SETFL, flags | O_NONBLOCK);
         }
     }
 }
@@ -432,8 +431,8 @@ void Line::finish() {
             poll(&p, 1, static_cast<int>(left < 1000 ? left : 1000));
         }
     }
-    if (restore_flags_fd_ >= 0) {
-        fcntl(restore_flags_fd_, F_SETFL, restore_flags_);
-        restore_flags_fd_ = -1;
+    for (auto& [fd, flags] : restore_flags_) {
+        if (fd >= 0) fcntl(fd, F_SETFL, flags);
+        fd = -1;
     }
 }

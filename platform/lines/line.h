@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/lines/byte_queue.h"
 #include "platform/lines/line_spec.h"
@@ -75,8 +76,9 @@ class Line {
 
     int in_fd_ = -1, out_fd_ = -1;
     bool in_socket_ = false, out_socket_ = false;
-    bool own_in_ = false, own_out_ = false;          // descriptors opened here, closed at finish
-    int restore_flags_fd_ = -1, restore_flags_ = 0;  // O_NONBLOCK set on a shared description
+    bool own_in_ = false, own_out_ = false;  // descriptors opened here, closed at finish
+    // Descriptions shared with the BBS that had to be made non-blocking: given back at the end.
+    std::pair<int, int> restore_flags_[2] = {{-1, 0}, {-1, 0}};
     bool has_modem_lines_ = false;
     bool dcd_ = true;
     bool lost_ = false;

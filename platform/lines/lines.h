@@ -33,7 +33,8 @@ const std::vector<Line*>& lines_active();
 // Every way out: queued output written within the stall limit, terminals given back. Runs once.
 void lines_shutdown();
 
-// Tests: give `port` this line instead of its TAMBLE_COMn setting.
+// Tests: give `port` this line instead of its TAMBLE_COMn setting (before any port is used, that
+// is after hardware_reset, which also unplugs the UARTs).
 void lines_configure(int port, const LineSpec& spec);
 // Tests: stop the device thread and forget every line and setting.
 void lines_reset();
