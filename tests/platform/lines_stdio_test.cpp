@@ -167,7 +167,7 @@ TEST(LinesStall, OutputNobodyTakesForAMinuteDropsTheCarrier) {
     }
     EXPECT_FALSE(fossil(0x03).al() & 0x80);
     fossil(0x08);  // and so does the flush
-    clock_set_rate(1.0);
+    clock_init();  // the clock as the program starts it
     hardware_reset();
     close(pair[0]);
     close(pair[1]);

@@ -89,7 +89,7 @@ TEST_F(PortInternal, CallerThatStopsReadingIsLostAfterAMinute) {
     EXPECT_FALSE(port_carrier());
     port_flush_output();  // returns: the bytes go nowhere now
     port_close();
-    clock_set_rate(1.0);
+    clock_init();  // the clock as the program starts it
 }
 
 TEST_F(PortInternal, FloodIsKeptUpToTheRingAndTheRestDropped) {
