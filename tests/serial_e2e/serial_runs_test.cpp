@@ -1,8 +1,10 @@
 // The whole door program with a scripted caller on the far end of its line: a socketpair handed
-// over as TAMBLE_COM1=fd:3, with the FOSSIL driver and with INTERNAL, and a pty on standard
-// input/output. The caller plays whole games; carrier loss at the bet prompt, at the guess prompt,
-// inside a screen file and inside the bonus round ends the run with exit code 0, no game file
-// changed or torn, and the terminal as it was.
+// over as TAMBLE_COM1=fd:3 (with the FOSSIL driver and with INTERNAL), a pty on standard
+// input/output, and a pty pair standing in for a serial cable (tty:). The caller plays whole
+// games; carrier loss at the bet prompt, at the guess prompt, inside a screen file and inside the
+// bonus round ends the run with exit code 0 and no game file changed or torn; a run that ends
+// normally leaves the terminal as it was. Last, Debian's telnet under tmux plays a game against a
+// listen: line.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
