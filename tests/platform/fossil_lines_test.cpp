@@ -14,10 +14,12 @@
 #include <string>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/fossil/int14.h"
 #include "platform/hardware/cpu.h"
 #include "platform/hardware/machine.h"
 #include "platform/lines/lines.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -57,7 +59,12 @@ void write_all(int fd, const std::string& bytes) {
 
 class FossilLines : public ::testing::Test {
   protected:
-    void SetUp() override { hardware_reset(); }
+    void SetUp() override {
+        // The program's own clock and no test-mode exits, whatever a test before left.
+        clock_init();
+        process_set_test_mode(false);
+        hardware_reset();
+    }
     void TearDown() override {
         hardware_reset();
         for (int fd : fds)

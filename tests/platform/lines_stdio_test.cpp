@@ -85,6 +85,8 @@ int wait_child(pid_t child) {
 class LinesStdio : public ::testing::Test {
   protected:
     void SetUp() override {
+        clock_init();
+        process_set_test_mode(false);
         hardware_reset();
         termios cooked{};
         cfmakeraw(&cooked);
@@ -148,6 +150,8 @@ TEST_F(LinesStdio, SighupOnTheCallersTerminalIsCarrierLoss) {
 }
 
 TEST(LinesStall, OutputNobodyTakesForAMinuteDropsTheCarrier) {
+    clock_init();
+    process_set_test_mode(false);
     hardware_reset();
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);

@@ -8,6 +8,7 @@
 
 #include "platform/hardware/cpu.h"
 #include "platform/hardware/machine.h"
+#include "platform/process.h"
 #include "serial/fossil.h"
 #include "serial/port.h"
 
@@ -50,6 +51,7 @@ std::vector<std::uint8_t> functions() {
 class PortFossil : public ::testing::Test {
   protected:
     void SetUp() override {
+        process_set_test_mode(false);
         hardware_reset();
         port_reset_defaults();
         set_vector(0x14, recorder);

@@ -11,10 +11,12 @@
 #include <functional>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/hardware/cpu.h"
 #include "platform/hardware/io_bus.h"
 #include "platform/hardware/machine.h"
 #include "platform/lines/lines.h"
+#include "platform/process.h"
 #include "serial/port.h"
 #include "serial/uart.h"
 
@@ -31,6 +33,8 @@ inline bool wait_for(const std::function<bool()>& done, int seconds = 20) {
 class SerialBench : public ::testing::Test {
   protected:
     void SetUp() override {
+        clock_init();
+        process_set_test_mode(false);
         hardware_reset();
         port_reset_defaults();
         LineSpec nothing;
