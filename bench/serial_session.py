@@ -4,7 +4,7 @@ one game and the quit, with the caller thinking for five seconds at the menu. Re
 session's wall time, the door's CPU for the whole run (its program and device threads), the
 bytes the caller received, and the door's CPU per second while the caller thinks.
 
-    bench/serial_session.py BUILD_DIR [SOURCE_DIR]
+    bench/serial_session.py BUILD_DIR [SOURCE_DIR ["LINE KINDS"]]
 """
 import os, pty, select, shutil, socket, subprocess, sys, tempfile, time, tty
 
@@ -90,6 +90,7 @@ def session(kind, internal):
     t0 = time.monotonic()
     p, rfd, wfd, keep = start(kind, d)
     stream, since, games, idle_cpu, received = b"", 0, 0, None, 0
+    usage = None
     while True:
         r, _, _ = select.select([rfd], [], [], 0.15)
         if r:
@@ -102,9 +103,11 @@ def session(kind, internal):
             stream += data
             received += len(data)
             continue
+        pid, _, usage = os.wait4(p.pid, os.WNOHANG)
+        if pid:
+            break  # the door has ended (a tty's slave held open here never reports it)
+        usage = None
         if len(stream) == since:
-            if p.poll() is not None:
-                break
             continue
         fresh = stream[since:]
         seen = max(((fresh.rfind(x), i) for i, x in enumerate(PROMPTS)), default=(-1, -1))
@@ -120,7 +123,8 @@ def session(kind, internal):
             keys = b"p" if games == 0 else b"q"
             games += 1
         os.write(wfd, keys)
-    _, status, usage = os.wait4(p.pid, 0)
+    if usage is None:
+        _, _, usage = os.wait4(p.pid, 0)
     wall = time.monotonic() - t0 - THINK
     shutil.rmtree(d)
     return wall, usage.ru_utime + usage.ru_stime - THINK * (idle_cpu or 0), received, idle_cpu or 0
@@ -129,7 +133,7 @@ def session(kind, internal):
 print("| Line | Driver | Session s (caller's pauses excluded) | Door CPU ms | KB to the caller | "
       "Idle CPU ms/s |")
 print("|---|---|---|---|---|---|")
-for kind in ["fd", "fd,telnet", "stdio", "tty", "listen"]:
+for kind in sys.argv[3].split() if len(sys.argv) > 3 else ["fd", "fd,telnet", "stdio", "tty", "listen"]:
     for internal in (False, True):
         wall, cpu, received, idle = session(kind, internal)
         print(f"| {kind} | {'INTERNAL' if internal else 'FOSSIL'} | {wall:.2f} | {cpu * 1000:.0f} | "
