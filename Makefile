@@ -24,7 +24,7 @@ play: release
 test: deps
 	cmake -S . -B $(BUILD_TEST) -DCMAKE_BUILD_TYPE=Debug -DTAMBLE_SANITIZE=address,undefined >/dev/null
 	cmake --build $(BUILD_TEST) -j $(JOBS)
-	cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(BUILD_TEST) && TAMBLE_SOURCE_DIR=$(CURDIR) ctest --output-on-failure -j $(JOBS) --timeout 300
 
 install: release
 	cmake --install $(BUILD_RELEASE) --prefix $(PREFIX)

@@ -12,7 +12,9 @@ function(tamble_module name)
     target_link_libraries(${name} PUBLIC ${M_DEPS})
 endfunction()
 
-# A test program per folder of tests/: every .cpp file in it, linked with GoogleTest.
+# A test program per folder of tests/: every .cpp file in it, linked with GoogleTest. The tests
+# find the build through TAMBLE_BUILD_DIR; `make test` also gives them TAMBLE_SOURCE_DIR (a list
+# of two variables does not survive test discovery).
 function(tamble_test_folder name dir)
     cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -22,5 +24,5 @@ function(tamble_test_folder name dir)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "TAMBLE_BUILD_DIR=${CMAKE_BINARY_DIR};TAMBLE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+                         PROPERTIES ENVIRONMENT "TAMBLE_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()

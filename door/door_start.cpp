@@ -1,8 +1,11 @@
 #include "door/door_start.h"
 
 #include "door/ansi.h"
+#include "door/control_file.h"
 #include "door/door_info.h"
 #include "door/door_out.h"
+#include "door/drop_files.h"
+#include "door/system_info.h"
 #include "door/terminal.h"
 #include "door/watchdog.h"
 #include "platform/clock.h"
@@ -13,114 +16,163 @@
 #include "platform/process.h"
 #include "serial/port.h"
 
-// A start-up reduced to a local run until the control file, the drop files and the whole
-// start-up land: the control file's defaults, the Local logon, the terminal made ready.
-
 namespace {
 
-ExitProc previous_exit = nullptr;
+constexpr std::uint8_t NORMAL_ROWS = 25;
+constexpr std::int64_t FOSSIL_WARNING_PAUSE_MS = 1000;
 
-void set_control_defaults() {
-    door_info.max_time = 999;
-    door_info.local_color = true;
-    door_info.sysop_first_name = "JORVA";
-    door_info.sysop_last_name = "MELKE";
-    door_info.bbs_name = "The Not-Yet-Named bbs";
-    door_info.bbs_kind = BbsKind::Local;
-    door_info.com_port = 1;
-    door_info.status_back = 7;
-    door_info.status_line = true;
-    door_info.use_fossil = true;
-    door_info.sb_irq = 7;
-    door_info.sb_address = 544;
+ScreenMode saved_mode = ScreenMode::Color80x25;
+ExitProc previous_exit = nullptr;
+bool port_opened = false;
+
+// Whether the remote caller's line is the terminal on standard input/output, where the console
+// must never paint or take keys. The platform's lines decide it; until their query is available
+// every remote caller counts as being on that terminal.
+bool caller_on_stdio_terminal() {
+    return true;
 }
 
-void local_logon() {
-    door_info.local_mode = true;
+bool is_logon_kind(BbsKind kind) {
+    return kind == BbsKind::Maint || kind == BbsKind::Local || kind == BbsKind::Sysop;
+}
+
+// The console comes onto a terminal only once start-up knows the caller is not on it.
+void open_console_for_sysop() {
     console_open(false);
     keyboard_set_sysop_keys(true);
-    const std::string bar(31, pc_char(196));
-    screen_writeln("");
-    screen_writeln(pc_char(218) + bar + pc_char(191));
-    screen_writeln(pc_char(179) + std::string("          Local Logon          ") + pc_char(179));
-    screen_writeln(pc_char(192) + bar + pc_char(217));
-    screen_writeln("");
-    screen_writeln("Please enter your name below (or leave blank for " +
-                   door_info.sysop_first_name + " " + door_info.sysop_last_name + "):");
-    screen_write(">");
-    const std::string line = console_read_line();
-    if (line.empty()) {
-        door_info.user_first_name = pc_upper(door_info.sysop_first_name);
-        door_info.user_last_name = pc_upper(door_info.sysop_last_name);
+}
+
+// A drop file marked local may come from BBS software that put a remote caller on standard
+// input/output: the console shows there, but the hot keys belong to a declared sysop only.
+void open_console_for_local_drop_file() {
+    console_open(false);
+    keyboard_set_sysop_keys(console_sysop_declared());
+}
+
+void open_console_beside_remote_caller() {
+    if (console_open(caller_on_stdio_terminal())) keyboard_set_sysop_keys(true);
+}
+
+void clear_local_text_area() {
+    screen_window(1, 1, SCREEN_COLUMNS, terminal.screen_rows);
+    screen_clear_window();
+    screen_window(1, 1, SCREEN_COLUMNS, terminal.screen_rows - 1);
+}
+
+bool help_requested() {
+    const std::string first = param_str(1);
+    return first == "?" || first == "/?";
+}
+
+// The "?" help at start-up: on the local screen only, then the end of the run.
+[[noreturn]] void show_start_help() {
+    open_console_for_sysop();
+    // The port is not open: the help's lines for the caller stay on the local screen.
+    door_info.local_mode = true;
+    // Nobody can press the help's key on a console without a terminal.
+    if (!console_attached()) keyboard_push(13);
+    door_hotkey_help();
+    end_program(0);
+}
+
+void open_caller_port() {
+    if (door_info.use_fossil) {
+        port_use_fossil();
     } else {
-        const std::size_t blank = line.find(' ');
-        door_info.user_first_name = pc_upper(line.substr(0, blank));
-        door_info.user_last_name.clear();
-        if (blank != std::string::npos)
-            for (char c : line.substr(blank + 1))
-                if (c != ' ') door_info.user_last_name += pc_upcase(c);
-        if (door_info.user_last_name.empty()) {
-            screen_writeln("Please enter your last name:");
-            screen_write(">");
-            door_info.user_last_name = pc_upper(console_read_line());
-        }
+        port_use_internal();
     }
-    door_info.graphics = 3;
-    door_info.time_left = 120;
-    door_info.access_level = 255;
+    port_open(door_info.com_port);
+    port_set_baud(door_info.baud_rate);
+    port_opened = true;
+    open_console_beside_remote_caller();
+    if (door_info.use_fossil && !port_ready()) {
+        screen_writeln("");
+        screen_writeln("Fossil was not initialized properly! You should change to INTERNAL");
+        screen_writeln("communications routines.");
+        clock_pause(FOSSIL_WARNING_PAUSE_MS);
+    }
 }
 
 }  // namespace
 
 void door_program_start() {
     port_reset_defaults();
+    // The screen save buffer of the help box and the shell is static (save_screen).
     ansi_reset();
+    screen_writeln(" ANSI-BBS driver routines installed.");
+    screen_writeln(" Local ANSI screen and music for the sysop's console.");
+    screen_writeln(" Part of the Tamble door library.");
 }
 
-void door_start(std::string_view) {
+void door_start(std::string_view control_file_name) {
+    saved_mode = screen.mode;
     terminal.local_ansi = false;
-    terminal.screen_rows = 25;
-    screen_window(1, 1, SCREEN_COLUMNS, 25);
-    screen_clear_window();
-    screen_window(1, 1, SCREEN_COLUMNS, terminal.screen_rows - 1);
+    terminal.screen_rows = NORMAL_ROWS;
+    clear_local_text_area();
     door_info.node = 1;
     terminal.held_key = 0;
     terminal.stacked_input.clear();
-    previous_exit = set_exit_proc(door_stop);
+    port_opened = false;
+    const ExitProc found = set_exit_proc(door_stop);
+    // A second start in one process (tests) must not chain door_stop to itself.
+    if (found != door_stop) previous_exit = found;
     watchdog_reset();
-    set_control_defaults();
+
+    read_control_file(control_file_name);
+
+    terminal.screen_rows = NORMAL_ROWS;
+    if (door_info.use_43_lines) {
+        screen_set_mode(ScreenMode::Font8x8);
+        terminal.screen_rows = static_cast<std::uint8_t>(screen.rows);
+    }
+    clear_local_text_area();
     local_set_fore(7);
     local_set_back(0);
     terminal.default_fore = 7;
     terminal.default_back = 0;
+
+    if (help_requested()) show_start_help();
+
     const ClockTime now = clock_time();
     door_info.start_hour = now.hour;
     door_info.start_minute = now.minute;
     door_info.start_second = now.second;
-    door_info.baud_rate = 0;
-    local_logon();
-    door_info.ansi = door_info.graphics >= 3;
-    if (door_info.time_left > static_cast<int>(door_info.max_time))
-        door_info.time_left = static_cast<std::int16_t>(door_info.max_time);
+
+    if (is_logon_kind(door_info.bbs_kind)) open_console_for_sysop();
+    load_caller_info();
+    if (door_info.local_mode && !is_logon_kind(door_info.bbs_kind)) {
+        open_console_for_local_drop_file();
+    }
+    show_system_info();
+    if (!door_info.local_mode) open_caller_port();
+
     terminal.fore = static_cast<std::uint8_t>(terminal.default_fore);
     terminal.back = static_cast<std::uint8_t>(terminal.default_back);
-    door_fore(terminal.fore);
-    door_back(terminal.back);
+    door_fore(terminal.default_fore);
+    door_back(terminal.default_back);
     terminal.more_enabled = true;
     terminal.line_count = 1;
     time_adjust = 0;
+
     door_writeln("");
-    door_writeln("Tamble door library, built for Linux from the PC original.");
+    door_writeln("Tamble door library: drop files, FOSSIL and UART, local console.");
     door_writeln("Every caller's screen is mirrored on the sysop's console.");
     door_writeln("");
-    door_info.user_first_name = pc_cut(pc_upper(door_info.user_first_name), USER_NAME_LENGTH);
-    door_info.user_last_name = pc_cut(pc_upper(door_info.user_last_name), USER_NAME_LENGTH);
+
+    door_info.user_first_name = door_field(pc_upper(door_info.user_first_name), USER_NAME_LENGTH);
+    door_info.user_last_name = door_field(pc_upper(door_info.user_last_name), USER_NAME_LENGTH);
     if (door_info.node == 0) door_info.node = 1;
     door_out_open();
 }
 
 void door_stop() {
-    screen_set_mode(ScreenMode::Color80x25);
+    if (port_opened) {
+        port_opened = false;
+        port_flush_output();
+        screen_writeln("De-initializing fossil.");
+        port_close();
+    }
+    screen_set_mode(saved_mode);
     screen_set_cursor(CursorShape::Underline);
     set_exit_proc(previous_exit);
 }

@@ -1,50 +1,79 @@
 #include "door/watchdog.h"
 
+#include <algorithm>
+
 #include "door/door_info.h"
 #include "door/terminal.h"
+#include "platform/clock.h"
 #include "platform/console/keyboard.h"
+#include "platform/console/screen.h"
 #include "platform/events.h"
+#include "platform/process.h"
 #include "serial/port.h"
-
-// A plain key source until the watchdog lands: the caller's byte or the local key, sleeping in
-// between. Extended local keys arrive as their scan codes.
 
 std::int16_t time_adjust = 0;
 bool status_drawn = false;
-std::array<Hotkey, 26> HOTKEYS{};
-const std::array<char, 51> ALT_SCAN_LETTERS{};
+
+namespace {
+// The status line's clock moves once a second; so does the time limit.
+constexpr std::int64_t STATUS_REFRESH_MS = 1000;
+
+// The caller is gone: said on the local screen only, since nobody is left on the line.
+[[noreturn]] void carrier_dropped() {
+    screen_writeln("");
+    screen_writeln("Carrier Dropped, returning to BBS.");
+    end_program(0);
+}
+
+bool caller_gone() {
+    // A hang-up of the terminal the caller sits on is a dropped carrier too, also in a drop-file
+    // run marked local, where the port is never asked.
+    if (process_hangup_seen()) return true;
+    return !door_info.local_mode && !port_carrier();
+}
+
+// A key from the local keyboard: a character, or 0 followed by a scan code for the sysop's
+// extended keys. 0 when the key was used up.
+char local_key() {
+    const std::uint8_t code = keyboard_read_key();
+    if (code != 0) return static_cast<char>(code);
+    if (!keyboard_key_pressed()) return 0;
+    return sysop_extended_key(keyboard_read_key());
+}
+}  // namespace
+
+void watchdog_reset() {
+    time_adjust = 0;
+    status_drawn = false;
+    hotkeys_reset();
+}
 
 char door_wait_key() {
+    terminal.last_key_remote = false;
+    char key = 0;
+    std::int64_t next_refresh = clock_now_ms();
     for (;;) {
-        terminal.last_key_remote = false;
-        char key = 0;
+        if (caller_gone()) carrier_dropped();
+        process_check_signals();
         if (!door_info.local_mode && port_char_waiting()) {
             key = static_cast<char>(port_receive());
             terminal.last_key_remote = true;
         }
         if (keyboard_key_pressed()) {
+            // The local key wins; the caller's byte of this pass is dropped.
+            key = local_key();
             terminal.last_key_remote = false;
-            key = static_cast<char>(keyboard_read_key());
-            if (key == 0 && keyboard_key_pressed()) key = static_cast<char>(keyboard_read_key());
+        }
+        // The design refreshes every thousandth pass; a sleeping loop refreshes by the clock.
+        // The first pass always refreshes.
+        const std::int64_t now = clock_now_ms();
+        if (now >= next_refresh) {
+            if (door_info.status_line) door_update_status();
+            next_refresh = now + STATUS_REFRESH_MS;
         }
         if (key != 0) return key;
-        event_wait(1000);
+        // Sleep until a byte, a key, a carrier change or a signal can have happened, and no
+        // longer than the next status refresh.
+        event_wait(std::clamp<std::int64_t>(next_refresh - clock_now_ms(), 0, STATUS_REFRESH_MS));
     }
 }
-
-void door_update_status() {}
-std::int16_t door_minutes_left() {
-    return door_info.time_left;
-}
-Elapsed door_elapsed(int, int, int, int, int, int) {
-    return {};
-}
-void watchdog_reset() {
-    time_adjust = 0;
-    status_drawn = false;
-}
-void door_chat() {}
-void door_shell() {}
-void door_hotkey_help() {}
-void save_screen() {}
-void restore_screen() {}

@@ -1,5 +1,5 @@
 #pragma once
-// Cards and the board: dealing, drawing a card cell by cell, the card change, the status panel.
+// The game board: TBBOARD.ANS with the status panel painted over it.
 
 void draw_board();
 void draw_status_panel();

@@ -41,3 +41,5 @@ void save_top_ten();
 void load_winners();
 void save_winners();
 void error_beep();
+// The month stored in TAMBLE.TIM; ends the program when it cannot be read.
+std::int32_t read_stored_month();

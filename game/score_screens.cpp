@@ -1,8 +1,120 @@
 #include "game/score_screens.h"
 
-// Placeholders until the score screens land.
-void show_scores() {}
-void update_top_ten() {}
-void show_high_scores() {}
-void show_limit_busters() {}
-void record_limit_buster() {}
+#include <array>
+#include <string_view>
+
+#include "door/display_file.h"
+#include "door/terminal.h"
+#include "game/game_files.h"
+#include "game/session.h"
+#include "platform/pc_text.h"
+
+namespace {
+
+constexpr std::size_t TITLE_LENGTH = 30;
+
+constexpr std::array<std::string_view, 12> MONTH_TITLES = {
+    "for January ",   "for February ", "for March ",    "for April ",
+    "for May ",       "for June ",     "for July ",     "for August ",
+    "for September ", "for October ",  "for November ", "for December "};
+
+}  // namespace
+
+std::string month_title(std::int32_t month) {
+    if (month < 1 || month > 12) return "";
+    return std::string(MONTH_TITLES[static_cast<std::size_t>(month - 1)]);
+}
+
+void sort_top_ten(TopTenList& top_ten) {
+    for (std::size_t i = 2; i <= TOP_TEN_COUNT; ++i)
+        for (std::size_t j = 1; j <= TOP_TEN_COUNT; ++j)
+            if (top_ten[i].amount > top_ten[j].amount) std::swap(top_ten[i], top_ten[j]);
+}
+
+void show_scores() {
+    door_clear_screen();
+    door_fore(9);
+    door_writeln("Updating Current Top Ten Scores. . .");
+    update_top_ten();
+}
+
+void update_top_ten() {
+    TopTenList& top_ten = session.top_ten;
+    bool found = false;
+    for (std::size_t i = 1; i <= TOP_TEN_COUNT; ++i) {
+        if (top_ten[i].name != session.player_name) continue;
+        top_ten[i].amount = session.bankroll;
+        found = true;
+    }
+    if (!found && session.bankroll > top_ten[TOP_TEN_COUNT].amount)
+        top_ten[TOP_TEN_COUNT] = TopTenEntry{session.player_name, session.bankroll};
+    sort_top_ten(top_ten);
+    save_top_ten();
+    show_high_scores();
+}
+
+void show_high_scores() {
+    door_clear_screen();
+    door_show_file("TAMBHIGH.ANS");
+    const std::int32_t month = read_stored_month();
+    if (month >= 1 && month <= 12)
+        session.high_score_title = pc_cut(month_title(month) + session.year_text, TITLE_LENGTH);
+    const int title_length = static_cast<int>(session.high_score_title.size());
+    door_goto(40 - title_length / 2, 3);
+    door_back(1);
+    door_fore(15);
+    door_write(session.high_score_title);
+    door_goto(1, 8);
+    for (int i = 1; i <= TOP_TEN_COUNT; ++i) {
+        const TopTenEntry& entry = session.top_ten[static_cast<std::size_t>(i)];
+        door_fore(15);
+        door_back(1);
+        door_goto(18, 7 + i);
+        door_writeln(entry.name);
+        door_goto(49, 7 + i);
+        door_fore(11);
+        door_write(format_amount(entry.amount));
+    }
+    door_back(0);
+    door_writeln("");
+    door_writeln("");
+    press_any_key();
+}
+
+void show_limit_busters() {
+    door_clear_screen();
+    door_goto(1, 1);
+    door_fore(11);
+    door_writeln("Tamble Limit Busters and Overall Scorers");
+    door_writeln("");
+    door_fore(9);
+    door_writeln("Name                         Highest Score                  Date of Game");
+    door_fore(15);
+    door_writeln(std::string(72, '-'));
+    // The oldest at the top, the newest (entry 1) on the last row.
+    int row = 5;
+    for (int i = WINNER_COUNT; i >= 1; --i, ++row) {
+        const WinnerEntry& entry = session.winners[static_cast<std::size_t>(i)];
+        door_fore(11);
+        door_goto(1, row);
+        door_writeln(entry.name);
+        door_goto(30, row);
+        door_fore(10);
+        door_write("$");
+        door_fore(15);
+        door_writeln(format_amount(entry.amount));
+        door_goto(63, row);
+        door_fore(10);
+        door_writeln(entry.date);
+    }
+    press_any_key();
+}
+
+void record_limit_buster() {
+    WinnerList& winners = session.winners;
+    for (std::size_t i = WINNER_COUNT; i >= 2; --i)
+        winners[i] = winners[i - 1];
+    winners[1] = WinnerEntry{session.player_name, session.bankroll,
+                             pc_cut(session.date_text, WINNER_DATE_LENGTH)};
+    save_winners();
+}

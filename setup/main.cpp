@@ -1,6 +1,23 @@
+#include "platform/console/console.h"
+#include "platform/console/screen.h"
 #include "platform/process.h"
+#include "setup/main_menu.h"
+
+namespace {
+
+ExitProc previous_exit_proc = nullptr;
+
+// However the utility ends (a signal included), the sysop gets the normal cursor back.
+void restore_cursor() {
+    screen_set_cursor(CursorShape::Underline);
+    if (previous_exit_proc != nullptr) previous_exit_proc();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     process_init(argc, argv);
-    end_program(0);
+    previous_exit_proc = set_exit_proc(restore_cursor);
+    console_open(false);
+    run_setup();
 }

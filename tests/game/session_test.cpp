@@ -17,6 +17,7 @@ class SessionTest : public DoorTest {
     void SetUp() override {
         DoorTest::SetUp();
         session_reset();
+        write_file("TAMBLE.CTL", "");  // door_start reads it: the defaults, a Local logon
     }
 };
 
@@ -83,6 +84,7 @@ TEST_F(SessionTest, PressAnyKeyPrompt) {
 
 TEST_F(SessionTest, StartUpIdentifiesThePlayerAndReachesTheMenu) {
     set_params({"/L"});
+    write_file("TAMBLE.CFG", "500\r\n10\r\n10\r\n20\r\n30\r\n40\r\n50\r\n60\r\n");
     keyboard_push_text("\rn");  // the local logon's name, then no instructions
     EXPECT_EQ(run_to_end(run_game), TEST_WAIT_EXHAUSTED);
     EXPECT_EQ(session.player_name, "Jorva Melke");
@@ -106,7 +108,9 @@ TEST_F(SessionTest, TheMenuLineStandsOnRow18InItsColours) {
 }
 
 TEST_F(SessionTest, QuitShowsTheFarewellAndEndsWithZero) {
-    keyboard_push_text("q");
+    write_file("TAMBLE.TIM", "3\r\n");
+    terminal.more_enabled = false;  // as run_game leaves it for the whole session
+    keyboard_push_text("q  ");      // quit, then a key for each score screen
     EXPECT_EQ(run_to_end(main_menu), 0);
     EXPECT_EQ(screen_row_text(1).substr(0, 29), "Thank you for playing Tamble!");
     EXPECT_EQ(screen_row_text(6).substr(0, 21), "Returning To BBS. . .");

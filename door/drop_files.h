@@ -1,0 +1,56 @@
+#pragma once
+// The BBS drop files: load_caller_info reads the caller's details for the configured BBS kind, or
+// runs a local logon instead. Each reader is a thin file step around a parser of the file's
+// contents; the parsers write door_info and never fail (damaged contents give defaults).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+void load_caller_info();
+
+// The nine readers: open the drop file in drop_path, or end the run through setup_fatal.
+void read_dorinfo();
+void read_pcboard12();
+void read_pcboard14();
+void read_chain_txt();
+void read_info_bbs();
+void read_callinfo_bbs();
+void read_door_sys();
+void read_sfdoors_dat();
+void read_jumper_dat();
+
+// Their parsers, over the whole contents of the file.
+void parse_dorinfo(std::string_view contents);
+void parse_pcboard12(std::string_view contents);
+void parse_pcboard14(std::string_view contents);
+void parse_chain_txt(std::string_view contents);
+void parse_info_bbs(std::string_view contents);
+void parse_callinfo_bbs(std::string_view contents);
+void parse_door_sys(std::string_view contents);
+void parse_sfdoors_dat(std::string_view contents);
+void parse_jumper_dat(std::string_view contents);
+
+// "DORINFO" + node in decimal + ".DEF".
+std::string dorinfo_file_name(std::uint8_t node);
+
+// The two ways a drop file gives a name.
+struct SplitName {
+    std::string first;
+    std::string last;
+};
+// Before the first blank, and the rest after that blank unchanged.
+SplitName split_name_whole_rest(std::string_view line);
+// Before the first blank, and every non-blank character after it run together.
+SplitName split_name_joined(std::string_view line);
+
+// A trimmed line: one blank removed in front, every blank at the end.
+std::string_view trim_drop_line(std::string_view line);
+// The speed text of DORINFO line 5 ("2400 BAUD,N,8,1" gives "2400").
+std::string dorinfo_speed_text(std::string_view line);
+
+// A 4-byte Microsoft Binary Format single-precision number, bytes in file order.
+double mbf_single_value(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3);
+// Minutes from the three time values of the older PCBOARD.SYS: (A + B - C) / 60 rounded,
+// 0 when negative, 255 when above 255.
+std::int16_t pcboard12_minutes(double a, double b, double c);

@@ -1,0 +1,73 @@
+#include <string>
+
+#include "door/terminal.h"
+#include "door/watchdog.h"
+#include "platform/console/console.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/screen.h"
+
+namespace {
+constexpr int BOX_FORE = 14;
+constexpr int KEY_FORE = 11;
+constexpr int TEXT_FORE = 7;
+constexpr int PROMPT_FORE = 10;
+constexpr int PROMPT_ROW = 20;
+
+// Code page 437 single-line box characters.
+constexpr char TOP_LEFT = '\xDA';
+constexpr char TOP_RIGHT = '\xBF';
+constexpr char BOTTOM_LEFT = '\xC0';
+constexpr char BOTTOM_RIGHT = '\xD9';
+constexpr char HORIZONTAL = '\xC4';
+constexpr char VERTICAL = '\xB3';
+
+void line(int fore, const std::string& text) {
+    local_set_fore(fore);
+    local_write(text + "\r\n");
+}
+
+void key_line(const std::string& key, const std::string& meaning) {
+    local_set_fore(KEY_FORE);
+    local_write(key);
+    line(TEXT_FORE, meaning);
+}
+
+// Only the sysop's keyboard answers; a console without a terminal has nobody to answer, so the
+// box does not wait there for ever.
+void wait_local_key() {
+    if (!console_attached() && !keyboard_key_pressed()) return;
+    if (keyboard_read_key() == 0 && keyboard_key_pressed()) keyboard_read_key();
+}
+}  // namespace
+
+void draw_hotkey_help() {
+    const std::string rule(30, HORIZONTAL);
+    line(BOX_FORE, std::string(1, TOP_LEFT) + rule + TOP_RIGHT);
+    line(BOX_FORE, std::string(1, VERTICAL) + " Linkwright Hot-Key Help Info " + VERTICAL);
+    line(BOX_FORE, std::string(1, BOTTOM_LEFT) + rule + BOTTOM_RIGHT);
+    local_write("\r\n");
+    key_line("UP-ARR: ", "Time limit + 2");
+    key_line("DN-ARR: ", "Time limit - 2");
+    for (std::size_t slot = 0; slot < HOTKEYS.size(); ++slot) {
+        if (HOTKEYS[slot].name.empty()) continue;
+        const char letter = static_cast<char>('A' + slot);
+        key_line(std::string("ALT-") + letter + ":  ", HOTKEYS[slot].name);
+    }
+    screen_goto(1, PROMPT_ROW);
+    local_set_fore(PROMPT_FORE);
+    local_write("- Any key to continue -");
+}
+
+void door_hotkey_help() {
+    door_writeln("");
+    door_writeln("Sysop using system, please stand-by....");
+    save_screen();
+    screen_clear_window();
+    const std::int16_t fore = terminal.local_fore;
+    const std::int16_t back = terminal.local_back;
+    draw_hotkey_help();
+    wait_local_key();
+    local_set_fore(fore);
+    local_set_back(back);
+    restore_screen();
+}

@@ -1,0 +1,67 @@
+#include "door/system_info.h"
+
+#include "door/door_info.h"
+#include "platform/clock.h"
+#include "platform/console/screen.h"
+#include "platform/pc_text.h"
+
+namespace {
+
+constexpr std::int64_t LISTING_PAUSE_MS = 250;
+
+constexpr char TOP_LEFT = '\xDA';
+constexpr char TOP_RIGHT = '\xBF';
+constexpr char BOTTOM_LEFT = '\xC0';
+constexpr char BOTTOM_RIGHT = '\xD9';
+constexpr char HORIZONTAL = '\xC4';
+constexpr char VERTICAL = '\xB3';
+
+std::string truth(bool value) {
+    return value ? "TRUE" : "FALSE";
+}
+
+}  // namespace
+
+void write_console_box(std::string_view title) {
+    const std::string edge(title.size(), HORIZONTAL);
+    screen_writeln("");
+    screen_writeln(TOP_LEFT + edge + TOP_RIGHT);
+    screen_writeln(VERTICAL + std::string(title) + VERTICAL);
+    screen_writeln(BOTTOM_LEFT + edge + BOTTOM_RIGHT);
+    screen_writeln("");
+}
+
+std::string shown_drop_file_name() {
+    const auto kind = static_cast<std::size_t>(door_info.bbs_kind);
+    std::string shown;
+    if (kind >= DROP_FILE_NAMES.size()) return shown;
+    for (char c : DROP_FILE_NAMES[kind]) {
+        if (c == 'x') {
+            shown += pc_decimal(door_info.node);
+        } else {
+            shown.push_back(c);
+        }
+    }
+    return shown;
+}
+
+void show_system_info() {
+    const DoorInfo& d = door_info;
+    const auto kind = static_cast<std::size_t>(d.bbs_kind);
+    const std::string_view kind_name = kind < BBS_KIND_NAMES.size() ? BBS_KIND_NAMES[kind] : "";
+    write_console_box(" Current System Information ");
+    screen_writeln("   Baud rate: " + pc_decimal(d.baud_rate));
+    screen_writeln("       Local: " + truth(d.local_mode));
+    screen_writeln("    Graphics: " + pc_decimal(d.graphics));
+    screen_writeln("   Time left: " + pc_decimal(d.time_left));
+    screen_writeln("    Com Port: " + pc_decimal(d.com_port));
+    screen_writeln("        User: " + d.user_first_name + " " + d.user_last_name);
+    screen_writeln("Access level: " + pc_decimal(d.access_level));
+    screen_writeln(" Node number: " + pc_decimal(d.node));
+    screen_writeln("");
+    screen_writeln("Software....: " + std::string(kind_name));
+    screen_writeln("Drop file...: " + shown_drop_file_name());
+    screen_writeln("Drop Path...: " + d.drop_path);
+    screen_writeln("");
+    clock_pause(LISTING_PAUSE_MS);
+}

@@ -1,0 +1,4 @@
+# The game's own sources, instrumented like the door's, for the game-file fuzzer.
+tamble_module(fuzz_game DIRS ${CMAKE_SOURCE_DIR}/game DEPS fuzz_door fuzz_serial fuzz_platform)
+target_compile_options(fuzz_game PRIVATE ${_fuzz_instrument})
+target_link_libraries(game_files_fuzzer PRIVATE fuzz_game)

@@ -1,0 +1,136 @@
+#include "game/cards.h"
+
+#include <deque>
+
+#include "door/terminal.h"
+#include "game/session.h"
+#include "platform/clock.h"
+#include "platform/pc_text.h"
+
+namespace {
+
+constexpr int CARD_WIDTH = 5;
+constexpr int CARD_HEIGHT = 3;
+constexpr int CARD_FACES = HIGHEST_CARD - LOWEST_CARD + 1;
+constexpr char FULL_BLOCK = '\xDB';
+constexpr int GAME_CHANGE_COLUMN = 10;
+constexpr int MESSAGE_ROW = 18;
+
+std::deque<int> injected;
+
+// splitmix64: spreads neighbouring seeds (one hundredth apart) over the whole 64-bit range, so
+// that consecutive moments give unrelated cards.
+std::uint64_t mix(std::uint64_t& state) {
+    state += 0x9E3779B97F4A7C15ULL;
+    std::uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+void fill_card(int column, int row, char cell) {
+    door_goto(column, row);
+    door_back(0);
+    door_fore(7);
+    for (int y = row; y < row + CARD_HEIGHT; ++y) {
+        for (int x = column; x < column + CARD_WIDTH; ++x) {
+            door_goto(x, y);
+            door_write(std::string(1, cell));
+        }
+    }
+}
+
+}  // namespace
+
+std::int16_t card_for_seed(std::uint32_t hundredths_of_day) {
+    std::uint64_t state = hundredths_of_day;
+    // Rejection keeps the 13 faces exactly equally likely.
+    constexpr std::uint64_t limit = UINT64_MAX - UINT64_MAX % CARD_FACES;
+    std::uint64_t value = mix(state);
+    while (value >= limit)
+        value = mix(state);
+    return static_cast<std::int16_t>(LOWEST_CARD + static_cast<int>(value % CARD_FACES));
+}
+
+std::int16_t random_card() {
+    if (!injected.empty()) {
+        const int card = injected.front();
+        injected.pop_front();
+        return static_cast<std::int16_t>(card);
+    }
+    const ClockTime now = clock_time();
+    const std::uint32_t seed =
+        ((static_cast<std::uint32_t>(now.hour) * 60 + now.minute) * 60 + now.second) * 100 +
+        now.hundredths;
+    return card_for_seed(seed);
+}
+
+std::string card_face(int value) {
+    switch (value) {
+        case 11:
+            return "J";
+        case 12:
+            return "Q";
+        case 13:
+            return "K";
+        case 14:
+            return "A";
+        default:
+            return pc_decimal(value);
+    }
+}
+
+void paint_card(int column, int row, int value) {
+    fill_card(column, row, FULL_BLOCK);
+    door_goto(column, row);
+    door_fore(0);
+    door_back(7);
+    door_write(card_face(value));
+    if (value == 10) {
+        door_goto(column + 3, row + 2);
+        door_write("10");
+    } else {
+        door_goto(column + 4, row + 2);
+        door_writeln(card_face(value));
+    }
+    door_back(0);
+}
+
+void draw_card(int column, int row, int value) {
+    fill_card(column, row, ' ');
+    paint_card(column, row, value);
+}
+
+void deal_card() {
+    const std::int16_t card = random_card();
+    draw_card(session.card_column, session.card_row, card);
+    session.current_card = card;
+}
+
+void change_card() {
+    session.bet_placed = false;
+    if (session.card_change_used) {
+        clear_message_line();
+        door_fore(15);
+        door_back(1);
+        door_goto(1, MESSAGE_ROW);
+        door_write("You have already used your Card Change for this row!");
+        door_back(0);
+        clock_pause(2500);
+        return;
+    }
+    session.change_column = GAME_CHANGE_COLUMN;
+    session.replacement_card = random_card();
+    paint_card(session.change_column, session.card_row, session.replacement_card);
+    paint_card(session.card_column, session.card_row, session.replacement_card);
+    session.current_card = session.replacement_card;
+    session.card_change_used = true;
+}
+
+void inject_cards(const std::vector<int>& cards) {
+    injected.assign(cards.begin(), cards.end());
+}
+
+void clear_injected_cards() {
+    injected.clear();
+}

@@ -1,0 +1,61 @@
+#pragma once
+// What tambleset holds while it runs: the sysop's answers, kept as the lines and numbers they
+// become in TAMBLE.CTL and TAMBLE.CFG, and the rules that turn typed text into them. Everything
+// here is pure; the screens that ask the questions live in configure.cpp.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A control-file line: the keyword, its blank and the answer.
+inline constexpr std::size_t SETUP_LINE_LENGTH = 80;
+// The BBS list offers the choices 0 to 9.
+inline constexpr int BBS_CHOICE_COUNT = 10;
+inline constexpr int BONUS_CARD_COUNT = 6;
+
+struct SetupAnswers {
+    // Saving writes nothing unless the questions ran in this run.
+    bool configured = false;
+    std::string first_name_line;
+    std::string last_name_line;
+    std::string bbs_name_line;
+    std::string bbs_type_line;
+    std::string com_port_line;
+    std::string mono_line;
+    std::int16_t plays_per_day = 0;
+    std::int16_t starting_cash = 0;
+    std::array<std::int16_t, BONUS_CARD_COUNT> bonus_card_values{};
+};
+
+extern SetupAnswers setup_answers;
+void reset_setup_answers();
+
+// The BBS list as the sysop sees it, and the control-file line of each choice.
+struct BbsChoice {
+    std::string_view label;
+    std::string_view bbs_type_line;
+};
+// Indexed by the choice number typed (0..9), not by screen order.
+extern const std::array<BbsChoice, BBS_CHOICE_COUNT> BBS_CHOICES;
+
+// "KEYWORD answer": the answer cut to 80 characters, then the whole line cut to 80.
+std::string keyword_line(std::string_view keyword, std::string_view answer);
+
+// The monochrome answer: its first character in upper case decides; anything but Y or N (an
+// empty answer included) gives no line, so the question is asked again.
+std::optional<std::string> mono_line_for(std::string_view answer);
+
+// A whole number typed by the sysop: blanks around it, an optional sign, decimal digits, and a
+// value that fits 16 bits. Anything else gives nothing, so the question is asked again: a value
+// that wrapped would silently turn a starting cash of 50000 into a negative bankroll.
+std::optional<std::int16_t> parse_whole_number(std::string_view text);
+
+// The BBSTYPE line for a typed choice; nothing for a choice off the list.
+std::optional<std::string> bbs_type_line_for(std::string_view answer);
+
+// The file contents to write, DOS text with CR LF after every line.
+std::string control_file_text(const SetupAnswers& answers);
+std::string settings_file_text(const SetupAnswers& answers);

@@ -1,4 +1,0 @@
-#pragma once
-// The configuration utility's main flow.
-
-int run_setup();

@@ -1,0 +1,640 @@
+// The drop-file readers: fixture files for every format written from the formats' tables, and
+// tables of the field rules each format has.
+
+#include "door/drop_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "door/control_file.h"
+#include "door/door_info.h"
+#include "door/system_info.h"
+#include "platform/clock.h"
+#include "platform/console/screen.h"
+#include "platform/pc_text.h"
+#include "platform/process.h"
+#include "tests/support/platform_env.h"
+
+namespace {
+
+std::string fixture_dir(const std::string& sub = "") {
+    // The fixtures sit beside this file's folder when the environment does not say otherwise.
+    const char* source = std::getenv("TAMBLE_SOURCE_DIR");
+    std::string dir =
+        source != nullptr
+            ? std::string(source) + "/tests/fixtures/dropfiles/"
+            : (std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures/dropfiles/")
+                  .string();
+    if (!sub.empty()) dir += sub + "/";
+    return dir;
+}
+
+// A drop-file text of the given lines with CR LF ends.
+std::string lines_text(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+// The bytes of a Microsoft Binary Format single for a value, as the older PCBOARD.SYS holds it.
+std::string mbf_bytes(double value) {
+    if (value == 0) return std::string(4, '\0');
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(value), &exponent);  // 0.5 <= fraction < 1
+    const auto mantissa = static_cast<std::uint32_t>(std::lround(std::ldexp(fraction, 24)));
+    std::string bytes(4, '\0');
+    bytes[0] = static_cast<char>(mantissa & 0xFF);
+    bytes[1] = static_cast<char>((mantissa >> 8) & 0xFF);
+    bytes[2] = static_cast<char>(((mantissa >> 16) & 0x7F) | (value < 0 ? 0x80 : 0));
+    bytes[3] = static_cast<char>(exponent + 128);
+    return bytes;
+}
+
+std::string pcboard12_record(std::string_view speed, double a, double b, double c) {
+    std::string rec(128, '\0');
+    rec.replace(10, speed.size(), speed);
+    rec.replace(14, 12, "JOHN Q SMITH");
+    rec[57] = '1';
+    rec.replace(72, 4, mbf_bytes(a));
+    rec.replace(76, 4, mbf_bytes(b));
+    rec.replace(80, 4, mbf_bytes(c));
+    return rec;
+}
+
+class DropFileTest : public PlatformTest {
+  protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        fresh();
+    }
+    // A new start for one case of a table.
+    void fresh() {
+        door_info_reset();
+        door_info.node = 1;
+        door_info.max_time = 999;
+        door_info.com_port = 1;
+        screen_reset();
+        set_params({"/X"});
+    }
+    // Runs load_caller_info; returns the exit code when the program ended, else -1.
+    int load(BbsKind kind, const std::string& path) {
+        door_info.bbs_kind = kind;
+        door_info.drop_path = path;
+        return run_to_end([] { load_caller_info(); });
+    }
+    bool screen_shows(const std::string& text) const {
+        for (int row = 1; row <= screen.rows; ++row) {
+            if (screen_row_text(row).find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+};
+
+struct Expected {
+    const char* name;
+    BbsKind kind;
+    const char* sub;
+    std::uint8_t node;
+    bool color1;
+    const char* first;
+    const char* last;
+    std::uint16_t access;
+    std::int16_t time;
+    std::uint8_t com;
+    std::uint16_t baud;
+    bool local;
+    std::uint8_t graphics;
+};
+
+TEST_F(DropFileTest, EveryFormatFromItsFixture) {
+    const Expected cases[] = {
+        // Trailing blanks of line 12 are trimmed; graphics 1 counts one more without COLOR1.
+        {"DORINFO1.DEF", BbsKind::Rbbs, "", 1, false, "MARY", "LEE", 30, 45, 2, 2400, false, 2},
+        {"DORINFO1.DEF COLOR1", BbsKind::QuickBbs, "", 1, true, "MARY", "LEE", 30, 45, 2, 2400,
+         false, 3},
+        {"DORINFO2.DEF COM0 LOCAL", BbsKind::Rbbs, "", 2, false, "SYSOP", "TEST", 255, 120, 0, 0,
+         true, 3},
+        {"DORINFO2.DEF COLOR1", BbsKind::Rbbs, "", 2, true, "SYSOP", "TEST", 255, 120, 0, 0, true,
+         4},
+        {"DORINFO12.DEF LF ends", BbsKind::Rbbs, "", 12, false, "BOB", "SMITH", 10, 20, 1, 38400,
+         false, 3},
+        {"PCBOARD.SYS 12", BbsKind::PcBoard12, "pcb12", 1, false, "JOHN", "QSMITH", 0, 30, 1, 19200,
+         false, 3},
+        {"PCBOARD.SYS 14", BbsKind::PcBoard14, "pcb14", 1, false, "MARY", "ANN LEE", 50, 45, 1,
+         9600, false, 3},
+        {"CHAIN.TXT", BbsKind::Wwiv, "", 1, false, "MARY", "ANNLEE", 90, 60, 3, 19200, false, 3},
+        {"INFO.BBS", BbsKind::Phoenix, "", 1, false, "MARY", "ANN LEE", 20, 40, 1, 2400, false, 3},
+        {"CALLINFO.BBS remote", BbsKind::Wildcat, "", 1, false, "MARY", "ANN LEE", 25, 50, 2, 9600,
+         false, 3},
+        {"DOOR.SYS mary ann lee", BbsKind::DoorSys, "", 1, false, "MARY", "ANNLEE", 100, 45, 1,
+         38400, false, 3},
+        {"SFDOORS.DAT", BbsKind::Spitfire, "", 1, false, "MARY", "ANNLEE", 10, 33, 2, 2400, false,
+         3},
+        {"JUMPER.DAT", BbsKind::TwoAm, "", 1, false, "MARY ANN", "LEE", 0, 25, 1, 2400, false, 3},
+    };
+    for (const Expected& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        door_info.node = c.node;
+        door_info.color1 = c.color1;
+        ASSERT_EQ(load(c.kind, fixture_dir(c.sub)), -1);
+        const DoorInfo& d = door_info;
+        EXPECT_EQ(d.user_first_name, c.first);
+        EXPECT_EQ(d.user_last_name, c.last);
+        EXPECT_EQ(d.access_level, c.access);
+        EXPECT_EQ(d.time_left, c.time);
+        EXPECT_EQ(d.com_port, c.com);
+        EXPECT_EQ(d.baud_rate, c.baud);
+        EXPECT_EQ(d.local_mode, c.local);
+        EXPECT_EQ(d.graphics, c.graphics);
+        EXPECT_EQ(d.ansi, c.graphics >= 3);
+        EXPECT_EQ(d.node, c.node);
+    }
+}
+
+TEST_F(DropFileTest, UpperCasedPathSwitchFindsALinuxDirectory) {
+    // The switch upper-cases "/P/home/bbs/node1"; the DOS names still find the directory.
+    std::string fixtures = fixture_dir();
+    fixtures.pop_back();
+    set_params({"/P" + fixtures});
+    apply_command_line();
+    EXPECT_EQ(door_info.drop_path, pc_upper(fixtures) + "\\");
+    door_info.bbs_kind = BbsKind::DoorSys;
+    ASSERT_EQ(run_to_end([] { load_caller_info(); }), -1);
+    EXPECT_EQ(door_info.user_last_name, "ANNLEE");
+}
+
+TEST_F(DropFileTest, ChainTxtAlsoGivesTheBbsAndSysop) {
+    ASSERT_EQ(load(BbsKind::Wwiv, fixture_dir()), -1);
+    EXPECT_EQ(door_info.bbs_name, "The Tamble Test BBS");
+    EXPECT_EQ(door_info.sysop_first_name, "Jorva");
+    EXPECT_EQ(door_info.sysop_last_name, "QMelke");
+}
+
+TEST_F(DropFileTest, OpeningLines) {
+    struct Case {
+        BbsKind kind;
+        const char* line;  // "" for the readers that write none
+    };
+    const Case cases[] = {
+        {BbsKind::Wwiv, "Opening file \"Chain.txt\""},
+        {BbsKind::Phoenix, "Opening file \"info.bbs\""},
+        {BbsKind::Wildcat, "Opening file \"Callinfo.bbs\"."},
+        {BbsKind::DoorSys, "Opening \"DOOR.SYS\"."},
+        {BbsKind::Spitfire, "Opening \"SFDOORS.DAT\"."},
+        {BbsKind::TwoAm, "Opening JUMPER.DAT"},
+        {BbsKind::Rbbs, ""},
+    };
+    for (const Case& c : cases) {
+        fresh();
+        ASSERT_EQ(load(c.kind, fixture_dir()), -1);
+        std::string row = screen_row_text(1);
+        row.erase(row.find_last_not_of(' ') + 1);
+        EXPECT_EQ(row, c.line);
+    }
+}
+
+TEST_F(DropFileTest, MissingFileEndsTheRunWithItsMessage) {
+    struct Case {
+        BbsKind kind;
+        std::uint8_t node;
+        const char* message;
+    };
+    const Case cases[] = {
+        {BbsKind::Rbbs, 2, "Can't open DORINFO2.DEF"},
+        {BbsKind::QuickBbs, 12, "Can't open DORINFO12.DEF"},
+        {BbsKind::PcBoard12, 1, "Can't read system file PCBOARD.SYS"},
+        {BbsKind::PcBoard14, 1, "... Unable to open pcboard.sys file..."},
+        {BbsKind::Wwiv, 1, "Error in opening \"Chain.txt\""},
+        {BbsKind::Phoenix, 1, "Error in opening \"info.bbs\""},
+        {BbsKind::Wildcat, 1, "Error in opening \"Callinfo.bbs\""},
+        {BbsKind::DoorSys, 1, "Cannot load DOOR.SYS"},
+        {BbsKind::Spitfire, 1, "Cannot load SFDOORS.DAT"},
+        {BbsKind::TwoAm, 1, "Cannot open JUMPER.DAT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        fresh();
+        door_info.node = c.node;
+        const std::int64_t before = clock_now_ms();
+        EXPECT_EQ(load(c.kind, fixture_dir("pcb12") + "nowhere/"), 0);
+        EXPECT_TRUE(screen_shows(std::string("ERROR: ") + c.message));
+        EXPECT_GE(clock_now_ms() - before, 2000);
+    }
+}
+
+TEST_F(DropFileTest, PortStaysForKindsWithoutOne) {
+    door_info.com_port = 3;  // COMPORT 3
+    ASSERT_EQ(load(BbsKind::PcBoard12, fixture_dir("pcb12")), -1);
+    EXPECT_EQ(door_info.com_port, 3);
+    door_info.baud_rate = 2400;
+    door_info.node = 0;
+    ASSERT_EQ(load(BbsKind::Maint, ""), -1);
+    EXPECT_EQ(door_info.com_port, 3);
+    EXPECT_EQ(door_info.baud_rate, 0);
+    EXPECT_EQ(door_info.node, 1);
+}
+
+TEST_F(DropFileTest, TimeLeftIsCutToMaxTime) {
+    struct Case {
+        const char* minutes;
+        std::uint16_t max_time;
+        std::int16_t expected;
+    };
+    const Case cases[] = {{"1500", 999, 999},
+                          {"60", 30, 30},
+                          {"-5", 999, -5},
+                          {"30", 60, 30},
+                          {"40000", 65535, 40000 - 65536}};
+    for (const Case& c : cases) {
+        fresh();
+        std::vector<std::string> lines(20, "");
+        lines[0] = "COM1:";
+        lines[18] = c.minutes;
+        write_file("DOOR.SYS", lines_text(lines));
+        door_info.max_time = c.max_time;
+        ASSERT_EQ(load(BbsKind::DoorSys, ""), -1);
+        EXPECT_EQ(door_info.time_left, c.expected) << c.minutes;
+    }
+}
+
+TEST(DropFileRules, NameSplits) {
+    struct Case {
+        const char* line;
+        const char* whole_first;
+        const char* whole_last;
+        const char* joined_first;
+        const char* joined_last;
+    };
+    const Case cases[] = {
+        {"Mary Ann Lee", "Mary", "Ann Lee", "Mary", "AnnLee"},
+        {"Cher", "Cher", "", "Cher", ""},
+        {" Bob Smith", "", "Bob Smith", "", "BobSmith"},
+        {"Bob  Smith ", "Bob", " Smith ", "Bob", "Smith"},
+        {"", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const SplitName whole = split_name_whole_rest(c.line);
+        const SplitName joined = split_name_joined(c.line);
+        EXPECT_EQ(whole.first, c.whole_first);
+        EXPECT_EQ(whole.last, c.whole_last);
+        EXPECT_EQ(joined.first, c.joined_first);
+        EXPECT_EQ(joined.last, c.joined_last);
+    }
+}
+
+TEST(DropFileRules, DorinfoSpeedText) {
+    struct Case {
+        const char* line;
+        const char* speed;
+    };
+    const Case cases[] = {
+        {"2400 BAUD,N,8,1", "2400"},
+        {"19200 baud,n,8,1", "19200"},
+        {" 9600 BAUD", "9600"},
+        {"LOCAL", ""},
+        {"LOCAL BAUD", "LOCAL"},
+        {"BAUD", ""},
+        {"0 BAUD", "0"},
+        {"", ""},
+        {"9600baud", "960"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dorinfo_speed_text(c.line), c.speed) << c.line;
+}
+
+TEST(DropFileRules, DorinfoLocalMode) {
+    struct Case {
+        const char* port;
+        const char* speed;
+        bool local;
+        std::uint16_t baud;
+    };
+    const Case cases[] = {
+        {"COM1", "2400 BAUD,N,8,1", false, 2400},
+        {"COM0", "2400 BAUD,N,8,1", true, 2400},
+        {"COM1", "LOCAL", true, 0},
+        {"COM1", "LOCA BAUD", true, 0},
+        {"COM", "2400 BAUD", true, 2400},
+        {"COM1", "FAST BAUD", true, 0},
+    };
+    for (const Case& c : cases) {
+        door_info_reset();
+        parse_dorinfo(lines_text({"", "", "", c.port, c.speed}));
+        EXPECT_EQ(door_info.local_mode, c.local) << c.port << " " << c.speed;
+        EXPECT_EQ(door_info.baud_rate, c.baud) << c.speed;
+    }
+}
+
+TEST(DropFileRules, TrailingBlanksTrimmedInDorinfoNotInDoorSys) {
+    door_info_reset();
+    parse_dorinfo(
+        lines_text({"", "", "", "COM1", "2400 BAUD", "", "A", "B", "", " 1  ", " 7 ", "45 "}));
+    EXPECT_EQ(door_info.time_left, 45);
+    EXPECT_EQ(door_info.access_level, 7);
+    EXPECT_EQ(door_info.graphics, 2);
+    std::vector<std::string> door(20, "");
+    door[18] = "45 ";
+    parse_door_sys(lines_text(door));
+    EXPECT_EQ(door_info.time_left, 0);
+}
+
+TEST(DropFileRules, DoorSysPort) {
+    struct Case {
+        const char* line;
+        std::uint8_t port;
+        bool local;
+    };
+    const Case cases[] = {{"COM1:", 1, false}, {"COM2", 2, false}, {"COM0:", 0, true},
+                          {"COM10:", 0, true}, {"", 0, true},      {"CO", 0, true}};
+    for (const Case& c : cases) {
+        door_info_reset();
+        parse_door_sys(lines_text({c.line}));
+        EXPECT_EQ(door_info.com_port, c.port) << c.line;
+        EXPECT_EQ(door_info.local_mode, c.local) << c.line;
+    }
+}
+
+TEST(DropFileRules, ChainTxtSeconds) {
+    struct Case {
+        const char* seconds;
+        std::int16_t minutes;
+    };
+    const Case cases[] = {{"3600.000", 60}, {"89", 1},    {"   3600.000", 60}, {"29", 0},
+                          {"30", 1},        {"abc", 0},   {"3600.0x", 0},      {"", 0},
+                          {"70000", 74},    {"5400.", 90}};
+    for (const Case& c : cases) {
+        std::vector<std::string> lines(23, "");
+        lines[15] = c.seconds;
+        door_info_reset();
+        parse_chain_txt(lines_text(lines));
+        EXPECT_EQ(door_info.time_left, c.minutes) << c.seconds;
+    }
+}
+
+TEST(DropFileRules, ChainTxtFlagsAreExact) {
+    struct Case {
+        const char* ansi;
+        const char* remote;
+        std::uint8_t graphics;
+        bool local;
+    };
+    const Case cases[] = {{"0", "0", 1, true}, {"1", "1", 3, false}, {"0 ", " 0", 3, false}};
+    for (const Case& c : cases) {
+        std::vector<std::string> lines(23, "");
+        lines[13] = c.ansi;
+        lines[14] = c.remote;
+        door_info_reset();
+        parse_chain_txt(lines_text(lines));
+        EXPECT_EQ(door_info.graphics, c.graphics);
+        EXPECT_EQ(door_info.local_mode, c.local);
+    }
+}
+
+TEST(DropFileRules, FlagWords) {
+    // INFO.BBS graphics compares as written; its local flag, SFDOORS.DAT and CALLINFO.BBS in
+    // upper case.
+    struct Case {
+        const char* word;
+        std::uint8_t info_graphics;
+        bool info_local;
+        std::uint8_t sfdoors_graphics;
+        std::uint8_t callinfo_graphics;
+    };
+    const Case cases[] = {{"TRUE", 3, true, 3, 1},
+                          {"true", 1, true, 3, 1},
+                          {"color", 1, false, 1, 3},
+                          {"TRUE ", 1, false, 1, 1},
+                          {"", 1, false, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        door_info_reset();
+        parse_info_bbs(lines_text({"A", "", "", "", c.word, "", "", c.word}));
+        EXPECT_EQ(door_info.graphics, c.info_graphics);
+        EXPECT_EQ(door_info.local_mode, c.info_local);
+        std::vector<std::string> sf(11, "");
+        sf[9] = c.word;
+        parse_sfdoors_dat(lines_text(sf));
+        EXPECT_EQ(door_info.graphics, c.sfdoors_graphics);
+        parse_callinfo_bbs(lines_text({"A", "", "", "", "", c.word}));
+        EXPECT_EQ(door_info.graphics, c.callinfo_graphics);
+    }
+}
+
+TEST(DropFileRules, CallinfoConnection) {
+    struct Case {
+        const char* word;
+        bool local;
+    };
+    const Case cases[] = {{"remote", false}, {"REMOTE", false}, {"LOCAL", true}, {"", true}};
+    for (const Case& c : cases) {
+        std::vector<std::string> lines(31, "");
+        lines[27] = c.word;
+        door_info_reset();
+        parse_callinfo_bbs(lines_text(lines));
+        EXPECT_EQ(door_info.local_mode, c.local) << c.word;
+    }
+}
+
+TEST(DropFileRules, JumperFlags) {
+    struct Case {
+        const char* a;
+        const char* b;
+        std::uint8_t graphics;
+    };
+    const Case cases[] = {{"TRUE", "FALSE", 2}, {"FALSE", "TRUE", 3}, {"true", "false", 1},
+                          {"TRUE", "TRUE", 3},  {"TRUE", "", 1},      {"", "", 1}};
+    for (const Case& c : cases) {
+        std::vector<std::string> lines(16, "");
+        lines[14] = c.a;
+        lines[15] = c.b;
+        door_info_reset();
+        parse_jumper_dat(lines_text(lines));
+        EXPECT_EQ(door_info.graphics, c.graphics) << c.a << " " << c.b;
+        EXPECT_TRUE(door_info.local_mode);  // port 0, speed 0
+    }
+}
+
+TEST(PcboardSys, OlderLayoutSpeeds) {
+    struct Case {
+        const char* speed;
+        std::uint16_t baud;
+        bool local;
+    };
+    const Case cases[] = {{"19", 19200, false}, {"14", 300, false},  {"12", 1200, false},
+                          {"24", 2400, false},  {"48", 4800, false}, {"96", 9600, false},
+                          {"38", 300, false},   {"L ", 300, true},   {"  ", 300, false}};
+    for (const Case& c : cases) {
+        door_info_reset();
+        parse_pcboard12(pcboard12_record(c.speed, 60, 0, 0));
+        EXPECT_EQ(door_info.baud_rate, c.baud) << c.speed;
+        EXPECT_EQ(door_info.local_mode, c.local) << c.speed;
+    }
+}
+
+TEST(PcboardSys, OlderLayoutTimeValues) {
+    struct Case {
+        double a, b, c;
+        std::int16_t minutes;
+    };
+    const Case cases[] = {
+        {3000, 1800, 3000, 30}, {20000, 0, 0, 255},  {15300, 0, 0, 255}, {15270, 0, 0, 255},
+        {15269, 0, 0, 254},     {89, 0, 0, 1},       {29, 0, 0, 0},      {30, 0, 0, 1},
+        {59.9, 0, 0, 1},        {29.99, 0.99, 0, 0}, {0, 0, 600, 0},     {1e30, 0, 0, 255},
+        {-3000, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        door_info_reset();
+        parse_pcboard12(pcboard12_record("19", c.a, c.b, c.c));
+        EXPECT_EQ(door_info.time_left, c.minutes) << c.a << " + " << c.b << " - " << c.c;
+    }
+}
+
+TEST(PcboardSys, MbfValues) {
+    EXPECT_EQ(mbf_single_value(0, 0, 0, 0x81), 1.0);
+    EXPECT_EQ(mbf_single_value(0, 0, 0x80, 0x81), -1.0);
+    EXPECT_EQ(mbf_single_value(0, 0x80, 0x3B, 0x8C), 3000.0);
+    EXPECT_EQ(mbf_single_value(0x12, 0x34, 0x56, 0), 0.0);
+    EXPECT_EQ(mbf_single_value(0, 0, 0x40, 0x80), 0.75);
+    EXPECT_EQ(mbf_single_value(0, 0, 0x40, 0x7F), 0.375);
+}
+
+TEST(PcboardSys, OlderLayoutNameAndGraphics) {
+    std::string rec = pcboard12_record("19", 0, 0, 0);
+    rec.replace(14, 25, std::string("JOHN\0\0Q \0SMITH", 14) + std::string(11, '\0'));
+    rec[57] = '0';
+    door_info_reset();
+    parse_pcboard12(rec);
+    EXPECT_EQ(door_info.user_first_name, "JOHN");
+    EXPECT_EQ(door_info.user_last_name, "QSMITH");
+    EXPECT_EQ(door_info.graphics, 1);
+    EXPECT_EQ(door_info.access_level, 0);
+}
+
+TEST(PcboardSys, NewerLayout) {
+    struct Case {
+        char graphics_flag;
+        const char* speed;
+        const char* full_name;
+        char port;
+        std::uint8_t graphics;
+        std::uint16_t baud;
+        const char* last;
+        std::uint8_t com;
+        bool local;
+    };
+    const Case cases[] = {
+        {'Y', "2400 ", "MARY ANN LEE", '2', 3, 2400, "ANN LEE", 2, false},
+        {'N', "9600 ", "CHER", '1', 1, 9600, "CHER", 1, false},
+        {'7', "0    ", "A B", '1', 1, 0, "B", 0, true},
+        {'X', "19200", "A  B", '0', 1, 19200, "B", 0, true},
+        {'Y', "96 00", "A B", '1', 3, 0, "B", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.full_name);
+        std::string rec(128, '\0');
+        rec[11] = c.graphics_flag;
+        rec.replace(13, 5, c.speed);
+        rec.replace(25, 15, "  MARY         ");
+        const std::string full = c.full_name;
+        rec.replace(84, full.size(), full);
+        rec[109] = static_cast<char>(0x2C);
+        rec[110] = static_cast<char>(0x01);
+        rec[125] = c.port;
+        door_info_reset();
+        parse_pcboard14(rec);
+        EXPECT_EQ(door_info.graphics, c.graphics);
+        EXPECT_EQ(door_info.baud_rate, c.baud);
+        EXPECT_EQ(door_info.user_first_name, "MARY");
+        EXPECT_EQ(door_info.user_last_name, c.last);
+        EXPECT_EQ(door_info.com_port, c.com);
+        EXPECT_EQ(door_info.local_mode, c.local);
+        EXPECT_EQ(door_info.time_left, 300);
+        EXPECT_EQ(door_info.access_level, 50);
+    }
+}
+
+TEST(PcboardSys, ShortFileReadsZeros) {
+    door_info_reset();
+    parse_pcboard14(
+        std::string_view("\0\0\0\0\0\0\0\0\0\0\0Y\0"
+                         "2400",
+                         17));
+    EXPECT_EQ(door_info.graphics, 3);
+    EXPECT_EQ(door_info.baud_rate, 0);  // the fifth speed byte is a zero byte
+    EXPECT_TRUE(door_info.local_mode);
+    EXPECT_EQ(door_info.time_left, 0);
+    door_info_reset();
+    parse_pcboard12("");
+    EXPECT_EQ(door_info.baud_rate, 300);
+    EXPECT_EQ(door_info.time_left, 0);
+    EXPECT_EQ(door_info.user_first_name, "");
+}
+
+TEST(DropFileRules, AnyBytesGiveDefinedFields) {
+    std::vector<std::string> inputs = {"",
+                                       "\x1a",
+                                       std::string(200000, 'x'),
+                                       std::string(1000, '\n'),
+                                       std::string(1000, '\r'),
+                                       std::string(300, '\0')};
+    std::string junk;
+    for (int i = 0; i < 5000; ++i)
+        junk.push_back(static_cast<char>((i * 131 + 7) & 0xFF));
+    inputs.push_back(junk);
+    for (const std::string& input : inputs) {
+        door_info_reset();
+        parse_dorinfo(input);
+        parse_pcboard12(input);
+        parse_pcboard14(input);
+        parse_chain_txt(input);
+        parse_info_bbs(input);
+        parse_callinfo_bbs(input);
+        parse_door_sys(input);
+        parse_sfdoors_dat(input);
+        parse_jumper_dat(input);
+        EXPECT_LE(door_info.user_first_name.size(), USER_NAME_LENGTH);
+        EXPECT_LE(door_info.user_last_name.size(), USER_NAME_LENGTH);
+        EXPECT_LE(door_info.bbs_name.size(), BBS_NAME_LENGTH);
+    }
+}
+
+TEST_F(DropFileTest, ListingOfADorinfoCaller) {
+    door_info.node = 12;
+    ASSERT_EQ(load(BbsKind::Rbbs, fixture_dir()), -1);
+    show_system_info();
+    const std::vector<std::string> expected = {
+        "",
+        "\xDA" + std::string(28, '\xC4') + "\xBF",
+        "\xB3 Current System Information \xB3",
+        "\xC0" + std::string(28, '\xC4') + "\xD9",
+        "",
+        "   Baud rate: 38400",
+        "       Local: FALSE",
+        "    Graphics: 3",
+        "   Time left: 20",
+        "    Com Port: 1",
+        "        User: BOB SMITH",
+        "Access level: 10",
+        " Node number: 12",
+        "",
+        "Software....: RBBS 16+",
+        "Drop file...: DORINFO12.DEF",
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        std::string row = screen_row_text(static_cast<int>(i) + 1);
+        row.erase(row.find_last_not_of(' ') + 1);
+        EXPECT_EQ(row, expected[i]) << "row " << i + 1;
+    }
+    EXPECT_EQ(screen_row_text(17).substr(0, 14), "Drop Path...: ");
+}
+
+}  // namespace

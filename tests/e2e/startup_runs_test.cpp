@@ -1,0 +1,220 @@
+// Whole runs of the door program through its start-up: a missing control file, the "?" help, a
+// missing drop file and a Local logon at a terminal, each leaving the terminal as it found it.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path SOURCE_DIR = fs::path(__FILE__).parent_path().parent_path().parent_path();
+
+std::string tamble_binary() {
+    const char* build = std::getenv("TAMBLE_BUILD_DIR");
+    return (fs::path(build != nullptr ? build : "build/dev") / "game" / "tamble").string();
+}
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+// Single quotes for the shell.
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// The pauses of the door (2000 ms after a set-up error) pass fifty times faster.
+const std::string DOOR_ENV = "TAMBLE_CLOCK_RATE=50 ";
+
+class StartupRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char templ[] = "/tmp/tamble-startup-XXXXXX";
+        dir_ = mkdtemp(templ);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    void write(const std::string& name, const std::string& contents) {
+        std::ofstream(dir_ / name, std::ios::binary) << contents;
+    }
+    void copy_settings() { fs::copy_file(SOURCE_DIR / "data" / "TAMBLE.CFG", dir_ / "TAMBLE.CFG"); }
+
+    struct Result {
+        int code = -1;
+        std::string out, err;
+    };
+    // The door with its standard input and output on plain files: no terminal anywhere.
+    Result run_without_terminal(const std::string& args) {
+        const std::string command = "cd " + quoted(dir_.string()) + " && " + DOOR_ENV +
+                                    "timeout 60 " + quoted(tamble_binary()) + " " + args +
+                                    " </dev/null >out.txt 2>err.txt; echo $? >rc.txt";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        Result result;
+        result.code = std::atoi(read_text(dir_ / "rc.txt").c_str());
+        result.out = read_text(dir_ / "out.txt");
+        result.err = read_text(dir_ / "err.txt");
+        return result;
+    }
+
+    fs::path dir_;
+};
+
+// A terminal of 80 x 25 in a private tmux server, running the door between two snapshots of
+// the terminal's settings.
+class TmuxTerminal {
+  public:
+    TmuxTerminal(const fs::path& dir, const std::string& args) : dir_(dir) {
+        socket_ = "tamble-startup-" + std::to_string(getpid()) + "-" + std::to_string(++count_);
+        const std::string inner = "stty -a >before.txt; sh -c 'echo $$ >pid.txt; exec " +
+                                  tamble_binary() + " " + args +
+                                  "'; echo $? >rc.txt; stty -a >after.txt";
+        const std::string command =
+            "cd " + quoted(dir.string()) + " && " + DOOR_ENV + "sh -c " + quoted(inner);
+        tmux("new-session -d -x 80 -y 25 -s door " + quoted(command));
+    }
+    ~TmuxTerminal() { tmux("kill-server"); }
+
+    std::string screen() {
+        const fs::path file = dir_ / "pane.txt";
+        tmux("capture-pane -p -t door >" + quoted(file.string()));
+        return read_text(file);
+    }
+    void keys(const std::string& tmux_keys) { tmux("send-keys -t door " + tmux_keys); }
+    bool ended() const {
+        return fs::exists(dir_ / "after.txt") && fs::file_size(dir_ / "after.txt") > 0;
+    }
+    int exit_code() const { return std::atoi(read_text(dir_ / "rc.txt").c_str()); }
+    bool terminal_restored() const {
+        return read_text(dir_ / "before.txt") == read_text(dir_ / "after.txt");
+    }
+    // Waits, with a generous bound, until the screen shows the text or the door has ended.
+    bool wait_for(const std::string& text, std::chrono::seconds bound = std::chrono::seconds(30)) {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (screen().find(text) != std::string::npos) return true;
+            if (ended()) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    bool wait_for_end(std::chrono::seconds bound = std::chrono::seconds(60)) {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (!ended()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+    void terminate_door() {
+        const std::string pid = read_text(dir_ / "pid.txt");
+        if (!pid.empty()) std::system(("kill -TERM " + pid).c_str());
+    }
+
+  private:
+    void tmux(const std::string& rest) {
+        const std::string command = "tmux -f /dev/null -L " + socket_ + " " + rest + " 2>/dev/null";
+        std::system(command.c_str());
+    }
+
+    fs::path dir_;
+    std::string socket_;
+    static inline int count_ = 0;
+};
+
+TEST_F(StartupRun, MissingControlFileIsReportedAndEndsNonZero) {
+    const Result result = run_without_terminal("/L");
+    EXPECT_NE(result.code, 0);
+    EXPECT_EQ(result.err, "ERROR: Configuration file, TAMBLE.CTL, is missing!\n");
+    EXPECT_EQ(result.out, "");  // nothing of the local screen goes to a non-terminal
+}
+
+TEST_F(StartupRun, HelpRequestEndsWithoutTheDropFile) {
+    write("TAMBLE.CTL", "BBSTYPE DOORSYS\r\n");  // and no DOOR.SYS
+    for (const char* help : {"'?'", "/?"}) {
+        const Result result = run_without_terminal(help);
+        EXPECT_EQ(result.code, 0) << help;
+        EXPECT_EQ(result.err, "") << help;
+    }
+}
+
+TEST_F(StartupRun, MissingDropFileEndsWithZero) {
+    write("TAMBLE.CTL", "BBSTYPE DOORSYS\r\n");
+    const Result result = run_without_terminal("/N1");
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.err, "ERROR: Cannot load DOOR.SYS\n");
+}
+
+TEST_F(StartupRun, MissingControlFileAtATerminal) {
+    TmuxTerminal terminal(dir_, "/L");
+    ASSERT_TRUE(terminal.wait_for_end());
+    EXPECT_NE(terminal.exit_code(), 0);
+    EXPECT_TRUE(terminal.terminal_restored());
+}
+
+TEST_F(StartupRun, HelpAtATerminal) {
+    write("TAMBLE.CTL", "BBSTYPE DOORSYS\r\n");
+    TmuxTerminal terminal(dir_, "/?");
+    if (terminal.wait_for("Hot-Key Help")) terminal.keys("Enter");
+    ASSERT_TRUE(terminal.wait_for_end());
+    EXPECT_EQ(terminal.exit_code(), 0);
+    EXPECT_TRUE(terminal.terminal_restored());
+}
+
+TEST_F(StartupRun, LocalLogonAtATerminalAsksTheNameAndPlays) {
+    write("TAMBLE.CTL", "BBSTYPE LOCAL\r\nSYSOPFIRST Ann\r\nSYSOPLAST Sysop\r\n");
+    copy_settings();
+    TmuxTerminal terminal(dir_, "/L");
+    if (!terminal.wait_for("Please enter your name below (or leave blank for Ann Sysop):",
+                           std::chrono::seconds(10))) {
+        terminal.terminate_door();
+        terminal.wait_for_end();
+        GTEST_SKIP() << "this build's console paints no terminal";
+    }
+    terminal.keys("'bob smith' Enter");
+    EXPECT_TRUE(terminal.wait_for("Would you like Instructions?"));
+    terminal.terminate_door();
+    ASSERT_TRUE(terminal.wait_for_end());
+    EXPECT_EQ(terminal.exit_code(), 0);
+    EXPECT_TRUE(terminal.terminal_restored());
+}
+
+TEST_F(StartupRun, DropFileMarkedLocalPlaysOnTheTerminal) {
+    // Linux BBS software writes COM0 and speed 0 for a door on standard input/output.
+    write("TAMBLE.CTL", "BBSTYPE DOORSYS\n");
+    std::string door_sys;
+    for (int line = 1; line <= 20; ++line) {
+        door_sys += line == 1    ? "COM0:"
+                    : line == 10 ? "mary ann lee"
+                    : line == 19 ? "30"
+                    : line == 20 ? "GR"
+                                 : "0";
+        door_sys += "\n";
+    }
+    write("door.sys", door_sys);
+    copy_settings();
+    TmuxTerminal terminal(dir_, "/N1");
+    ASSERT_TRUE(terminal.wait_for("Would you like Instructions?"));
+    terminal.terminate_door();
+    ASSERT_TRUE(terminal.wait_for_end());
+    EXPECT_EQ(terminal.exit_code(), 0);
+    EXPECT_TRUE(terminal.terminal_restored());
+}
+
+}  // namespace

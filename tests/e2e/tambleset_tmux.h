@@ -1,0 +1,200 @@
+#pragma once
+// Drives a whole program in a detached tmux session of 80x25: keys typed as the sysop types
+// them, the pane read back as text, and the program's exit status. Every wait is for something
+// the test expects to see, bounded, never a fixed sleep.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace tambleset_e2e {
+
+// Generous, for a loaded machine under the sanitizers.
+inline constexpr std::chrono::seconds WAIT_BOUND{30};
+inline constexpr std::size_t SCREEN_WIDTH = 80;
+
+inline std::string shell_quote(std::string_view text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+inline std::string run_output(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+inline std::string read_whole_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+inline std::filesystem::path build_dir() {
+    const char* dir = std::getenv("TAMBLE_BUILD_DIR");
+    return dir ? std::filesystem::path(dir) : std::filesystem::current_path();
+}
+
+inline bool tmux_available() {
+    return std::system("tmux -V >/dev/null 2>&1") == 0;
+}
+
+class TmuxProgram {
+  public:
+    // Starts `program` (with `arguments`, already quoted) in `work_dir`.
+    TmuxProgram(const std::filesystem::path& program, const std::filesystem::path& work_dir,
+                const std::string& arguments = "", const std::string& environment = "") {
+        std::random_device random;
+        socket_ = "tamble-e2e-" + std::to_string(random()) + std::to_string(random());
+        status_file_ = std::filesystem::temp_directory_path() / (socket_ + ".status");
+        const std::string inner = "cd " + shell_quote(work_dir.string()) + " && " + environment +
+                                  " " + shell_quote(program.string()) + " " + arguments +
+                                  "; echo $? > " + shell_quote(status_file_.string());
+        const std::string command = tmux() +
+                                    " new-session -d -x 80 -y 25 -s main -e LANG=C.UTF-8 " +
+                                    "-e TERM=xterm-256color " + shell_quote(inner);
+        started_ = std::system(command.c_str()) == 0;
+    }
+    ~TmuxProgram() {
+        std::system((tmux() + " kill-server >/dev/null 2>&1").c_str());
+        std::error_code ignored;
+        std::filesystem::remove(status_file_, ignored);
+    }
+    TmuxProgram(const TmuxProgram&) = delete;
+    TmuxProgram& operator=(const TmuxProgram&) = delete;
+
+    bool started() const { return started_; }
+
+    // Types text literally; "\r" is Enter.
+    void type(std::string_view keys) {
+        std::string run;
+        auto flush = [&] {
+            if (run.empty()) return;
+            std::system((tmux() + " send-keys -t main -l " + shell_quote(run)).c_str());
+            run.clear();
+        };
+        for (char c : keys) {
+            if (c == '\r') {
+                flush();
+                std::system((tmux() + " send-keys -t main Enter").c_str());
+            } else {
+                run += c;
+            }
+        }
+        flush();
+    }
+
+    // The pane's 25 rows as UTF-8 text, trailing blanks kept off.
+    std::vector<std::string> rows() const {
+        std::vector<std::string> lines;
+        std::istringstream in(run_output(tmux() + " capture-pane -p -t main 2>/dev/null"));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        lines.resize(25);
+        return lines;
+    }
+    std::string screen_text() const {
+        std::string text;
+        for (const std::string& row : rows())
+            text += row + "\n";
+        return text;
+    }
+
+    // Waits until the pane shows `text` somewhere; false after the bound.
+    bool wait_for(std::string_view text) const {
+        return wait_until([&] { return screen_text().find(text) != std::string::npos; });
+    }
+    // Waits until the pane no longer shows `text`.
+    bool wait_gone(std::string_view text) const {
+        return wait_until([&] { return screen_text().find(text) == std::string::npos; });
+    }
+    // Waits until row `row` (1-based) holds `text` from column `column` (1-based, ASCII rows).
+    bool wait_for_at(int column, int row, std::string_view text) const {
+        return wait_until([&] {
+            // The pane comes back without trailing blanks; a prompt ends with one.
+            const std::string line =
+                rows()[static_cast<std::size_t>(row - 1)] + std::string(SCREEN_WIDTH, ' ');
+            return line.size() >= static_cast<std::size_t>(column - 1) &&
+                   line.compare(static_cast<std::size_t>(column - 1), text.size(), text) == 0;
+        });
+    }
+    // The program's exit status once it has ended, -1 if it did not end within the bound.
+    int wait_exit() const {
+        if (!wait_until([&] {
+                return std::filesystem::exists(status_file_) &&
+                       !read_whole_file(status_file_).empty();
+            }))
+            return -1;
+        return std::atoi(read_whole_file(status_file_).c_str());
+    }
+
+  private:
+    std::string tmux() const { return "tmux -u -f /dev/null -L " + socket_; }
+
+    template <typename Ready>
+    static bool wait_until(Ready ready) {
+        const auto deadline = std::chrono::steady_clock::now() + WAIT_BOUND;
+        while (!ready()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    std::string socket_;
+    std::filesystem::path status_file_;
+    bool started_ = false;
+};
+
+// A scratch directory for one run.
+class ScratchDir {
+  public:
+    ScratchDir() {
+        std::random_device random;
+        path_ = std::filesystem::temp_directory_path() /
+                ("tambleset-e2e-" + std::to_string(random()) + std::to_string(random()));
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    void write(const std::string& name, std::string_view contents) const {
+        std::ofstream(path_ / name, std::ios::binary) << contents;
+    }
+    std::string read(const std::string& name) const { return read_whole_file(path_ / name); }
+    bool has(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+    bool empty() const { return std::filesystem::is_empty(path_); }
+
+  private:
+    std::filesystem::path path_;
+};
+
+}  // namespace tambleset_e2e

@@ -1,0 +1,162 @@
+// Whole runs of the utility through its main menu, headless, with the files it leaves behind.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/console/keyboard.h"
+#include "platform/console/screen.h"
+#include "setup/main_menu.h"
+#include "setup/setup_files.h"
+#include "setup_fixture.h"
+
+namespace {
+
+constexpr int LIGHT_BLUE = 9, WHITE = 15;
+
+// The answers of the example run, after the C that starts the questions.
+constexpr std::string_view EXAMPLE_ANSWERS =
+    "AAA\rBBB\rCCC DDD\r2\rn\r1\r3\r500\r10\r20\r30\r40\r50\r100\r";
+constexpr std::string_view EXAMPLE_CTL =
+    "SYSOPFIRST AAA\r\nSYSOPLAST BBB\r\nBBSNAME CCC DDD\r\nBBSTYPE QUICK\r\nCOMPORT 2\r\n"
+    ";MONO\r\nSTATUS ON\r\nSTATFORE 15\r\nSTATBACK 1\r\nCOLOR1\r\n";
+constexpr std::string_view EXAMPLE_CFG = "500\r\n3\r\n10\r\n20\r\n30\r\n40\r\n50\r\n100\r\n";
+
+}  // namespace
+
+class SetupRun : public SetupFixture {
+  protected:
+    int run_with_keys(std::string_view keys) {
+        keyboard_push_text(keys);
+        return run_to_end([] { run_setup(); });
+    }
+    void expect_completed_at(int row) {
+        expect_screen_text({1, row, "\xFE", WHITE});
+        expect_screen_text({2, row, " Tamble Configuration Completed.", LIGHT_BLUE});
+    }
+};
+
+TEST_F(SetupRun, ConfigureThenSaveWritesTheTenAndTheEightLines) {
+    EXPECT_EQ(run_with_keys("C" + std::string(EXAMPLE_ANSWERS) + "X"), 0);
+    EXPECT_EQ(read_file("TAMBLE.CTL"), EXAMPLE_CTL);
+    EXPECT_EQ(read_file("TAMBLE.CFG"), EXAMPLE_CFG);
+    expect_screen_text({1, 1, "\xFE", WHITE});
+    expect_screen_text({2, 1, " Configuration Saved.", LIGHT_BLUE});
+    EXPECT_EQ(screen_row_text(2), std::string(80, ' '));
+    expect_completed_at(3);
+    EXPECT_EQ(screen.cursor_shape, CursorShape::Underline);
+}
+
+TEST_F(SetupRun, SavingReplacesOldFilesAndLowerCaseKeysWork) {
+    write_file("TAMBLE.CTL", "OLD\r\nLINES\r\nAND MORE THAN TEN\r\n");
+    write_file("TAMBLE.CFG", "1\r\n");
+    EXPECT_EQ(run_with_keys("c" + std::string(EXAMPLE_ANSWERS) + "x"), 0);
+    EXPECT_EQ(read_file("TAMBLE.CTL"), EXAMPLE_CTL);
+    EXPECT_EQ(read_file("TAMBLE.CFG"), EXAMPLE_CFG);
+}
+
+TEST_F(SetupRun, SaveStraightAwayWritesNothing) {
+    EXPECT_EQ(run_with_keys("X"), 0);
+    EXPECT_TRUE(dir_is_empty());
+    expect_completed_at(1);
+    EXPECT_EQ(screen_row_text(3), std::string(80, ' '));
+}
+
+TEST_F(SetupRun, QuitAfterConfiguringWritesNothing) {
+    EXPECT_EQ(run_with_keys("C" + std::string(EXAMPLE_ANSWERS) + "Q"), 0);
+    EXPECT_TRUE(dir_is_empty());
+    expect_completed_at(1);
+    EXPECT_EQ(screen.cursor_shape, CursorShape::Underline);
+}
+
+TEST_F(SetupRun, OtherKeysOnlyRedrawTheMenu) {
+    // Escape, a digit and other letters; Insert and Page Down, whose scan codes are the
+    // letters R and Q, must not act either.
+    keyboard_push_text(
+        "\x1b"
+        "5zZ");
+    keyboard_push_extended(scan::INSERT);
+    keyboard_push_extended(scan::PAGE_DOWN);
+    EXPECT_EQ(run_with_keys("q"), 0);
+    expect_completed_at(1);
+}
+
+TEST_F(SetupRun, AConsoleWithoutKeysEndsInsteadOfWaiting) {
+    // The queue runs dry at the menu: a console without keys ends the run instead of waiting.
+    EXPECT_NE(run_with_keys("z"), 0);
+    EXPECT_EQ(screen_cells(3, 3, 6), "Tamble");
+    EXPECT_EQ(screen.cursor_shape, CursorShape::Underline);
+}
+
+TEST_F(SetupRun, ConfiguringAgainAsksEveryQuestionAgain) {
+    EXPECT_EQ(run_with_keys("C" + std::string(EXAMPLE_ANSWERS) +
+                            "C\rB\r\r2\rY\r0\r-5\r32767\r1\r2\r3\r4\r5\r6\rX"),
+              0);
+    EXPECT_EQ(read_file("TAMBLE.CTL"),
+              "SYSOPFIRST \r\nSYSOPLAST B\r\nBBSNAME \r\nBBSTYPE SPITFIRE\r\nCOMPORT 2\r\n"
+              "MONO\r\nSTATUS ON\r\nSTATFORE 15\r\nSTATBACK 1\r\nCOLOR1\r\n");
+    EXPECT_EQ(read_file("TAMBLE.CFG"), "32767\r\n-5\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n");
+}
+
+TEST_F(SetupRun, ResetThenAnythingButYLeavesTheFiles) {
+    for (std::string_view name : SCORE_FILES) {
+        write_file(std::string(name), "x\r\n");
+    }
+    EXPECT_EQ(run_with_keys("RnR\rR\x1bQ"), 0);
+    for (std::string_view name : SCORE_FILES) {
+        EXPECT_TRUE(exists(std::string(name))) << name;
+    }
+}
+
+TEST_F(SetupRun, ResetThenYDeletesOnlyTheScoreFilesPresent) {
+    write_file("TAMBLE.USR", " \r\n0\r\n0\r\n0\r\n");
+    write_file("TAMBLE.CTL", "BBSTYPE LOCAL\r\n");
+    write_file("TAMBLE.CFG", "500\r\n");
+    EXPECT_EQ(run_with_keys("RyQ"), 0);
+    EXPECT_FALSE(exists("TAMBLE.USR"));
+    EXPECT_TRUE(exists("TAMBLE.CTL"));
+    EXPECT_TRUE(exists("TAMBLE.CFG"));
+}
+
+TEST_F(SetupRun, ResetWithUpperCaseYDeletesAllFourAndAnswersStayInMemory) {
+    for (std::string_view name : SCORE_FILES) {
+        write_file(std::string(name), "x\r\n");
+    }
+    EXPECT_EQ(run_with_keys("C" + std::string(EXAMPLE_ANSWERS) + "RYX"), 0);
+    for (std::string_view name : SCORE_FILES) {
+        EXPECT_FALSE(exists(std::string(name))) << name;
+    }
+    EXPECT_EQ(read_file("TAMBLE.CTL"), EXAMPLE_CTL);
+}
+
+TEST_F(SetupRun, AFileThatCannotBeWrittenEndsWithAReportAndItsErrorNumber) {
+    // A directory in the way stops the replace even for root.
+    std::filesystem::create_directories(dir + "/TAMBLE.CFG/in-the-way");
+    const int code = run_with_keys("C" + std::string(EXAMPLE_ANSWERS) + "X");
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, -1);
+    // The control file was completed before the failure and stays as written.
+    EXPECT_EQ(read_file("TAMBLE.CTL"), EXAMPLE_CTL);
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/TAMBLE.CFG"));
+    EXPECT_EQ(screen_cells(1, 1, 35), "ERROR: could not write TAMBLE.CFG: ");
+    EXPECT_EQ(screen_row_text(1).find("Configuration Saved."), std::string::npos);
+    EXPECT_EQ(screen.cursor_shape, CursorShape::Underline);
+}
+
+TEST_F(SetupRun, AScoreFileThatCannotBeDeletedEndsWithAReport) {
+    write_file("TAMBLE.USR", "x\r\n");
+    std::filesystem::create_directories(dir + "/TAMBLE.WIN/in-the-way");
+    const int code = run_with_keys("Ry");
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, -1);
+    EXPECT_TRUE(exists("TAMBLE.USR"));
+    EXPECT_EQ(screen_cells(1, 21, 36), "ERROR: could not delete TAMBLE.WIN: ");
+}
+
+TEST(FileFailureText, NamesTheFileAndTheError) {
+    EXPECT_EQ(file_failure_text("write", "TAMBLE.CTL", 5),
+              "ERROR: could not write TAMBLE.CTL: access denied (DOS error 5)");
+    EXPECT_EQ(file_failure_text("delete", "TOP10.DAT", 101),
+              "ERROR: could not delete TOP10.DAT: disk write error (DOS error 101)");
+}
