@@ -21,7 +21,8 @@ play: release
 	@sh tools/make-play-dir.sh $(BUILD_RELEASE) $(PLAY_DIR)
 	cd $(PLAY_DIR) && ./tamble /L
 
-test: deps
+# The threaded hardware and line tests under ThreadSanitizer first, then the whole suite.
+test: deps test-tsan
 	cmake -S . -B $(BUILD_TEST) -DCMAKE_BUILD_TYPE=Debug -DTAMBLE_SANITIZE=address,undefined >/dev/null
 	cmake --build $(BUILD_TEST) -j $(JOBS)
 	cd $(BUILD_TEST) && TAMBLE_SOURCE_DIR=$(CURDIR) ctest --output-on-failure -j $(JOBS) --timeout 300
