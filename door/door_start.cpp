@@ -1,7 +1,5 @@
 #include "door/door_start.h"
 
-#include "platform/lines/lines.h"
-
 #include "door/ansi.h"
 #include "door/control_file.h"
 #include "door/door_info.h"
