@@ -220,4 +220,33 @@ TEST_F(StartupRun, DropFileMarkedLocalPlaysOnTheTerminal) {
     EXPECT_TRUE(terminal.terminal_restored());
 }
 
+TEST_F(StartupRun, RemoteCallerOnTheTerminalNeverSeesTheLocalScreen) {
+    // The caller's line is standard input/output (TAMBLE_COM1 unset), here the tmux terminal:
+    // the console must stay off it, before the port is opened and after.
+    write("TAMBLE.CTL", "BBSTYPE DOORSYS\r\n");
+    std::string door_sys;
+    for (int line = 1; line <= 20; ++line) {
+        door_sys += line == 1    ? "COM1:"
+                    : line == 5  ? "38400"
+                    : line == 10 ? "mary ann lee"
+                    : line == 19 ? "30"
+                    : line == 20 ? "GR"
+                                 : "0";
+        door_sys += "\r\n";
+    }
+    write("DOOR.SYS", door_sys);
+    copy_settings();
+    TmuxTerminal terminal(dir_, "/N1");
+    ASSERT_TRUE(terminal.wait_for("Would you like Instructions?")) << terminal.screen();
+    const std::string seen = terminal.screen();
+    EXPECT_NE(seen.find("Tamble door library"), std::string::npos) << seen;  // the title block
+    EXPECT_EQ(seen.find("Opening \"DOOR.SYS\"."), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("Current System Information"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("- Node 1"), std::string::npos) << seen;  // the status line
+    terminal.terminate_door();
+    ASSERT_TRUE(terminal.wait_for_end());
+    EXPECT_EQ(terminal.exit_code(), 0);
+    EXPECT_TRUE(terminal.terminal_restored());
+}
+
 }  // namespace
