@@ -21,7 +21,8 @@ play: release
 	@sh tools/make-play-dir.sh $(BUILD_RELEASE) $(PLAY_DIR)
 	cd $(PLAY_DIR) && ./tamble /L
 
-test: deps
+# The threaded hardware and line tests under ThreadSanitizer first, then the whole suite.
+test: deps test-tsan
 	cmake -S . -B $(BUILD_TEST) -DCMAKE_BUILD_TYPE=Debug -DTAMBLE_SANITIZE=address,undefined >/dev/null
 	cmake --build $(BUILD_TEST) -j $(JOBS)
 	cd $(BUILD_TEST) && TAMBLE_SOURCE_DIR=$(CURDIR) ctest --output-on-failure -j $(JOBS) --timeout 300
@@ -56,3 +57,13 @@ bench:
 	    $(if $(wildcard bench/CMakeLists.txt),-DTAMBLE_BENCH=ON) >/dev/null
 	cmake --build $(BUILD_BENCH) -j $(JOBS)
 	sh bench/door_benches.sh $(BUILD_BENCH) $(BENCH_SECONDS)
+
+# The emulated hardware, the FOSSIL service and the lines run threads: their tests also run under
+# ThreadSanitizer.
+BUILD_TSAN ?= build/tsan
+TSAN_TESTS = '^(UartDriver|PortFossil|PortInternal|Hardware[A-Za-z]*|Lines[A-Za-z]*|TelnetCodec|Fossil[A-Za-z]*)\.'
+.PHONY: test-tsan
+test-tsan: deps
+	cmake -S . -B $(BUILD_TSAN) -DCMAKE_BUILD_TYPE=Debug -DTAMBLE_SANITIZE=thread >/dev/null
+	cmake --build $(BUILD_TSAN) -j $(JOBS) --target serial_tests platform_tests
+	cd $(BUILD_TSAN) && ctest --output-on-failure -j $(JOBS) --timeout 300 -R $(TSAN_TESTS)

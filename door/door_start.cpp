@@ -12,6 +12,7 @@
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
+#include "platform/lines/lines.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
 #include "serial/port.h"
@@ -26,10 +27,9 @@ ExitProc previous_exit = nullptr;
 bool port_opened = false;
 
 // Whether the remote caller's line is the terminal on standard input/output, where the console
-// must never paint or take keys. The platform's lines decide it; until their query is available
-// every remote caller counts as being on that terminal.
+// must never paint or take keys.
 bool caller_on_stdio_terminal() {
-    return true;
+    return line_uses_stdio_terminal(door_info.com_port);
 }
 
 bool is_logon_kind(BbsKind kind) {
@@ -98,10 +98,9 @@ void open_caller_port() {
 void door_program_start() {
     port_reset_defaults();
     // The screen save buffer of the help box and the shell is static (save_screen).
-    ansi_reset();
-    screen_writeln(" ANSI-BBS driver routines installed.");
-    screen_writeln(" Local ANSI screen and music for the sysop's console.");
-    screen_writeln(" Part of the Tamble door library.");
+    // Before anything takes the terminal, so that a malformed line setting can be seen.
+    lines_init();
+    ansi_reset();  // also writes the interpreter's banner
 }
 
 void door_start(std::string_view control_file_name) {

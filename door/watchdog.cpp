@@ -55,14 +55,18 @@ char door_wait_key() {
     for (;;) {
         if (caller_gone()) carrier_dropped();
         process_check_signals();
+        // Whether this pass took a byte or a key, so that more may be queued behind it.
+        bool took_input = false;
         if (!door_info.local_mode && port_char_waiting()) {
             key = static_cast<char>(port_receive());
             terminal.last_key_remote = true;
+            took_input = true;
         }
         if (keyboard_key_pressed()) {
             // The local key wins; the caller's byte of this pass is dropped.
             key = local_key();
             terminal.last_key_remote = false;
+            took_input = true;
         }
         // The design refreshes every thousandth pass; a sleeping loop refreshes by the clock.
         // The first pass always refreshes.
@@ -72,6 +76,8 @@ char door_wait_key() {
             next_refresh = now + STATUS_REFRESH_MS;
         }
         if (key != 0) return key;
+        // A NUL from the line or a used-up sysop key: look again at once.
+        if (took_input) continue;
         // Sleep until a byte, a key, a carrier change or a signal can have happened, and no
         // longer than the next status refresh.
         event_wait(std::clamp<std::int64_t>(next_refresh - clock_now_ms(), 0, STATUS_REFRESH_MS));

@@ -15,21 +15,10 @@
 
 namespace {
 
-constexpr int MESSAGE_ROW = 18;
 constexpr int GUESSES_PER_GAME = 8;
 constexpr int CARD_STEP = 6;
 
 enum class Guess : std::uint8_t { higher, lower };
-
-// A message on the blue bar (cleared just before), in one colour, held for `pause_ms`.
-void write_message(int colour, std::string_view text, std::int64_t pause_ms) {
-    door_goto(1, MESSAGE_ROW);
-    door_fore(colour);
-    door_back(1);
-    door_write(text);
-    clock_pause(pause_ms);
-    door_back(0);
-}
 
 void show_message(int colour, std::string_view text, std::int64_t pause_ms) {
     clear_message_line();

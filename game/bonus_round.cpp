@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int MESSAGE_ROW = 18;
 constexpr int BONUS_GUESSES = 6;
 constexpr int CARD_STEP = 6;
 constexpr int BONUS_CHANGE_COLUMN = 13;
@@ -28,16 +27,6 @@ constexpr GuessTexts HIGHER_TEXTS{"It's a Tie!  You don't get the Bonus Amount!"
                                   "Wrong!  It was Lower!  Bonus Round is over!", 1500};
 constexpr GuessTexts LOWER_TEXTS{"It's a Tie! You don't get the Bonus Amount!",
                                  "Wrong!  It was Higher!  Bonus Round over!", 1000};
-
-// Written right after clear_message_line, as every message of the round.
-void write_message(int colour, std::string_view text, std::int64_t pause_ms) {
-    door_goto(1, MESSAGE_ROW);
-    door_fore(colour);
-    door_back(1);
-    door_write(text);
-    clock_pause(pause_ms);
-    door_back(0);
-}
 
 char read_bonus_key() {
     clear_message_line();

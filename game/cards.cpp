@@ -14,7 +14,6 @@ constexpr int CARD_HEIGHT = 3;
 constexpr int CARD_FACES = HIGHEST_CARD - LOWEST_CARD + 1;
 constexpr char FULL_BLOCK = '\xDB';
 constexpr int GAME_CHANGE_COLUMN = 10;
-constexpr int MESSAGE_ROW = 18;
 
 std::deque<int> injected;
 

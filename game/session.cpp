@@ -16,7 +16,6 @@ GameSession session;
 
 namespace {
 
-constexpr int MESSAGE_ROW = 18;
 constexpr int MESSAGE_BAR_WIDTH = 71;
 
 // A caller's name goes into line-based files and onto other callers' screens: control characters
@@ -79,6 +78,15 @@ void clear_message_line() {
     door_goto(1, MESSAGE_ROW);
     door_back(1);
     door_writeln(std::string(MESSAGE_BAR_WIDTH, ' '));
+    door_back(0);
+}
+
+void write_message(int colour, std::string_view text, std::int64_t pause_ms) {
+    door_goto(1, MESSAGE_ROW);
+    door_fore(colour);
+    door_back(1);
+    door_write(text);
+    clock_pause(pause_ms);
     door_back(0);
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "game/game_files.h"
 
@@ -13,6 +14,8 @@ inline constexpr int PLAYER_COUNT = 300;
 inline constexpr int TOP_TEN_COUNT = 10;
 inline constexpr int WINNER_COUNT = 10;
 inline constexpr int BONUS_CARD_COUNT = 6;
+// The blue bar on which every prompt and message of the game stands.
+inline constexpr int MESSAGE_ROW = 18;
 
 struct GameSession {
     GameSettings settings;
@@ -52,6 +55,8 @@ void show_instructions();
 [[noreturn]] void end_session();
 void clear_message_line();
 void press_any_key();
+// A message on the blue bar (cleared just before), in one colour, held for `pause_ms`.
+void write_message(int colour, std::string_view text, std::int64_t pause_ms);
 std::string format_amount(std::int32_t amount);
 // Reads the system date into the four today_ fields.
 void read_today();

@@ -11,6 +11,7 @@
 
 #include "door/door_info.h"
 #include "door/terminal.h"
+#include "door/watchdog.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "platform/process.h"
@@ -191,6 +192,9 @@ TEST_F(DoorStartTest, FortyThreeLinesPutsTheTextAreaAboveTheBottomRow) {
     EXPECT_EQ(screen.rows, 50);
     EXPECT_EQ(terminal.screen_rows, 50);
     EXPECT_EQ(screen.window_top, 1);
+    EXPECT_EQ(screen.window_bottom, 49);
+    door_update_status();
+    EXPECT_EQ(screen_row_text(50).substr(0, 13), "SYSTEM MAINT ");
     EXPECT_EQ(screen.window_bottom, 49);
     EXPECT_EQ(finish(), 0);
     expect_screen_restored();

@@ -171,7 +171,9 @@ TEST_F(StartupRun, MissingControlFileAtATerminal) {
 TEST_F(StartupRun, HelpAtATerminal) {
     write("TAMBLE.CTL", "BBSTYPE DOORSYS\r\n");
     TmuxTerminal terminal(dir_, "/?");
-    if (terminal.wait_for("Hot-Key Help")) terminal.keys("Enter");
+    ASSERT_TRUE(terminal.wait_for("Linkwright Hot-Key Help Info")) << terminal.screen();
+    EXPECT_NE(terminal.screen().find("ALT-I:  System Info"), std::string::npos);
+    terminal.keys("Enter");  // the help waits for the sysop's key
     ASSERT_TRUE(terminal.wait_for_end());
     EXPECT_EQ(terminal.exit_code(), 0);
     EXPECT_TRUE(terminal.terminal_restored());
@@ -189,6 +191,7 @@ TEST_F(StartupRun, LocalLogonAtATerminalAsksTheNameAndPlays) {
     }
     terminal.keys("'bob smith' Enter");
     EXPECT_TRUE(terminal.wait_for("Would you like Instructions?"));
+    EXPECT_TRUE(terminal.wait_for("BOB SMITH")) << terminal.screen();  // the status line
     terminal.terminate_door();
     ASSERT_TRUE(terminal.wait_for_end());
     EXPECT_EQ(terminal.exit_code(), 0);
@@ -211,6 +214,35 @@ TEST_F(StartupRun, DropFileMarkedLocalPlaysOnTheTerminal) {
     copy_settings();
     TmuxTerminal terminal(dir_, "/N1");
     ASSERT_TRUE(terminal.wait_for("Would you like Instructions?"));
+    terminal.terminate_door();
+    ASSERT_TRUE(terminal.wait_for_end());
+    EXPECT_EQ(terminal.exit_code(), 0);
+    EXPECT_TRUE(terminal.terminal_restored());
+}
+
+TEST_F(StartupRun, RemoteCallerOnTheTerminalNeverSeesTheLocalScreen) {
+    // The caller's line is standard input/output (TAMBLE_COM1 unset), here the tmux terminal:
+    // the console must stay off it, before the port is opened and after.
+    write("TAMBLE.CTL", "BBSTYPE DOORSYS\r\n");
+    std::string door_sys;
+    for (int line = 1; line <= 20; ++line) {
+        door_sys += line == 1    ? "COM1:"
+                    : line == 5  ? "38400"
+                    : line == 10 ? "mary ann lee"
+                    : line == 19 ? "30"
+                    : line == 20 ? "GR"
+                                 : "0";
+        door_sys += "\r\n";
+    }
+    write("DOOR.SYS", door_sys);
+    copy_settings();
+    TmuxTerminal terminal(dir_, "/N1");
+    ASSERT_TRUE(terminal.wait_for("Would you like Instructions?")) << terminal.screen();
+    const std::string seen = terminal.screen();
+    EXPECT_NE(seen.find("Tamble door library"), std::string::npos) << seen;  // the title block
+    EXPECT_EQ(seen.find("Opening \"DOOR.SYS\"."), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("Current System Information"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("- Node 1"), std::string::npos) << seen;  // the status line
     terminal.terminate_door();
     ASSERT_TRUE(terminal.wait_for_end());
     EXPECT_EQ(terminal.exit_code(), 0);

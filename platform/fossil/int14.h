@@ -1,0 +1,15 @@
+#pragma once
+// The resident FOSSIL driver, reached through interrupt 14h: the FSC-0015 functions a door uses,
+// over the lines behind the four ports (DX = 0 for the first). Its buffers are the line's own.
+//
+//   AH=00 set speed (AL bits 7-5)    AH=01 send AL, waiting for room   AH=02 receive, waiting
+//   AH=03 status                     AH=04 initialise: AX=1954h        AH=05 de-initialise
+//   AH=08 wait until output is sent  AH=09 purge output                AH=0A purge input
+//
+// Status (AX): AH bit 0 input waiting, bit 5 room for output, bit 6 output all sent; AL bit 7
+// carrier detect, bit 3 always set. A line that takes no output for 60 seconds counts as carrier
+// lost, so the waits end.
+
+#include "platform/hardware/registers.h"
+
+void int14(Registers& registers);

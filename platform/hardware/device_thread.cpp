@@ -1,0 +1,184 @@
+#include "platform/hardware/device_thread.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/events.h"
+#include "platform/hardware/cpu.h"
+#include "platform/hardware/hardware_lock.h"
+#include "platform/hardware/machine.h"
+#include "platform/hardware/uart_registers.h"
+#include "platform/lines/line.h"
+#include "platform/lines/lines.h"
+
+namespace {
+
+struct DeviceThread {
+    std::mutex control;  // start and stop
+    std::thread thread;
+    int wake_fd = -1;
+    std::atomic<bool> running{false};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> kicked{false};
+    std::atomic<std::thread::id> id{};
+};
+
+DeviceThread& device() {
+    static DeviceThread* instance = new DeviceThread;
+    return *instance;
+}
+
+std::int64_t real_now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The processor's side of the 8259: take every request the controller has for it.
+bool deliver_interrupts() {
+    bool served = false;
+    for (;;) {
+        {
+            std::lock_guard lock(hardware_mutex());
+            if (!machine().pic.requesting()) break;
+        }
+        cpu_enter_interrupt();
+        std::optional<std::uint8_t> vector;
+        {
+            std::lock_guard lock(hardware_mutex());
+            vector = machine().pic.acknowledge();
+        }
+        if (vector) {
+            Registers registers;
+            if (InterruptHandler handler = get_vector(*vector)) {
+                handler(registers);
+            } else {
+                // Nobody hooked the line: as the BIOS does, mask it and end the interrupt.
+                std::lock_guard lock(hardware_mutex());
+                Pic8259& pic = machine().pic;
+                const int line = *vector - pic_reg::VECTOR_BASE;
+                pic.write(pic_reg::MASK, static_cast<std::uint8_t>(pic.mask() | (1u << line)));
+                pic.write(pic_reg::COMMAND, pic_reg::EOI);
+            }
+            served = true;
+        }
+        cpu_leave_interrupt();
+    }
+    return served;
+}
+
+void run() {
+    DeviceThread& d = device();
+    // Signals belong to the program's own thread, where the waits look at them.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+
+    std::vector<pollfd> fds;
+    std::vector<Line*> watched;
+    while (!d.stop) {
+        {
+            std::lock_guard lock(hardware_mutex());
+            for (Uart8250& uart : machine().uarts) {
+                if (uart.attached()) uart.service();
+            }
+        }
+        bool changed = deliver_interrupts();
+
+        fds.clear();
+        watched.clear();
+        fds.push_back({d.wake_fd, POLLIN, 0});
+        std::int64_t timeout = -1;
+        {
+            std::lock_guard lock(hardware_mutex());
+            const std::int64_t now = real_now_ms();
+            for (Line* line : lines_active()) {
+                const std::int64_t wait = line->check(now);
+                if (wait >= 0 && (timeout < 0 || wait < timeout)) timeout = wait;
+                changed = line->take_changed() || changed;
+                const int in = line->watch_read_fd();
+                const int out = line->watch_write_fd();
+                if (in < 0 && out < 0) continue;
+                if (in >= 0 && in == out) {
+                    fds.push_back({in, POLLIN | POLLOUT, 0});
+                } else {
+                    if (in >= 0) fds.push_back({in, POLLIN, 0});
+                    if (out >= 0) fds.push_back({out, POLLOUT, 0});
+                }
+                watched.push_back(line);
+            }
+            if (machine().pic.requesting()) timeout = 0;
+        }
+        if (changed) event_notify();
+        // A kick since the last look means: look again before sleeping.
+        if (d.kicked.exchange(false)) timeout = 0;
+
+        const int rc =
+            poll(fds.data(), fds.size(), timeout > 3600000 ? 3600000 : static_cast<int>(timeout));
+        if (rc <= 0) continue;
+        if (fds[0].revents & POLLIN) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto n = read(d.wake_fd, &count, sizeof count);
+        }
+        std::lock_guard lock(hardware_mutex());
+        for (std::size_t i = 1; i < fds.size(); ++i) {
+            if (!fds[i].revents) continue;
+            for (Line* line : watched) {
+                if (fds[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL) &&
+                    line->watch_read_fd() == fds[i].fd) {
+                    line->on_readable();
+                }
+                if (fds[i].revents & (POLLOUT | POLLHUP | POLLERR | POLLNVAL) &&
+                    line->watch_write_fd() == fds[i].fd) {
+                    line->on_writable();
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void device_thread_start() {
+    DeviceThread& d = device();
+    std::lock_guard lock(d.control);
+    if (d.running) return;
+    event_init();  // the thread's notices need the wake-up channel to exist first
+    if (d.wake_fd < 0) d.wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    d.stop = false;
+    d.running = true;
+    d.thread = std::thread([] {
+        device().id = std::this_thread::get_id();
+        run();
+    });
+}
+
+void device_thread_kick() {
+    DeviceThread& d = device();
+    if (!d.running || d.id.load() == std::this_thread::get_id()) return;
+    if (d.kicked.exchange(true)) return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto n = write(d.wake_fd, &one, sizeof one);
+}
+
+void device_thread_stop() {
+    DeviceThread& d = device();
+    std::lock_guard lock(d.control);
+    if (!d.running) return;
+    d.stop = true;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto n = write(d.wake_fd, &one, sizeof one);
+    if (d.thread.joinable()) d.thread.join();
+    d.running = false;
+    d.id = std::thread::id{};
+    d.kicked = false;
+}

@@ -1,0 +1,77 @@
+#include "platform/hardware/io_bus.h"
+
+#include <mutex>
+
+#include "platform/hardware/device_thread.h"
+#include "platform/hardware/hardware_lock.h"
+#include "platform/hardware/machine.h"
+#include "platform/hardware/uart_registers.h"
+#include "platform/lines/lines.h"
+
+namespace {
+
+// The UART decoding `address`, or -1.
+int uart_at(std::uint16_t address, std::uint16_t& offset) {
+    for (std::size_t i = 0; i < UART_SLOTS.size(); ++i) {
+        const std::uint16_t base = UART_SLOTS[i].base;
+        if (address >= base && address < base + uart_reg::COUNT) {
+            offset = static_cast<std::uint16_t>(address - base);
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+bool is_pic(std::uint16_t address) {
+    return address == pic_reg::COMMAND || address == pic_reg::MASK;
+}
+
+// The first touch of a UART plugs its line in (a listen line waits for its caller here), outside
+// the hardware lock.
+void plug_in(int uart) {
+    Uart8250& u = machine().uarts[static_cast<std::size_t>(uart)];
+    if (u.attached()) return;
+    Line* line = line_open_port(uart + 1);
+    std::lock_guard lock(hardware_mutex());
+    if (!u.attached()) u.attach(line);
+}
+
+}  // namespace
+
+std::uint8_t port_in(std::uint16_t address) {
+    std::uint16_t offset = 0;
+    const int uart = uart_at(address, offset);
+    if (uart >= 0) plug_in(uart);
+    std::uint8_t value = 0xFF;
+    bool wake = false;
+    {
+        std::lock_guard lock(hardware_mutex());
+        Machine& m = machine();
+        if (uart >= 0) {
+            value = m.uarts[static_cast<std::size_t>(uart)].read(offset);
+        } else if (is_pic(address)) {
+            value = m.pic.read(address);
+        }
+        wake = m.pic.requesting();
+    }
+    if (wake) device_thread_kick();
+    return value;
+}
+
+void port_out(std::uint16_t address, std::uint8_t value) {
+    std::uint16_t offset = 0;
+    const int uart = uart_at(address, offset);
+    if (uart >= 0) plug_in(uart);
+    bool wake = false;
+    {
+        std::lock_guard lock(hardware_mutex());
+        Machine& m = machine();
+        if (uart >= 0) {
+            m.uarts[static_cast<std::size_t>(uart)].write(offset, value);
+        } else if (is_pic(address)) {
+            m.pic.write(address, value);
+        }
+        wake = m.pic.requesting();
+    }
+    if (wake) device_thread_kick();
+}

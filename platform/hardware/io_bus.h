@@ -1,0 +1,9 @@
+#pragma once
+// The PC's I/O ports: IN and OUT routed to the devices at their addresses, the master 8259 at
+// 0x20-0x21 and the four UARTs at 0x3F8, 0x2F8, 0x3E8 and 0x2E8. An address with no device reads
+// 0xFF, as an empty bus does.
+
+#include <cstdint>
+
+std::uint8_t port_in(std::uint16_t address);
+void port_out(std::uint16_t address, std::uint8_t value);

@@ -1,0 +1,38 @@
+#include "platform/hardware/machine.h"
+
+#include <mutex>
+
+#include "platform/hardware/cpu.h"
+#include "platform/hardware/device_thread.h"
+#include "platform/hardware/hardware_lock.h"
+#include "platform/lines/lines.h"
+
+Machine::Machine() {
+    uarts[0].share_irq_with(&uarts[2]);
+    uarts[2].share_irq_with(&uarts[0]);
+    uarts[1].share_irq_with(&uarts[3]);
+    uarts[3].share_irq_with(&uarts[1]);
+    for (auto& uart : uarts)
+        uart.reset();
+}
+
+// Both leaked on purpose: the device thread may run until the process is gone.
+std::mutex& hardware_mutex() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+Machine& machine() {
+    static Machine* instance = new Machine;
+    return *instance;
+}
+
+void hardware_reset() {
+    lines_reset();
+    std::lock_guard lock(hardware_mutex());
+    Machine& m = machine();
+    m.pic.reset();
+    for (auto& uart : m.uarts)
+        uart.reset();
+    cpu_reset_vectors();
+}

@@ -1,0 +1,84 @@
+#include "platform/hardware/pic_8259.h"
+
+#include "platform/hardware/uart_registers.h"
+
+namespace {
+constexpr std::uint8_t ICW1 = 0x10;           // a write to 0x20 with bit 4 starts initialisation
+constexpr std::uint8_t OCW3 = 0x08;           // bit 3 set (bit 4 clear): read-register select
+constexpr std::uint8_t OCW3_READ = 0x02;      // ... with bit 1 choosing by bit 0
+constexpr std::uint8_t OCW2_EOI = 0x20;       // end of interrupt
+constexpr std::uint8_t OCW2_SPECIFIC = 0x40;  // ... for the line in bits 0-2
+
+std::uint8_t bit(int line) {
+    return static_cast<std::uint8_t>(1u << line);
+}
+}  // namespace
+
+void Pic8259::reset() {
+    *this = Pic8259{};
+}
+
+std::uint8_t Pic8259::read(std::uint16_t address) {
+    if (address == pic_reg::MASK) return imr_;
+    return read_isr_ ? isr_ : irr_;
+}
+
+void Pic8259::write(std::uint16_t address, std::uint8_t value) {
+    if (address == pic_reg::MASK) {
+        imr_ = value;
+        return;
+    }
+    if (value & ICW1) {
+        // Re-initialisation: the rest of the sequence goes to 0x21 and is taken as a mask.
+        isr_ = irr_ = 0;
+        imr_ = 0;
+        return;
+    }
+    if (value & OCW3) {
+        if (value & OCW3_READ) read_isr_ = (value & 0x01) != 0;
+        return;
+    }
+    if (value & OCW2_EOI) {
+        if (value & OCW2_SPECIFIC) {
+            isr_ = static_cast<std::uint8_t>(isr_ & ~bit(value & 0x07));
+            return;
+        }
+        // Non-specific: the highest priority in service, which is the lowest line number.
+        for (int line = 0; line < 8; ++line) {
+            if (isr_ & bit(line)) {
+                isr_ = static_cast<std::uint8_t>(isr_ & ~bit(line));
+                break;
+            }
+        }
+    }
+}
+
+void Pic8259::set_input(int line, bool level) {
+    const std::uint8_t b = bit(line);
+    const bool was = (inputs_ & b) != 0;
+    if (level && !was) irr_ |= b;
+    // A request that goes away before it is taken is forgotten (a real part would report a
+    // spurious IRQ 7, which no code here expects).
+    if (!level) irr_ = static_cast<std::uint8_t>(irr_ & ~b);
+    inputs_ = static_cast<std::uint8_t>(level ? (inputs_ | b) : (inputs_ & ~b));
+}
+
+std::optional<int> Pic8259::next_request() const {
+    for (int line = 0; line < 8; ++line) {
+        if (isr_ & bit(line)) return std::nullopt;  // equal or lower priority waits
+        if ((irr_ & bit(line)) && !(imr_ & bit(line))) return line;
+    }
+    return std::nullopt;
+}
+
+bool Pic8259::requesting() const {
+    return next_request().has_value();
+}
+
+std::optional<std::uint8_t> Pic8259::acknowledge() {
+    const std::optional<int> line = next_request();
+    if (!line) return std::nullopt;
+    irr_ = static_cast<std::uint8_t>(irr_ & ~bit(*line));
+    isr_ |= bit(*line);
+    return static_cast<std::uint8_t>(pic_reg::VECTOR_BASE + *line);
+}

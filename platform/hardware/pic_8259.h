@@ -1,0 +1,35 @@
+#pragma once
+// The master 8259 interrupt controller of the PC: eight request lines, the mask register at 0x21,
+// end-of-interrupt commands at 0x20. The lines are edge-triggered as the PC programs them: a rise
+// of a device's interrupt output latches a request, which the processor takes when the line is
+// unmasked, no line of higher or equal priority is in service and the interrupt flag is on.
+
+#include <cstdint>
+#include <optional>
+
+class Pic8259 {
+  public:
+    void reset();
+    std::uint8_t read(std::uint16_t address);
+    void write(std::uint16_t address, std::uint8_t value);
+
+    // A device's interrupt output (IRQ `line`, 0-7) as it is now.
+    void set_input(int line, bool level);
+    // Whether a request would be taken if the processor accepted interrupts now.
+    bool requesting() const;
+    // The processor's acknowledge: the request moves to in-service and its vector is returned.
+    std::optional<std::uint8_t> acknowledge();
+
+    std::uint8_t mask() const { return imr_; }
+    std::uint8_t in_service() const { return isr_; }
+
+  private:
+    std::optional<int> next_request() const;
+
+    std::uint8_t irr_ = 0;  // interrupt request register: latched edges
+    std::uint8_t imr_ =
+        0xB8;               // interrupt mask register, as the BIOS leaves it (IRQ 3, 4, 5, 7 off)
+    std::uint8_t isr_ = 0;  // in-service register
+    std::uint8_t inputs_ = 0;  // the request lines' current levels
+    bool read_isr_ = false;    // OCW3 chose the in-service register for reads of 0x20
+};

@@ -1,0 +1,196 @@
+#include "platform/hardware/uart_8250.h"
+
+#include "platform/hardware/pic_8259.h"
+#include "platform/hardware/uart_registers.h"
+#include "platform/lines/line.h"
+
+using namespace uart_bits;
+
+namespace {
+constexpr std::uint32_t CLOCK_DIVIDEND = 115200;  // 1.8432 MHz crystal / 16
+}
+
+void Uart8250::reset() {
+    line_ = nullptr;
+    attached_ = false;
+    irq_level_ = false;
+    rbr_ = thr_ = ier_ = lcr_ = mcr_ = msr_ = scr_ = dll_ = dlm_ = 0;
+    lsr_ = LSR_THRE | LSR_TEMT;
+    thr_interrupt_ = divisor_changed_ = false;
+    fifo_bits_ = 0;
+}
+
+void Uart8250::attach(Line* line) {
+    line_ = line;
+    attached_.store(true, std::memory_order_release);
+    // The cable was there before the program looked: the inputs show, without change bits.
+    msr_ = modem_inputs();
+    update_irq();
+}
+
+std::uint8_t Uart8250::modem_inputs() const {
+    if (mcr_ & MCR_LOOP) {
+        // Loopback: the modem outputs feed the inputs inside the chip.
+        std::uint8_t in = 0;
+        if (mcr_ & MCR_RTS) in |= MSR_CTS;
+        if (mcr_ & MCR_DTR) in |= MSR_DSR;
+        if (mcr_ & MCR_OUT1) in |= MSR_RI;
+        if (mcr_ & MCR_OUT2) in |= MSR_DCD;
+        return in;
+    }
+    // The modem on the line: ready and in carrier exactly while the stream is open.
+    if (line_ && line_->carrier()) return MSR_DCD | MSR_DSR | MSR_CTS;
+    return 0;
+}
+
+void Uart8250::set_modem_inputs(std::uint8_t inputs) {
+    const std::uint8_t old = msr_ & 0xF0;
+    const std::uint8_t changed = old ^ inputs;
+    std::uint8_t deltas = msr_ & MSR_DELTAS;
+    if (changed & MSR_CTS) deltas |= MSR_DCTS;
+    if (changed & MSR_DSR) deltas |= MSR_DDSR;
+    if ((old & MSR_RI) && !(inputs & MSR_RI)) deltas |= MSR_TERI;  // trailing edge only
+    if (changed & MSR_DCD) deltas |= MSR_DDCD;
+    msr_ = static_cast<std::uint8_t>(inputs | deltas);
+}
+
+std::uint8_t Uart8250::identify() const {
+    // The 8250's fixed priorities: line status, received data, transmitter, modem status.
+    if ((ier_ & IER_RLSI) && (lsr_ & LSR_ERRORS)) return IIR_RLSI;
+    if ((ier_ & IER_RDI) && (lsr_ & LSR_DR)) return IIR_RDI;
+    if ((ier_ & IER_THRI) && thr_interrupt_) return IIR_THRI;
+    if ((ier_ & IER_MSI) && (msr_ & MSR_DELTAS)) return IIR_MSI;
+    return IIR_NO_INT;
+}
+
+void Uart8250::update_irq() {
+    // OUT2 drives the gate between the UART's interrupt and the bus; loopback cuts it off.
+    irq_level_ = identify() != IIR_NO_INT && (mcr_ & MCR_OUT2) && !(mcr_ & MCR_LOOP);
+    pic_->set_input(irq_, irq_level_ || (partner_ && partner_->irq_level_));
+}
+
+void Uart8250::receive_next() {
+    if (mcr_ & MCR_LOOP || (lsr_ & LSR_DR) || !line_) return;
+    std::uint8_t byte = 0;
+    if (line_->take_input(byte)) {
+        rbr_ = byte;
+        lsr_ |= LSR_DR;
+    }
+}
+
+void Uart8250::transmit(std::uint8_t byte) {
+    if (mcr_ & MCR_LOOP) {
+        if (lsr_ & LSR_DR) lsr_ |= LSR_OE;  // the unread byte is overwritten
+        rbr_ = byte;
+        lsr_ |= LSR_DR;
+        return;
+    }
+    if (line_) line_->put_output(byte);  // without a carrier it goes nowhere
+}
+
+void Uart8250::transmit_held() {
+    if (lsr_ & LSR_THRE) return;
+    const bool stalled = !(mcr_ & MCR_LOOP) && line_ && line_->carrier() && !line_->output_room();
+    if (stalled) return;
+    transmit(thr_);
+    lsr_ |= LSR_THRE | LSR_TEMT;
+    thr_interrupt_ = true;
+}
+
+std::uint8_t Uart8250::read(std::uint16_t offset) {
+    std::uint8_t value = 0;
+    switch (offset) {
+        case uart_reg::RBR:
+            if (lcr_ & LCR_DLAB) return dll_;
+            value = rbr_;
+            lsr_ = static_cast<std::uint8_t>(lsr_ & ~LSR_DR);
+            receive_next();
+            break;
+        case uart_reg::IER:
+            return (lcr_ & LCR_DLAB) ? dlm_ : ier_;
+        case uart_reg::IIR:
+            value = identify();
+            // Reporting the transmitter's interrupt is what clears it.
+            if (value == IIR_THRI) thr_interrupt_ = false;
+            value |= fifo_bits_;
+            break;
+        case uart_reg::LCR:
+            return lcr_;
+        case uart_reg::MCR:
+            return mcr_;
+        case uart_reg::LSR:
+            value = lsr_;
+            lsr_ = static_cast<std::uint8_t>(lsr_ & ~LSR_ERRORS);
+            break;
+        case uart_reg::MSR:
+            set_modem_inputs(modem_inputs());
+            value = msr_;
+            msr_ = static_cast<std::uint8_t>(msr_ & ~MSR_DELTAS);
+            break;
+        case uart_reg::SCR:
+            return scr_;
+        default:
+            return 0xFF;
+    }
+    update_irq();
+    return value;
+}
+
+void Uart8250::write(std::uint16_t offset, std::uint8_t value) {
+    switch (offset) {
+        case uart_reg::THR:
+            if (lcr_ & LCR_DLAB) {
+                dll_ = value;
+                divisor_changed_ = true;
+                return;
+            }
+            thr_ = value;
+            lsr_ = static_cast<std::uint8_t>(lsr_ & ~(LSR_THRE | LSR_TEMT));
+            thr_interrupt_ = false;
+            transmit_held();
+            break;
+        case uart_reg::IER:
+            if (lcr_ & LCR_DLAB) {
+                dlm_ = value;
+                divisor_changed_ = true;
+                return;
+            }
+            ier_ = value & IER_MASK;
+            // As on the real part, enabling the transmitter's interrupt while the holding
+            // register is empty raises it at once; this is what starts a transmission.
+            if (ier_ & IER_THRI) {
+                if (lsr_ & LSR_THRE) thr_interrupt_ = true;
+            } else {
+                thr_interrupt_ = false;
+            }
+            break;
+        case uart_reg::FCR:
+            return;  // a 16450 has no FIFO
+        case uart_reg::LCR: {
+            const bool latch_closed = (lcr_ & LCR_DLAB) && !(value & LCR_DLAB);
+            lcr_ = value;
+            if (latch_closed && divisor_changed_ && divisor() != 0 && line_) {
+                line_->set_speed(CLOCK_DIVIDEND / divisor());
+            }
+            if (latch_closed) divisor_changed_ = false;
+            return;
+        }
+        case uart_reg::MCR:
+            mcr_ = value & MCR_MASK;
+            set_modem_inputs(modem_inputs());
+            break;
+        case uart_reg::SCR:
+            scr_ = value;
+            return;
+        default:
+            return;  // LSR and MSR are read-only here
+    }
+    update_irq();
+}
+
+void Uart8250::service() {
+    transmit_held();
+    receive_next();
+    set_modem_inputs(modem_inputs());
+    update_irq();
+}

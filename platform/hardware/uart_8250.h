@@ -1,0 +1,67 @@
+#pragma once
+// One 8250/16450 UART as the driver sees it through its eight registers, wired to a line. The
+// wire is infinitely fast: a byte written to the transmit holding register goes to the line at
+// once while the line has room, and the next received byte moves into the receive buffer as soon
+// as the last one has been read. So the line's own buffers, not the UART, hold what is in flight,
+// and the UART never overruns.
+//
+// Every call runs under the hardware lock.
+
+#include <atomic>
+#include <cstdint>
+
+class Line;
+class Pic8259;
+
+class Uart8250 {
+  public:
+    Uart8250(int irq, Pic8259* pic) : irq_(irq), pic_(pic) {}
+    // The other UART wired to the same IRQ line: the line is high while either drives it.
+    void share_irq_with(const Uart8250* other) { partner_ = other; }
+    void reset();
+    void attach(Line* line);
+    // Read without the lock by the I/O bus: once plugged in, a UART stays so until a reset.
+    bool attached() const { return attached_.load(std::memory_order_acquire); }
+
+    std::uint8_t read(std::uint16_t offset);
+    void write(std::uint16_t offset, std::uint8_t value);
+
+    // The device thread: moves bytes between the line and the registers and samples the carrier.
+    void service();
+
+    std::uint16_t divisor() const { return static_cast<std::uint16_t>(dlm_ << 8 | dll_); }
+    // Tests: a 16550 that an earlier program left with its FIFOs on reports these bits in IIR.
+    void set_fifo_bits(std::uint8_t bits) { fifo_bits_ = bits; }
+
+  private:
+    std::uint8_t identify() const;
+    // Must be called every time the interrupt output may have changed.
+    void update_irq();
+    void receive_next();
+    void transmit_held();
+    void transmit(std::uint8_t byte);
+    void set_modem_inputs(std::uint8_t inputs);
+
+    std::uint8_t modem_inputs() const;
+
+    int irq_;
+    Pic8259* pic_;
+    const Uart8250* partner_ = nullptr;
+    bool irq_level_ = false;
+    Line* line_ = nullptr;
+    std::atomic<bool> attached_{false};
+
+    std::uint8_t rbr_ = 0;        // receive buffer
+    std::uint8_t thr_ = 0;        // transmit holding register
+    std::uint8_t ier_ = 0;        // interrupt enable
+    std::uint8_t lcr_ = 0;        // line control
+    std::uint8_t mcr_ = 0;        // modem control
+    std::uint8_t lsr_ = 0;        // line status
+    std::uint8_t msr_ = 0;        // modem status
+    std::uint8_t scr_ = 0;        // scratch
+    std::uint8_t dll_ = 0;        // divisor latch, low byte
+    std::uint8_t dlm_ = 0;        // divisor latch, high byte
+    bool thr_interrupt_ = false;  // THRE interrupt pending until IIR reports it or THR is written
+    bool divisor_changed_ = false;
+    std::uint8_t fifo_bits_ = 0;
+};

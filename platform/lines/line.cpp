@@ -1,0 +1,438 @@
+#include "platform/lines/line.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "platform/clock.h"
+#include "platform/hardware/device_thread.h"
+#include "platform/hardware/hardware_lock.h"
+#include "platform/lines/raw_terminal.h"
+#include "platform/process.h"
+
+namespace {
+
+constexpr std::int64_t STALL_LIMIT_MS = 60000;  // program clock
+constexpr std::int64_t MODEM_SAMPLE_MS = 1000;  // real time between DCD samples of a tty
+
+std::int64_t real_now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int64_t stall_limit_real_ms() {
+    // A clock that stands still (tests) has no real duration: the limit is then real time.
+    const std::int64_t ms = clock_real_ms(STALL_LIMIT_MS);
+    return ms <= 0 ? STALL_LIMIT_MS : ms;
+}
+
+bool is_socket(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// A description of our own for `fd`, so that making it non-blocking does not change the one the
+// BBS shares with us. -1 when the kernel will not open it again.
+int open_own_description(int fd, int access) {
+    char path[40];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    return open(path, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+speed_t termios_speed(std::uint32_t bps) {
+    struct Pair {
+        std::uint32_t bps;
+        speed_t code;
+    };
+    static constexpr Pair SPEEDS[] = {
+        {50, B50},       {75, B75},         {110, B110},      {134, B134},     {150, B150},
+        {200, B200},     {300, B300},       {600, B600},      {1200, B1200},   {1800, B1800},
+        {2400, B2400},   {4800, B4800},     {9600, B9600},    {19200, B19200}, {38400, B38400},
+        {57600, B57600}, {115200, B115200}, {230400, B230400}};
+    speed_t best = B38400;
+    std::uint32_t best_distance = UINT32_MAX;
+    for (const Pair& p : SPEEDS) {
+        const std::uint32_t d = p.bps > bps ? p.bps - bps : bps - p.bps;
+        if (d < best_distance) {
+            best_distance = d;
+            best = p.code;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+Line::Line(LineSpec spec) : spec_(std::move(spec)) {}
+
+Line::~Line() {
+    if (own_in_) close(in_fd_);
+    if (own_out_ && out_fd_ != in_fd_) close(out_fd_);
+}
+
+bool Line::active() const {
+    return state_ == State::active;
+}
+
+std::string Line::problem() const {
+    return problem_;
+}
+
+void Line::activate() {
+    // A second call while the first still waits comes from the exit chain ending the program
+    // during a listen wait: the line is then simply not there.
+    if (state_ != State::idle) return;
+    state_ = State::activating;
+    signal(SIGPIPE, SIG_IGN);
+    switch (spec_.kind) {
+        case LineKind::none:
+            lost_ = true;
+            break;
+        case LineKind::stdio:
+            open_stdio_or_fd(STDIN_FILENO, STDOUT_FILENO);
+            break;
+        case LineKind::fd:
+            if (fcntl(spec_.fd, F_GETFL) == -1) {
+                problem_ = "descriptor " + std::to_string(spec_.fd) + " is not open";
+                lost_ = true;
+            } else {
+                open_stdio_or_fd(spec_.fd, spec_.fd);
+            }
+            break;
+        case LineKind::tty:
+            open_tty();
+            break;
+        case LineKind::listen:
+            open_listen();
+            break;
+    }
+    if (!lost_ && spec_.telnet) start_telnet();
+    std::lock_guard lock(hardware_mutex());
+    stall_since_ms_ = real_now_ms();
+    state_ = State::active;
+    changed_ = true;
+}
+
+void Line::open_stdio_or_fd(int in_source, int out_source) {
+    in_socket_ = is_socket(in_source);
+    out_socket_ = is_socket(out_source);
+    bool terminal = !in_socket_ && raw_terminal_enter(in_source);
+    if (!out_socket_ && out_source != in_source)
+        terminal = raw_terminal_enter(out_source) || terminal;
+    // The caller's terminal hanging up is carrier loss: the watchdog ends the call its own way.
+    if (terminal && spec_.kind == LineKind::stdio) process_claim_hangup(true);
+
+    in_fd_ = in_source;
+    out_fd_ = out_source;
+    if (!in_socket_) {
+        const int own = open_own_description(in_source, O_RDONLY);
+        if (own >= 0) {
+            in_fd_ = own;
+            own_in_ = true;
+        }
+    }
+    if (!out_socket_) {
+        const int own = open_own_description(out_source, O_WRONLY);
+        if (own >= 0) {
+            out_fd_ = own;
+            own_out_ = true;
+        }
+    }
+    // Last resort: non-blocking on the shared description, put back at the end.
+    const bool shared[2] = {!own_in_ && !in_socket_, !own_out_ && !out_socket_};
+    const int fds[2] = {in_fd_, out_fd_};
+    for (int i = 0; i < 2; ++i) {
+        if (!shared[i] || (i == 1 && fds[1] == fds[0])) continue;
+        const int flags = fcntl(fds[i], F_GETFL);
+        if (flags >= 0 && !(flags & O_NONBLOCK)) {
+            restore_flags_[i] = {fds[i], flags};
+            fcntl(fds[i], F_SETFL, flags | O_NONBLOCK);
+        }
+    }
+}
+
+void Line::open_tty() {
+    const int fd = open(spec_.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        problem_ = spec_.path + ": " + std::strerror(errno);
+        lost_ = true;
+        return;
+    }
+    in_fd_ = out_fd_ = fd;
+    own_in_ = own_out_ = true;
+    termios mode{};
+    if (tcgetattr(fd, &mode) == 0) {
+        cfmakeraw(&mode);
+        mode.c_cflag |= CLOCAL | CREAD;
+        // Closing must not drop DTR: the line belongs to the BBS and stays up after the door.
+        mode.c_cflag &= ~static_cast<tcflag_t>(HUPCL | CRTSCTS);
+        mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+        mode.c_cc[VMIN] = 1;
+        mode.c_cc[VTIME] = 0;
+        tcsetattr(fd, TCSANOW, &mode);
+    }
+    int lines = 0;
+    has_modem_lines_ = ioctl(fd, TIOCMGET, &lines) == 0;
+    if (has_modem_lines_) {
+        int raise = TIOCM_DTR | TIOCM_RTS;
+        ioctl(fd, TIOCMBIS, &raise);
+        dcd_ = (lines & TIOCM_CAR) != 0;
+    }
+    last_modem_sample_ms_ = real_now_ms();
+}
+
+void Line::open_listen() {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(spec_.tcp_port);
+    const int rc = getaddrinfo(spec_.host.empty() ? nullptr : spec_.host.c_str(), service.c_str(),
+                               &hints, &found);
+    if (rc != 0) {
+        problem_ = "listen:" + spec_.host + ": " + gai_strerror(rc);
+        lost_ = true;
+        return;
+    }
+    int listener = -1;
+    for (addrinfo* a = found; a && listener < 0; a = a->ai_next) {
+        listener = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (listener < 0) continue;
+        int on = 1;
+        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (bind(listener, a->ai_addr, a->ai_addrlen) != 0 || listen(listener, 1) != 0) {
+            problem_ = "listen on port " + service + ": " + std::strerror(errno);
+            close(listener);
+            listener = -1;
+        }
+    }
+    freeaddrinfo(found);
+    if (listener < 0) {
+        lost_ = true;
+        return;
+    }
+    problem_.clear();
+    int connection = -1;
+    while (connection < 0) {
+        pollfd p{listener, POLLIN, 0};
+        // The wait ends with a signal too: SIGTERM or SIGINT end the program from here.
+        if (poll(&p, 1, 1000) > 0) {
+            connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        }
+        process_check_signals();
+    }
+    close(listener);  // one caller per run: nobody else gets in later
+    if (connection < 0) {
+        lost_ = true;
+        return;
+    }
+    int on = 1;
+    setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    in_fd_ = out_fd_ = connection;
+    in_socket_ = out_socket_ = true;
+    own_in_ = own_out_ = true;
+}
+
+void Line::start_telnet() {
+    telnet_ = true;
+    std::lock_guard lock(hardware_mutex());
+    for (char c : codec_.opening_offer())
+        output_.push(static_cast<std::uint8_t>(c));
+}
+
+bool Line::hangup_ends_line() const {
+    // SIGHUP is the BBS (or the kernel, for its pty) saying the caller has gone.
+    return spec_.kind == LineKind::stdio || spec_.kind == LineKind::fd;
+}
+
+bool Line::carrier() {
+    if (state_ != State::active || lost_) return false;
+    if (hangup_ends_line() && process_hangup_seen()) {
+        lose_carrier();
+        return false;
+    }
+    return has_modem_lines_ ? dcd_ : true;
+}
+
+void Line::lose_carrier() {
+    if (lost_) return;
+    lost_ = true;
+    output_.clear();
+    changed_ = true;
+}
+
+bool Line::take_input(std::uint8_t& byte) {
+    if (input_.empty()) return false;
+    const bool was_full = input_.full();
+    byte = input_.pop();
+    if (was_full) device_thread_kick();  // the descriptor is worth reading again
+    return true;
+}
+
+void Line::put_output(std::uint8_t byte) {
+    // Without a carrier the bytes go nowhere, as they would on a modem line with nobody on it.
+    if (state_ != State::active || lost_ || !carrier()) return;
+    if (output_.empty()) {
+        stall_since_ms_ = real_now_ms();
+        device_thread_kick();
+    }
+    if (telnet_ && byte == telnet::IAC) {
+        if (output_.room() < 2) return;
+        output_.push(byte);
+    }
+    output_.push(byte);
+}
+
+void Line::set_speed(std::uint32_t bits_per_second) {
+    speed_ = bits_per_second;
+    if (spec_.kind != LineKind::tty || in_fd_ < 0) return;
+    termios mode{};
+    if (tcgetattr(in_fd_, &mode) != 0) return;
+    const speed_t code = termios_speed(bits_per_second);
+    cfsetispeed(&mode, code);
+    cfsetospeed(&mode, code);
+    tcsetattr(in_fd_, TCSANOW, &mode);
+}
+
+int Line::watch_read_fd() const {
+    if (state_ != State::active || lost_ || input_.room() == 0) return -1;
+    return in_fd_;
+}
+
+int Line::watch_write_fd() const {
+    if (state_ != State::active || lost_ || output_.empty()) return -1;
+    return out_fd_;
+}
+
+long Line::read_some(std::uint8_t* buffer, std::size_t size) {
+    if (in_socket_) return recv(in_fd_, buffer, size, MSG_DONTWAIT);
+    return read(in_fd_, buffer, size);
+}
+
+long Line::write_some(const std::uint8_t* buffer, std::size_t size) {
+    if (out_socket_) return send(out_fd_, buffer, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+    return write(out_fd_, buffer, size);
+}
+
+void Line::on_readable() {
+    if (watch_read_fd() < 0) return;
+    std::uint8_t buffer[4096];
+    const std::size_t room = input_.room();
+    const long n = read_some(buffer, room < sizeof buffer ? room : sizeof buffer);
+    if (n == 0) {
+        lose_carrier();  // end of file: the caller hung up
+        return;
+    }
+    if (n < 0) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) lose_carrier();
+        return;
+    }
+    const auto count = static_cast<std::size_t>(n);
+    if (telnet_) {
+        std::string data, replies;
+        codec_.decode(buffer, count, data, replies);
+        for (char c : data)
+            input_.push(static_cast<std::uint8_t>(c));
+        if (!replies.empty() && output_.empty()) stall_since_ms_ = real_now_ms();
+        for (char c : replies)
+            output_.push(static_cast<std::uint8_t>(c));
+        if (!data.empty()) changed_ = true;
+    } else {
+        for (std::size_t i = 0; i < count; ++i)
+            input_.push(buffer[i]);
+        changed_ = true;
+    }
+}
+
+void Line::on_writable() {
+    if (watch_write_fd() < 0) return;
+    std::size_t length = 0;
+    const std::uint8_t* run = output_.front_run(length);
+    const long n = write_some(run, length);
+    if (n > 0) {
+        output_.drop_front(static_cast<std::size_t>(n));
+        note_progress();
+    } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        lose_carrier();  // EPIPE, EIO, a reset: the stream is gone
+    }
+}
+
+void Line::note_progress() {
+    stall_since_ms_ = real_now_ms();
+    changed_ = true;
+}
+
+std::int64_t Line::check(std::int64_t now_real_ms) {
+    if (state_ != State::active || lost_) return -1;
+    std::int64_t wait = -1;
+    if (hangup_ends_line() && process_hangup_seen()) {
+        lose_carrier();
+        return -1;
+    }
+    if (!output_.empty()) {
+        const std::int64_t left = stall_since_ms_ + stall_limit_real_ms() - now_real_ms;
+        if (left <= 0) {
+            lose_carrier();  // a dead peer must not keep the door waiting for ever
+            return -1;
+        }
+        wait = left;
+    }
+    if (has_modem_lines_) {
+        if (now_real_ms - last_modem_sample_ms_ >= MODEM_SAMPLE_MS) {
+            int lines = 0;
+            if (ioctl(in_fd_, TIOCMGET, &lines) == 0) {
+                const bool dcd = (lines & TIOCM_CAR) != 0;
+                if (dcd != dcd_) changed_ = true;
+                dcd_ = dcd;
+            }
+            last_modem_sample_ms_ = now_real_ms;
+        }
+        const std::int64_t next = last_modem_sample_ms_ + MODEM_SAMPLE_MS - now_real_ms;
+        if (wait < 0 || next < wait) wait = next < 1 ? 1 : next;
+    }
+    return wait;
+}
+
+bool Line::take_changed() {
+    const bool was = changed_;
+    changed_ = false;
+    return was;
+}
+
+void Line::finish() {
+    if (state_ == State::active && !lost_) {
+        const std::int64_t deadline = real_now_ms() + stall_limit_real_ms();
+        for (;;) {
+            {
+                std::lock_guard lock(hardware_mutex());
+                if (output_.empty() || lost_) break;
+                on_writable();
+                if (output_.empty() || lost_) break;
+            }
+            const std::int64_t left = deadline - real_now_ms();
+            if (left <= 0) break;
+            pollfd p{out_fd_, POLLOUT, 0};
+            poll(&p, 1, static_cast<int>(left < 1000 ? left : 1000));
+        }
+    }
+    for (auto& [fd, flags] : restore_flags_) {
+        if (fd >= 0) fcntl(fd, F_SETFL, flags);
+        fd = -1;
+    }
+}

@@ -1,0 +1,94 @@
+#pragma once
+// One real byte stream standing behind a serial port: its descriptors, the bytes queued each way,
+// the telnet codec when the line speaks telnet, and the carrier. Carrier is the stream being open:
+// end of file, a hang-up, a reset, a write error, or output that nobody takes for 60 seconds of
+// the program's clock drops it, and it never comes back. A tty device with modem lines reports
+// its DCD instead.
+//
+// Everything but activate() and the exit calls runs under the hardware lock.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "platform/lines/byte_queue.h"
+#include "platform/lines/line_spec.h"
+#include "platform/lines/telnet.h"
+
+class Line {
+  public:
+    explicit Line(LineSpec spec);
+    ~Line();
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
+
+    const LineSpec& spec() const { return spec_; }
+
+    // Opens the stream the first time a program uses the port; a listen line waits here for its
+    // caller. Called without the hardware lock; later calls return at once.
+    void activate();
+    bool active() const;
+    // Why the line could not be opened, if it could not.
+    std::string problem() const;
+
+    // The program's side (the UART model, the FOSSIL service).
+    bool carrier();
+    bool has_input() const { return !input_.empty(); }
+    bool take_input(std::uint8_t& byte);
+    bool output_room() const { return output_.room() >= (telnet_ ? 2u : 1u); }
+    void put_output(std::uint8_t byte);
+    bool output_drained() const { return output_.empty(); }
+    void purge_input() { input_.clear(); }
+    void purge_output() { output_.clear(); }
+    void set_speed(std::uint32_t bits_per_second);
+    std::uint32_t speed() const { return speed_; }
+
+    // The device thread's side. A descriptor of -1 means nothing to watch that way now.
+    int watch_read_fd() const;
+    int watch_write_fd() const;
+    void on_readable();
+    void on_writable();
+    // Samples the modem lines and the output stall; returns the real milliseconds until the
+    // line wants looking at again (-1: only when something happens).
+    std::int64_t check(std::int64_t now_real_ms);
+    // Whether anything a program may be waiting on changed since the last call.
+    bool take_changed();
+
+    // Exit: writes what is still queued, within the stall limit, and gives a terminal back.
+    void finish();
+
+  private:
+    void lose_carrier();
+    void note_progress();
+    bool hangup_ends_line() const;
+    void open_stdio_or_fd(int in_source, int out_source);
+    void open_tty();
+    void open_listen();
+    void start_telnet();
+    long read_some(std::uint8_t* buffer, std::size_t size);
+    long write_some(const std::uint8_t* buffer, std::size_t size);
+
+    LineSpec spec_;
+    enum class State : std::uint8_t { idle, activating, active };
+    std::atomic<State> state_{State::idle};
+    std::string problem_;
+
+    int in_fd_ = -1, out_fd_ = -1;
+    bool in_socket_ = false, out_socket_ = false;
+    bool own_in_ = false, own_out_ = false;  // descriptors opened here, closed at finish
+    // Descriptions shared with the BBS that had to be made non-blocking: given back at the end.
+    std::pair<int, int> restore_flags_[2] = {{-1, 0}, {-1, 0}};
+    bool has_modem_lines_ = false;
+    bool dcd_ = true;
+    bool lost_ = false;
+    bool changed_ = false;
+    std::int64_t stall_since_ms_ = 0;  // real clock: output pending and not moving since then
+    std::int64_t last_modem_sample_ms_ = 0;
+    std::uint32_t speed_ = 0;
+
+    ByteQueue input_{4096};
+    ByteQueue output_{4096};
+    bool telnet_ = false;
+    TelnetCodec codec_;
+};

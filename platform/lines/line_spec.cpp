@@ -1,0 +1,110 @@
+#include "platform/lines/line_spec.h"
+
+#include <charconv>
+
+namespace {
+
+bool parse_number(std::string_view text, long max, long& value) {
+    if (text.empty() || text.size() > 9) return false;
+    long v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc{} || end != text.data() + text.size() || v < 0 || v > max) return false;
+    value = v;
+    return true;
+}
+
+bool strip_telnet(std::string_view& text) {
+    constexpr std::string_view suffix = ",telnet";
+    if (text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix) {
+        text.remove_suffix(suffix.size());
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<LineSpec> parse_line_spec(std::string_view text, std::string& error) {
+    LineSpec spec;
+    if (text == "none") {
+        spec.kind = LineKind::none;
+        return spec;
+    }
+    std::string_view rest = text;
+    const bool telnet = strip_telnet(rest);
+    if (rest == "stdio") {
+        spec.kind = LineKind::stdio;
+        spec.telnet = telnet;
+        return spec;
+    }
+    if (rest.substr(0, 3) == "fd:") {
+        long fd = 0;
+        if (!parse_number(rest.substr(3), 1 << 20, fd)) {
+            error = "fd: needs a descriptor number, as in fd:3 or fd:3,telnet";
+            return std::nullopt;
+        }
+        spec.kind = LineKind::fd;
+        spec.fd = static_cast<int>(fd);
+        spec.telnet = telnet;
+        return spec;
+    }
+    if (telnet) {
+        error = ",telnet goes only after stdio or fd:N";
+        return std::nullopt;
+    }
+    if (rest.substr(0, 4) == "tty:") {
+        if (rest.size() == 4) {
+            error = "tty: needs a device path, as in tty:/dev/ttyS0";
+            return std::nullopt;
+        }
+        spec.kind = LineKind::tty;
+        spec.path = std::string(rest.substr(4));
+        return spec;
+    }
+    if (rest.substr(0, 7) == "listen:") {
+        std::string_view where = rest.substr(7);
+        std::string_view port_text = where;
+        std::string_view host;
+        if (const auto colon = where.rfind(':'); colon != std::string_view::npos) {
+            host = where.substr(0, colon);
+            port_text = where.substr(colon + 1);
+            if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+                host = host.substr(1, host.size() - 2);  // [::1]
+            }
+            if (host.empty()) {
+                error = "listen: has an empty host before the port";
+                return std::nullopt;
+            }
+        }
+        long port = 0;
+        if (!parse_number(port_text, 65535, port) || port == 0) {
+            error = "listen: needs a TCP port from 1 to 65535, as in listen:2323";
+            return std::nullopt;
+        }
+        spec.kind = LineKind::listen;
+        spec.host = std::string(host);
+        spec.tcp_port = static_cast<std::uint16_t>(port);
+        spec.telnet = true;
+        return spec;
+    }
+    error = "expected stdio, fd:N, fd:N,telnet, tty:PATH, listen:[HOST:]PORT or none";
+    return std::nullopt;
+}
+
+std::string describe_line_spec(const LineSpec& spec) {
+    const std::string telnet = spec.telnet ? ",telnet" : "";
+    switch (spec.kind) {
+        case LineKind::none:
+            return "none";
+        case LineKind::stdio:
+            return "stdio" + telnet;
+        case LineKind::fd:
+            return "fd:" + std::to_string(spec.fd) + telnet;
+        case LineKind::tty:
+            return "tty:" + spec.path;
+        case LineKind::listen:
+            return "listen:" + (spec.host.empty() ? "" : spec.host + ":") +
+                   std::to_string(spec.tcp_port);
+    }
+    return "none";
+}

@@ -1,0 +1,29 @@
+#pragma once
+// What stands behind a serial port, as TAMBLE_COMn names it:
+//   stdio            standard input and output (the default)
+//   fd:N[,telnet]    an inherited descriptor, for example a socket from the BBS
+//   tty:PATH         a serial device
+//   listen:[HOST:]PORT  one telnet connection, accepted when the port is opened
+//   none             nothing attached
+// stdio also takes ",telnet" for a BBS that hands over a raw telnet socket as standard I/O.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+enum class LineKind : std::uint8_t { none, stdio, fd, tty, listen };
+
+struct LineSpec {
+    LineKind kind = LineKind::stdio;
+    int fd = -1;          // fd:N
+    bool telnet = false;  // fd:N,telnet and stdio,telnet; always on for listen
+    std::string path;     // tty:PATH
+    std::string host;     // listen: empty for every address
+    std::uint16_t tcp_port = 0;
+};
+
+// Reads one setting; nullopt with `error` set to a one-line reason for a malformed value.
+std::optional<LineSpec> parse_line_spec(std::string_view text, std::string& error);
+// The setting as a sysop would write it (for messages).
+std::string describe_line_spec(const LineSpec& spec);

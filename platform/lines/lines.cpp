@@ -1,0 +1,206 @@
+#include "platform/lines/lines.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "platform/hardware/cpu.h"
+#include "platform/hardware/device_thread.h"
+#include "platform/hardware/hardware_lock.h"
+#include "platform/lines/line.h"
+#include "platform/lines/raw_terminal.h"
+#include "platform/process.h"
+
+namespace {
+
+constexpr int PORTS = 4;
+
+struct Registry {
+    std::mutex mutex;  // settings and creation; never held while a line is opened
+    bool initialised = false;
+    std::array<bool, PORTS> set_by_test{};
+    std::array<LineSpec, PORTS> specs{};
+    std::array<Line*, PORTS> by_port{};
+    std::vector<std::unique_ptr<Line>> owned;
+    std::vector<std::string> problems;
+    std::vector<Line*> active;  // under the hardware lock
+    bool exit_hooks_installed = false;
+    std::atomic<bool> shut_down{false};
+};
+
+// Leaked on purpose: the exit handlers and the device thread use it until the very end.
+Registry& registry() {
+    static Registry* instance = new Registry;
+    return *instance;
+}
+
+ExitProc previous_exit = nullptr;
+
+void lines_exit_proc() {
+    // The door's own shutdown comes first: it still flushes and closes the port.
+    if (previous_exit) previous_exit();
+    lines_shutdown();
+}
+
+void lines_at_exit() {
+    lines_shutdown();
+}
+
+void initialise_locked(Registry& r) {
+    if (r.initialised) return;
+    r.initialised = true;
+    Line* stdio_line = nullptr;
+    for (int i = 0; i < PORTS; ++i) {
+        if (!r.set_by_test[static_cast<std::size_t>(i)]) {
+            const std::string name = "TAMBLE_COM" + std::to_string(i + 1);
+            const char* value = std::getenv(name.c_str());
+            LineSpec spec;
+            if (value && *value) {
+                std::string error;
+                if (auto parsed = parse_line_spec(value, error)) {
+                    spec = *parsed;
+                } else {
+                    spec.kind = LineKind::none;
+                    const std::string message = name + "=\"" + value +
+                                                "\" is not a line setting (" + error + "); port " +
+                                                std::to_string(i + 1) + " has nothing attached.";
+                    r.problems.push_back(message);
+                    std::fprintf(stderr, "tamble: %s\n", message.c_str());
+                }
+            }
+            r.specs[static_cast<std::size_t>(i)] = spec;
+        }
+        const LineSpec& spec = r.specs[static_cast<std::size_t>(i)];
+        // Every port set to plain stdio shares the one standard input/output.
+        if (spec.kind == LineKind::stdio && !spec.telnet && stdio_line) {
+            r.by_port[static_cast<std::size_t>(i)] = stdio_line;
+            continue;
+        }
+        r.owned.push_back(std::make_unique<Line>(spec));
+        r.by_port[static_cast<std::size_t>(i)] = r.owned.back().get();
+        if (spec.kind == LineKind::stdio && !spec.telnet) stdio_line = r.owned.back().get();
+    }
+}
+
+void install_exit_hooks(Registry& r) {
+    if (r.exit_hooks_installed) return;
+    r.exit_hooks_installed = true;
+    previous_exit = set_exit_proc(lines_exit_proc);
+    std::atexit(lines_at_exit);
+}
+
+}  // namespace
+
+void lines_init() {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    initialise_locked(r);
+}
+
+std::vector<std::string> lines_problems() {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    initialise_locked(r);
+    std::vector<std::string> all = r.problems;
+    for (const auto& line : r.owned) {
+        if (!line->problem().empty()) all.push_back(line->problem());
+    }
+    return all;
+}
+
+Line* line_for_port(int port) {
+    if (port < 1 || port > PORTS) return nullptr;
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    initialise_locked(r);
+    return r.by_port[static_cast<std::size_t>(port - 1)];
+}
+
+Line* line_open_port(int port) {
+    Line* line = line_for_port(port);
+    if (!line || line->active()) return line;
+    line->activate();
+    Registry& r = registry();
+    {
+        std::lock_guard lock(r.mutex);
+        install_exit_hooks(r);
+    }
+    {
+        std::lock_guard lock(hardware_mutex());
+        if (std::find(r.active.begin(), r.active.end(), line) == r.active.end()) {
+            r.active.push_back(line);
+        }
+    }
+    device_thread_start();
+    device_thread_kick();
+    return line;
+}
+
+bool line_uses_stdio(int port) {
+    const Line* line = line_for_port(port);
+    return line && line->spec().kind == LineKind::stdio;
+}
+
+bool line_uses_stdio_terminal(int port) {
+    return line_uses_stdio(port) && (isatty(STDIN_FILENO) || isatty(STDOUT_FILENO));
+}
+
+const std::vector<Line*>& lines_active() {
+    return registry().active;
+}
+
+void lines_shutdown() {
+    Registry& r = registry();
+    if (r.shut_down.exchange(true)) return;
+    // The device thread may be waiting for the interrupt lock; an exit from inside a section
+    // with interrupts off must not keep it waiting for ever.
+    enable_interrupts();
+    device_thread_stop();
+    std::vector<Line*> active;
+    {
+        std::lock_guard lock(hardware_mutex());
+        active = r.active;
+    }
+    for (Line* line : active)
+        line->finish();
+    raw_terminal_restore();
+}
+
+void lines_configure(int port, const LineSpec& spec) {
+    if (port < 1 || port > PORTS) return;
+    device_thread_stop();
+    Registry& r = registry();
+    {
+        std::lock_guard lock(hardware_mutex());
+        r.active.clear();
+    }
+    std::lock_guard lock(r.mutex);
+    r.set_by_test[static_cast<std::size_t>(port - 1)] = true;
+    r.specs[static_cast<std::size_t>(port - 1)] = spec;
+    r.initialised = false;
+    r.owned.clear();
+    r.by_port = {};
+}
+
+void lines_reset() {
+    device_thread_stop();
+    Registry& r = registry();
+    {
+        std::lock_guard lock(hardware_mutex());
+        r.active.clear();
+    }
+    std::lock_guard lock(r.mutex);
+    r.owned.clear();
+    r.by_port = {};
+    r.set_by_test = {};
+    r.specs = {};
+    r.problems.clear();
+    r.initialised = false;
+    r.shut_down = false;
+}

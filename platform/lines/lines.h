@@ -1,0 +1,40 @@
+#pragma once
+// The lines behind the four serial ports, as TAMBLE_COM1 .. TAMBLE_COM4 name them (line_spec.h;
+// stdio when unset). A line is opened when a program first uses its port, through the UART or the
+// FOSSIL, and stays open for the whole run: closing a port never hangs up its line.
+
+#include <string>
+#include <vector>
+
+#include "platform/lines/line_spec.h"
+
+class Line;
+
+// Reads the settings once (again after lines_reset). A malformed value is reported on standard
+// error, once, and leaves its port with nothing attached. Call it at program start, before the
+// console takes the terminal, so that the message can be seen.
+void lines_init();
+// The messages about malformed settings and lines that could not be opened, one per entry.
+std::vector<std::string> lines_problems();
+
+// The line of `port` (1-4); nullptr for other numbers.
+Line* line_for_port(int port);
+// The line of `port` opened now if it was not yet (it may wait for a listen line's caller).
+Line* line_open_port(int port);
+// Whether `port`'s line is standard input/output on a terminal: the caller then sits on that
+// terminal, and the local console must stay off it.
+bool line_uses_stdio_terminal(int port);
+// Whether `port`'s line is standard input/output at all (terminal, pipe or socket).
+bool line_uses_stdio(int port);
+
+// The opened lines, for the device thread (call under the hardware lock).
+const std::vector<Line*>& lines_active();
+
+// Every way out: queued output written within the stall limit, terminals given back. Runs once.
+void lines_shutdown();
+
+// Tests: give `port` this line instead of its TAMBLE_COMn setting (before any port is used, that
+// is after hardware_reset, which also unplugs the UARTs).
+void lines_configure(int port, const LineSpec& spec);
+// Tests: stop the device thread and forget every line and setting.
+void lines_reset();

@@ -1,0 +1,122 @@
+#include "platform/lines/telnet.h"
+
+namespace {
+void say(std::string& out, std::uint8_t verb, std::uint8_t option) {
+    out.push_back(static_cast<char>(telnet::IAC));
+    out.push_back(static_cast<char>(verb));
+    out.push_back(static_cast<char>(option));
+}
+constexpr std::uint8_t CR = 13;
+constexpr std::uint8_t LF = 10;
+}  // namespace
+
+std::string TelnetCodec::opening_offer() {
+    std::string out;
+    say(out, telnet::WILL, telnet::OPT_ECHO);
+    say(out, telnet::WILL, telnet::OPT_SGA);
+    local_[telnet::OPT_ECHO] = local_[telnet::OPT_SGA] = true;
+    return out;
+}
+
+bool TelnetCodec::supported_locally(std::uint8_t option) {
+    return option == telnet::OPT_BINARY || option == telnet::OPT_ECHO || option == telnet::OPT_SGA;
+}
+
+// Answers follow RFC 854's rule: never acknowledge a request for the state already in force, so
+// two peers can never loop.
+void TelnetCodec::on_option(std::uint8_t verb, std::uint8_t option, std::string& replies) {
+    switch (verb) {
+        case telnet::DO:
+            if (!supported_locally(option)) {
+                say(replies, telnet::WONT, option);
+            } else if (!local_[option]) {
+                local_[option] = true;
+                say(replies, telnet::WILL, option);
+            }
+            break;
+        case telnet::DONT:
+            if (supported_locally(option) && local_[option]) {
+                local_[option] = false;
+                say(replies, telnet::WONT, option);
+            }
+            break;
+        case telnet::WILL:
+            if (option != telnet::OPT_BINARY) {
+                say(replies, telnet::DONT, option);
+            } else if (!remote_binary_) {
+                remote_binary_ = true;
+                say(replies, telnet::DO, option);
+            }
+            break;
+        case telnet::WONT:
+            if (option == telnet::OPT_BINARY && remote_binary_) {
+                remote_binary_ = false;
+                say(replies, telnet::DONT, option);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void TelnetCodec::decode(const std::uint8_t* bytes, std::size_t count, std::string& data,
+                         std::string& replies) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t b = bytes[i];
+        switch (state_) {
+            case State::after_cr:
+                state_ = State::data;
+                if (b == 0 || b == LF) break;  // CR NUL and CR LF are one CR
+                [[fallthrough]];
+            case State::data:
+                if (b == telnet::IAC) {
+                    state_ = State::command;
+                } else {
+                    data.push_back(static_cast<char>(b));
+                    if (b == CR) state_ = State::after_cr;
+                }
+                break;
+            case State::command:
+                if (b == telnet::IAC) {
+                    data.push_back(static_cast<char>(b));
+                    state_ = State::data;
+                } else if (b >= telnet::WILL) {
+                    verb_ = b;
+                    state_ = State::option;
+                } else if (b == telnet::SB) {
+                    subneg_length_ = 0;
+                    state_ = State::subneg;
+                } else {
+                    state_ = State::data;  // NOP, GA, AYT, BRK and friends: nothing to keep
+                }
+                break;
+            case State::option:
+                on_option(verb_, b, replies);
+                state_ = State::data;
+                break;
+            case State::subneg:
+                if (b == telnet::IAC) {
+                    state_ = State::subneg_command;
+                } else if (++subneg_length_ > telnet::MAX_SUBNEGOTIATION) {
+                    state_ = State::data;
+                }
+                break;
+            case State::subneg_command:
+                if (b == telnet::IAC) {
+                    state_ = State::subneg;  // an escaped 0xFF inside the subnegotiation
+                } else if (b == telnet::SE) {
+                    state_ = State::data;
+                } else {
+                    // A malformed end: take it as the command it names.
+                    state_ = State::command;
+                    --i;
+                }
+                break;
+        }
+    }
+}
+
+void TelnetCodec::encode(std::uint8_t byte, std::string& out) {
+    out.push_back(static_cast<char>(byte));
+    if (byte == telnet::IAC) out.push_back(static_cast<char>(byte));
+}

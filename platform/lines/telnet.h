@@ -1,0 +1,53 @@
+#pragma once
+// Telnet on a socket line: the door offers to echo and to suppress go-ahead, accepts binary in
+// both directions, refuses every other option, and hands the program only the caller's data.
+// Commands and subnegotiations are stripped; CR NUL and CR LF arrive as CR; IAC IAC is one 0xFF.
+// Out, a 0xFF data byte is doubled.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace telnet {
+constexpr std::uint8_t SE = 240;  // end of subnegotiation
+constexpr std::uint8_t NOP = 241;
+constexpr std::uint8_t SB = 250;  // start of subnegotiation
+constexpr std::uint8_t WILL = 251;
+constexpr std::uint8_t WONT = 252;
+constexpr std::uint8_t DO = 253;
+constexpr std::uint8_t DONT = 254;
+constexpr std::uint8_t IAC = 255;  // interpret as command
+
+constexpr std::uint8_t OPT_BINARY = 0;  // RFC 856
+constexpr std::uint8_t OPT_ECHO = 1;    // RFC 857
+constexpr std::uint8_t OPT_SGA = 3;     // RFC 858
+
+// A subnegotiation longer than this is line noise: the decoder gives up on it so that a stray
+// IAC SB cannot swallow the caller's typing for the rest of the call.
+constexpr std::size_t MAX_SUBNEGOTIATION = 512;
+}  // namespace telnet
+
+class TelnetCodec {
+  public:
+    // What the door says first on a new connection.
+    std::string opening_offer();
+    // The caller's raw bytes: data appended to `data`, answers to send appended to `replies`.
+    void decode(const std::uint8_t* bytes, std::size_t count, std::string& data,
+                std::string& replies);
+    // One data byte for the caller.
+    static void encode(std::uint8_t byte, std::string& out);
+
+    bool we_echo() const { return local_[telnet::OPT_ECHO]; }
+    bool binary_in() const { return remote_binary_; }
+
+  private:
+    enum class State : std::uint8_t { data, after_cr, command, option, subneg, subneg_command };
+    void on_option(std::uint8_t verb, std::uint8_t option, std::string& replies);
+    static bool supported_locally(std::uint8_t option);
+
+    State state_ = State::data;
+    std::uint8_t verb_ = 0;
+    std::size_t subneg_length_ = 0;
+    bool local_[4] = {false, false, false, false};  // options we have on: binary, echo, sga
+    bool remote_binary_ = false;
+};

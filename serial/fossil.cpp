@@ -1,0 +1,89 @@
+#include "serial/fossil.h"
+
+#include "platform/hardware/cpu.h"
+
+namespace {
+
+constexpr std::uint8_t FOSSIL_INTERRUPT = 0x14;
+constexpr std::uint16_t FOSSIL_SIGNATURE = 0x1954;
+constexpr std::uint8_t EIGHT_N_ONE = 0x03;
+constexpr std::uint8_t INPUT_WAITING = 0x01;  // AH of function 03h
+constexpr std::uint8_t CARRIER = 0x80;        // AL of function 03h
+
+Registers call(std::uint8_t function, std::uint16_t fossil_port, std::uint8_t al = 0) {
+    Registers r;
+    r.set_ah(function);
+    r.set_al(al);
+    r.dx = fossil_port;
+    cpu_int(FOSSIL_INTERRUPT, r);
+    return r;
+}
+
+}  // namespace
+
+std::uint8_t fossil_line_parameters(std::uint16_t bits_per_second) {
+    std::uint8_t code = 0;  // 19200 and every rate not listed
+    switch (bits_per_second) {
+        case 300:
+            code = 0x02;
+            break;
+        case 1200:
+            code = 0x04;
+            break;
+        case 2400:
+            code = 0x05;
+            break;
+        case 4800:
+            code = 0x06;
+            break;
+        case 9600:
+            code = 0x07;
+            break;
+        default:
+            break;
+    }
+    return static_cast<std::uint8_t>(code << 5 | EIGHT_N_ONE);
+}
+
+bool fossil_init(std::uint16_t fossil_port) {
+    Registers r;
+    r.set_ah(0x04);
+    r.bx = 0;  // no break-flag address
+    r.dx = fossil_port;
+    cpu_int(FOSSIL_INTERRUPT, r);
+    return r.ax == FOSSIL_SIGNATURE;
+}
+
+void fossil_deinit(std::uint16_t fossil_port) {
+    call(0x05, fossil_port);
+}
+
+void fossil_set_baud(std::uint16_t fossil_port, std::uint16_t bits_per_second) {
+    call(0x00, fossil_port, fossil_line_parameters(bits_per_second));
+}
+
+void fossil_send(std::uint16_t fossil_port, std::uint8_t byte) {
+    call(0x01, fossil_port, byte);
+}
+
+std::uint8_t fossil_receive(std::uint16_t fossil_port) {
+    std::uint8_t byte = 0;
+    if (call(0x03, fossil_port).ah() & INPUT_WAITING) byte = call(0x02, fossil_port).al();
+    return byte;
+}
+
+bool fossil_char_waiting(std::uint16_t fossil_port) {
+    return (call(0x03, fossil_port).ah() & INPUT_WAITING) != 0;
+}
+
+bool fossil_carrier(std::uint16_t fossil_port) {
+    return (call(0x03, fossil_port).al() & CARRIER) != 0;
+}
+
+void fossil_flush_output(std::uint16_t fossil_port) {
+    call(0x08, fossil_port);
+}
+
+void fossil_purge_output(std::uint16_t fossil_port) {
+    call(0x09, fossil_port);
+}

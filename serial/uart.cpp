@@ -1,0 +1,371 @@
+#include "serial/uart.h"
+
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/hardware/cpu.h"
+#include "platform/hardware/io_bus.h"
+#include "platform/hardware/uart_registers.h"
+
+using namespace uart_bits;
+
+namespace {
+
+struct UartPort {
+    bool is_open = false;
+    std::vector<std::uint8_t> in_buf;
+    std::uint16_t in_size = 0;
+    std::uint16_t in_head = 0;  // last byte stored by the interrupt routine
+    std::uint16_t in_tail = 0;  // last byte taken by uart_receive
+    std::vector<std::uint8_t> out_buf;
+    std::uint16_t out_size = 0;
+    std::uint16_t out_head = 0;  // last byte queued by uart_send
+    std::uint16_t out_tail = 0;  // last byte handed to the UART
+    // Read by the two waits with interrupts enabled, so it is atomic; changed only with
+    // interrupts disabled or inside the interrupt routine.
+    std::atomic<std::uint8_t> status{uart_status::input_empty | uart_status::output_empty};
+};
+
+std::array<UartPort, PORT_COUNT> ports;
+std::uint8_t saved_ier = 0;
+std::array<std::optional<InterruptHandler>, 5> saved_vector;  // IRQ lines 1 to 4
+
+// A line that takes no output for this long counts as lost: the waits give up.
+constexpr std::int64_t STALL_LIMIT_MS = 60000;
+constexpr std::int64_t WAIT_SLICE_MS = 1000;
+
+bool valid(std::uint16_t port) {
+    return port >= 1 && port <= PORT_COUNT;
+}
+UartPort& port_of(std::uint16_t port) {
+    return ports[port - 1u];
+}
+std::uint16_t reg(std::uint16_t port, std::uint16_t offset) {
+    return static_cast<std::uint16_t>(PORT_TABLE[port - 1u].base + offset);
+}
+
+void set_flag(UartPort& p, std::uint8_t flag) {
+    p.status.fetch_or(flag);
+}
+void clear_flag(UartPort& p, std::uint8_t flag) {
+    p.status.fetch_and(static_cast<std::uint8_t>(~flag));
+}
+bool has_flag(const UartPort& p, std::uint8_t flag) {
+    return (p.status.load() & flag) != 0;
+}
+
+// Reading these four clears whatever condition a UART still holds.
+void clear_pending(std::uint16_t port) {
+    port_in(reg(port, uart_reg::MSR));
+    port_in(reg(port, uart_reg::LSR));
+    port_in(reg(port, uart_reg::RBR));
+    port_in(reg(port, uart_reg::IIR));
+}
+
+bool line_in_use_by_other(std::uint16_t port) {
+    for (std::uint16_t other = 1; other <= PORT_COUNT; ++other) {
+        if (other != port && port_of(other).is_open &&
+            PORT_TABLE[other - 1u].irq == PORT_TABLE[port - 1u].irq) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint16_t advance(std::uint16_t index, std::uint16_t size) {
+    return static_cast<std::uint16_t>((index + 1u) % size);
+}
+
+std::uint16_t output_used(const UartPort& p) {
+    if (has_flag(p, uart_status::output_full)) return p.out_size;
+    return static_cast<std::uint16_t>((p.out_head + p.out_size - p.out_tail) % p.out_size);
+}
+
+// Lowering and raising IER bit 1 makes an 8250 raise a fresh transmit interrupt when the holding
+// register is empty, should the edge of an earlier one have been lost.
+void rearm_transmitter(std::uint16_t port) {
+    const std::uint8_t ier = port_in(reg(port, uart_reg::IER));
+    port_out(reg(port, uart_reg::IER), static_cast<std::uint8_t>(ier & ~IER_THRI));
+    port_out(reg(port, uart_reg::IER), ier);
+}
+
+void modem_status_step(std::uint16_t port, UartPort& p) {
+    port_in(reg(port, uart_reg::MSR));
+    const std::uint8_t ier = port_in(reg(port, uart_reg::IER));
+    const bool more = !has_flag(p, uart_status::output_empty);
+    port_out(reg(port, uart_reg::IER),
+             static_cast<std::uint8_t>(more ? (ier | IER_THRI) : (ier & ~IER_THRI)));
+}
+
+void serve(std::uint16_t port, UartPort& p, std::uint8_t id) {
+    switch (id) {
+        case IIR_RDI: {
+            const std::uint8_t byte = port_in(reg(port, uart_reg::RBR));
+            if (has_flag(p, uart_status::input_full)) {
+                set_flag(p, uart_status::input_overrun);
+            } else {
+                clear_flag(p, uart_status::input_empty);
+                p.in_head = advance(p.in_head, p.in_size);
+                p.in_buf[p.in_head] = byte;
+                if (p.in_head == p.in_tail) set_flag(p, uart_status::input_full);
+            }
+            rearm_transmitter(port);
+            break;
+        }
+        case IIR_THRI:
+            if (!has_flag(p, uart_status::output_empty)) {
+                p.out_tail = advance(p.out_tail, p.out_size);
+                port_out(reg(port, uart_reg::THR), p.out_buf[p.out_tail]);
+                if (p.out_tail == p.out_head) set_flag(p, uart_status::output_empty);
+            }
+            clear_flag(p, uart_status::output_full);
+            modem_status_step(port, p);
+            break;
+        case IIR_MSI:
+            modem_status_step(port, p);
+            break;
+        case IIR_RLSI:
+            port_in(reg(port, uart_reg::LSR));
+            rearm_transmitter(port);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void uart_reset_tables() {
+    for (UartPort& p : ports) {
+        p.is_open = false;
+        p.in_buf.clear();
+        p.in_buf.shrink_to_fit();
+        p.out_buf.clear();
+        p.out_buf.shrink_to_fit();
+        p.in_size = p.out_size = 0;
+        p.in_head = p.in_tail = p.out_head = p.out_tail = 0;
+        p.status = uart_status::input_empty | uart_status::output_empty;
+    }
+    saved_vector.fill(std::nullopt);
+}
+
+bool uart_open(std::uint16_t port, std::uint16_t in_size, std::uint16_t out_size) {
+    // An empty ring could hold nothing and would break its index arithmetic.
+    if (!valid(port) || port_of(port).is_open || in_size == 0 || out_size == 0) return false;
+    UartPort& p = port_of(port);
+    const PortTableEntry& entry = PORT_TABLE[port - 1u];
+    disable_interrupts();
+    saved_ier = port_in(reg(port, uart_reg::IER));
+    port_out(reg(port, uart_reg::IER), IER_RDI | IER_RLSI | IER_MSI);
+    clear_pending(port);
+    if (!line_in_use_by_other(port)) {
+        saved_vector[entry.irq] = get_vector(entry.vector);
+        set_vector(entry.vector, uart_interrupt);
+        const std::uint8_t mask = port_in(pic_reg::MASK);
+        port_out(pic_reg::MASK, static_cast<std::uint8_t>(mask & ~(1u << entry.irq)));
+        port_in(pic_reg::MASK);
+    }
+    p.in_size = in_size;
+    p.out_size = out_size;
+    p.in_buf.assign(in_size, 0);
+    p.out_buf.assign(out_size, 0);
+    p.in_head = p.in_tail = p.out_head = p.out_tail = 0;
+    p.status = uart_status::input_empty | uart_status::output_empty;
+    p.is_open = true;
+    enable_interrupts();
+    return true;
+}
+
+void uart_set_line(std::uint16_t port, std::int32_t speed, std::uint8_t data_bits, char parity,
+                   std::uint8_t stop_bits) {
+    if (!valid(port) || !port_of(port).is_open) return;
+    disable_interrupts();
+    const std::int32_t clamped = speed < 50 ? 50 : (speed > 115200 ? 115200 : speed);
+    const auto divisor = static_cast<std::uint16_t>(std::lround(2304.0 / (clamped / 50.0)));
+
+    std::uint8_t line = 0;
+    switch (std::toupper(static_cast<unsigned char>(parity))) {
+        case 'O':
+            line = LCR_PARITY_ODD;
+            break;
+        case 'E':
+            line = LCR_PARITY_EVEN;
+            break;
+        case 'M':
+            line = LCR_PARITY_MARK;
+            break;
+        case 'S':
+            line = LCR_PARITY_SPACE;
+            break;
+        default:
+            line = 0;
+            break;
+    }
+    if (stop_bits == 2) line |= LCR_STOP2;
+    line |= (data_bits >= 5 && data_bits <= 8) ? static_cast<std::uint8_t>(data_bits - 5)
+                                               : LCR_WLEN_MASK;
+
+    port_in(reg(port, uart_reg::LSR));
+    port_in(reg(port, uart_reg::RBR));
+    port_out(reg(port, uart_reg::LCR), line);
+    port_out(reg(port, uart_reg::LCR),
+             static_cast<std::uint8_t>(port_in(reg(port, uart_reg::LCR)) | LCR_DLAB));
+    port_out(reg(port, uart_reg::DLL), static_cast<std::uint8_t>(divisor & 0xFF));
+    port_out(reg(port, uart_reg::DLM), static_cast<std::uint8_t>(divisor >> 8));
+    port_out(reg(port, uart_reg::LCR),
+             static_cast<std::uint8_t>(port_in(reg(port, uart_reg::LCR)) & ~LCR_DLAB));
+    clear_pending(port);
+    port_out(reg(port, uart_reg::MCR), MCR_DTR | MCR_RTS | MCR_OUT2);
+    uart_reset_buffers(port, 'B');
+    enable_interrupts();
+}
+
+void uart_reset_buffers(std::uint16_t port, char which) {
+    if (!valid(port) || !port_of(port).is_open) return;
+    UartPort& p = port_of(port);
+    const int letter = std::toupper(static_cast<unsigned char>(which));
+    disable_interrupts();
+    if (letter == 'I' || letter == 'B') {
+        p.in_head = p.in_tail = 0;
+        clear_flag(p, uart_status::input_full | uart_status::input_overrun);
+        set_flag(p, uart_status::input_empty);
+        clear_pending(port);
+    }
+    if (letter == 'O' || letter == 'B') {
+        p.out_head = p.out_tail = 0;
+        clear_flag(p, uart_status::output_full);
+        set_flag(p, uart_status::output_empty);
+        port_in(reg(port, uart_reg::IIR));
+        port_in(reg(port, uart_reg::MSR));
+        port_in(reg(port, uart_reg::LSR));
+    }
+    enable_interrupts();
+}
+
+void uart_send(std::uint16_t port, std::uint8_t byte) {
+    if (!valid(port) || !port_of(port).is_open) return;
+    UartPort& p = port_of(port);
+    const std::int64_t started = clock_now_ms();
+    while (has_flag(p, uart_status::output_full)) {
+        if (clock_now_ms() - started >= STALL_LIMIT_MS) return;  // the byte is dropped
+        cpu_halt(WAIT_SLICE_MS);
+    }
+    disable_interrupts();
+    p.out_head = advance(p.out_head, p.out_size);
+    p.out_buf[p.out_head] = byte;
+    if (p.out_head == p.out_tail) set_flag(p, uart_status::output_full);
+    clear_flag(p, uart_status::output_empty);
+    port_out(reg(port, uart_reg::IER),
+             static_cast<std::uint8_t>(port_in(reg(port, uart_reg::IER)) | IER_THRI));
+    enable_interrupts();
+}
+
+std::uint8_t uart_receive(std::uint16_t port) {
+    if (!valid(port) || !port_of(port).is_open) return 0;
+    UartPort& p = port_of(port);
+    disable_interrupts();
+    std::uint8_t byte = 0;
+    if (!has_flag(p, uart_status::input_empty)) {
+        p.in_tail = advance(p.in_tail, p.in_size);
+        byte = p.in_buf[p.in_tail];
+        clear_flag(p, uart_status::input_full | uart_status::input_overrun);
+        if (p.in_tail == p.in_head) set_flag(p, uart_status::input_empty);
+    }
+    enable_interrupts();
+    return byte;
+}
+
+std::uint16_t uart_input_free(std::uint16_t port) {
+    if (!valid(port) || !port_of(port).is_open) return 0;
+    const UartPort& p = port_of(port);
+    // The indices and the full flag must be read as one, or a ring filling up meanwhile could
+    // look empty.
+    const bool was_enabled = interrupts_enabled();
+    disable_interrupts();
+    std::uint16_t free_bytes = 0;
+    if (!has_flag(p, uart_status::input_full)) {
+        free_bytes = p.in_head >= p.in_tail
+                         ? static_cast<std::uint16_t>(p.in_size - (p.in_head - p.in_tail))
+                         : static_cast<std::uint16_t>(p.in_tail - p.in_head);
+    }
+    if (was_enabled) enable_interrupts();
+    return free_bytes;
+}
+
+bool uart_carrier(std::uint16_t port) {
+    if (!valid(port)) return false;
+    return (port_in(reg(port, uart_reg::MSR)) & MSR_DCD) != 0;
+}
+
+void uart_drain(std::uint16_t port) {
+    if (!valid(port) || !port_of(port).is_open) return;
+    UartPort& p = port_of(port);
+    std::int64_t last_progress = clock_now_ms();
+    std::uint16_t last_used = 0xFFFF;
+    for (;;) {
+        if (has_flag(p, uart_status::output_empty) &&
+            !(port_in(reg(port, uart_reg::IER)) & IER_THRI)) {
+            return;
+        }
+        disable_interrupts();
+        const std::uint16_t used = output_used(p);
+        enable_interrupts();
+        if (used < last_used) {
+            last_used = used;
+            last_progress = clock_now_ms();
+        } else if (clock_now_ms() - last_progress >= STALL_LIMIT_MS) {
+            return;
+        }
+        cpu_halt(WAIT_SLICE_MS);
+    }
+}
+
+void uart_close(std::uint16_t port) {
+    if (!valid(port) || !port_of(port).is_open) return;
+    UartPort& p = port_of(port);
+    const PortTableEntry& entry = PORT_TABLE[port - 1u];
+    disable_interrupts();
+    port_out(reg(port, uart_reg::IER), saved_ier);
+    p.is_open = false;
+    if (!line_in_use_by_other(port)) {
+        set_vector(entry.vector, saved_vector[entry.irq].value_or(nullptr));
+    }
+    clear_pending(port);
+    p.in_buf.clear();
+    p.in_buf.shrink_to_fit();
+    p.out_buf.clear();
+    p.out_buf.shrink_to_fit();
+    enable_interrupts();
+}
+
+void uart_close_all() {
+    for (std::uint16_t port = 1; port <= PORT_COUNT; ++port) {
+        if (port_of(port).is_open) uart_close(port);
+    }
+}
+
+void uart_interrupt(Registers&) {
+    bool served = true;
+    while (served) {
+        served = false;
+        for (std::uint16_t port = 1; port <= PORT_COUNT && !served; ++port) {
+            UartPort& p = port_of(port);
+            if (!p.is_open) continue;
+            const std::uint8_t iir = port_in(reg(port, uart_reg::IIR));
+            if (iir & IIR_NO_INT) continue;
+            // Only the 8250's identification bits: a 16550 left with its FIFOs on adds bits 6
+            // and 7, and its character time-out (0x0C) is received data too.
+            serve(port, p, iir & IIR_ID);
+            served = true;  // and the scan starts again at port 1
+        }
+    }
+    port_out(pic_reg::COMMAND, pic_reg::EOI);
+}
+
+std::uint8_t uart_status_flags(std::uint16_t port) {
+    return valid(port) ? port_of(port).status.load() : 0;
+}

@@ -1,0 +1,246 @@
+// The FOSSIL service over real lines: a socketpair, telnet on it, a pty standing in for a serial
+// cable, a listen line with a TCP client, nothing attached, and malformed settings.
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/fossil/int14.h"
+#include "platform/hardware/cpu.h"
+#include "platform/hardware/machine.h"
+#include "platform/lines/lines.h"
+#include "platform/process.h"
+
+namespace {
+
+Registers fossil(std::uint8_t function, std::uint16_t port = 0, std::uint8_t al = 0) {
+    Registers r;
+    r.set_ah(function);
+    r.set_al(al);
+    r.dx = port;
+    int14(r);
+    return r;
+}
+
+bool wait_for(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        cpu_halt(20);
+    }
+    return true;
+}
+
+std::string read_some(int fd, std::size_t count) {
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+        char buffer[256];
+        const ssize_t n = read(fd, buffer, std::min(sizeof buffer, count - got.size()));
+        if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+        if (n == 0) break;
+    }
+    return got;
+}
+
+void write_all(int fd, const std::string& bytes) {
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+class FossilLines : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // The program's own clock and no test-mode exits, whatever a test before left.
+        clock_init();
+        process_set_test_mode(false);
+        hardware_reset();
+    }
+    void TearDown() override {
+        hardware_reset();
+        for (int fd : fds)
+            close(fd);
+    }
+    int socket_line(int port, bool telnet) {
+        int pair[2];
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        LineSpec spec;
+        spec.kind = LineKind::fd;
+        spec.fd = pair[0];
+        spec.telnet = telnet;
+        lines_configure(port, spec);
+        fds.push_back(pair[0]);
+        fds.push_back(pair[1]);
+        return pair[1];
+    }
+    std::vector<int> fds;
+};
+
+TEST_F(FossilLines, SocketLineCarriesBytesAndLosesCarrierAtHangUp) {
+    const int caller = socket_line(1, false);
+    const Registers init = fossil(0x04);
+    EXPECT_EQ(init.ax, 0x1954);
+    EXPECT_EQ(fossil(0x03).ax, 0x6088);  // room, all sent, carrier, bit 3
+    for (char c : std::string("Hello\xff"))
+        fossil(0x01, 0, static_cast<std::uint8_t>(c));
+    fossil(0x08);
+    EXPECT_EQ(read_some(caller, 6), "Hello\xff");
+
+    write_all(caller, "ab");
+    ASSERT_TRUE(wait_for([] { return fossil(0x03).ah() & 0x01; }));
+    EXPECT_EQ(fossil(0x02).al(), 'a');
+    ASSERT_TRUE(wait_for([] { return fossil(0x03).ah() & 0x01; }));
+    fossil(0x0A);
+    EXPECT_FALSE(fossil(0x03).ah() & 0x01);
+
+    shutdown(caller, SHUT_RDWR);
+    ASSERT_TRUE(wait_for([] { return !(fossil(0x03).al() & 0x80); }));
+    fossil(0x01, 0, 'x');  // goes nowhere and returns
+    fossil(0x08);
+    EXPECT_EQ(fossil(0x02).ah() & 0x80, 0x80);  // nothing will come: the wait ends
+    fossil(0x05);
+}
+
+TEST_F(FossilLines, TelnetNegotiatesAndStripsCommands) {
+    const int caller = socket_line(2, true);
+    EXPECT_EQ(fossil(0x04, 1).ax, 0x1954);
+    EXPECT_EQ(read_some(caller, 6), "\xff\xfb\x01\xff\xfb\x03");
+    write_all(caller, "\xff\xfd\x18k\r\n");  // DO TERMINAL-TYPE, a key and Enter
+    EXPECT_EQ(read_some(caller, 3), "\xff\xfc\x18");
+    std::string got;
+    ASSERT_TRUE(wait_for([&] {
+        while (fossil(0x03, 1).ah() & 0x01)
+            got.push_back(static_cast<char>(fossil(0x02, 1).al()));
+        return got.size() >= 2;
+    }));
+    EXPECT_EQ(got, "k\r");
+    fossil(0x01, 1, 0xFF);
+    fossil(0x08, 1);
+    EXPECT_EQ(read_some(caller, 2), "\xff\xff");
+}
+
+TEST_F(FossilLines, NothingAttachedAnswersNoInit) {
+    LineSpec none;
+    none.kind = LineKind::none;
+    lines_configure(1, none);
+    EXPECT_NE(fossil(0x04).ax, 0x1954);
+    EXPECT_EQ(fossil(0x03).al(), 0x08);
+    EXPECT_NE(fossil(0x04, 7).ax, 0x1954);  // no fifth port
+    fossil(0x01, 0, 'x');
+    fossil(0x08);
+}
+
+TEST_F(FossilLines, PtyStandsInForASerialCable) {
+    int master = -1, slave = -1;
+    char name[64];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    fds.push_back(master);
+    fds.push_back(slave);
+    LineSpec spec;
+    spec.kind = LineKind::tty;
+    spec.path = name;
+    lines_configure(1, spec);
+    EXPECT_EQ(fossil(0x04).ax, 0x1954);
+    fossil(0x00, 0, 0xA3);  // 2400 bps, 8N1
+    termios mode{};
+    ASSERT_EQ(tcgetattr(slave, &mode), 0);
+    EXPECT_EQ(cfgetospeed(&mode), B2400);
+    EXPECT_FALSE(mode.c_cflag & HUPCL);  // closing keeps DTR up
+    EXPECT_FALSE(mode.c_lflag & (ICANON | ECHO));
+    EXPECT_TRUE(fossil(0x03).al() & 0x80);  // a pty has no modem lines: carrier is the stream
+
+    write_all(master, "R");
+    ASSERT_TRUE(wait_for([] { return fossil(0x03).ah() & 0x01; }));
+    EXPECT_EQ(fossil(0x02).al(), 'R');
+    fossil(0x01, 0, '\n');  // no output translation on a raw line
+    fossil(0x08);
+    EXPECT_EQ(read_some(master, 1), "\n");
+
+    close(master);
+    fds.erase(fds.begin() + static_cast<long>(fds.size()) - 2);
+    close(slave);
+    fds.pop_back();
+    EXPECT_TRUE(wait_for([] { return !(fossil(0x03).al() & 0x80); }));
+}
+
+std::uint16_t free_tcp_port() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t length = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+TEST_F(FossilLines, ListenLineTakesOneTelnetConnection) {
+    const std::uint16_t tcp_port = free_tcp_port();
+    LineSpec spec;
+    spec.kind = LineKind::listen;
+    spec.host = "127.0.0.1";
+    spec.tcp_port = tcp_port;
+    spec.telnet = true;
+    lines_configure(4, spec);
+
+    int client = -1;
+    std::thread caller([&] {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(tcp_port);
+        for (int attempt = 0; attempt < 2000; ++attempt) {
+            const int s = socket(AF_INET, SOCK_STREAM, 0);
+            if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+                client = s;
+                return;
+            }
+            close(s);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const Registers init = fossil(0x04, 3);  // waits here for the caller
+    caller.join();
+    ASSERT_GE(client, 0);
+    fds.push_back(client);
+    EXPECT_EQ(init.ax, 0x1954);
+    EXPECT_EQ(read_some(client, 6), "\xff\xfb\x01\xff\xfb\x03");
+    write_all(client, "x");
+    ASSERT_TRUE(wait_for([] { return fossil(0x03, 3).ah() & 0x01; }));
+    EXPECT_EQ(fossil(0x02, 3).al(), 'x');
+
+    // De-initialising and initialising again (the sysop's shell) keeps the same connection.
+    fossil(0x05, 3);
+    EXPECT_EQ(fossil(0x04, 3).ax, 0x1954);
+    fossil(0x01, 3, 'y');
+    fossil(0x08, 3);
+    EXPECT_EQ(read_some(client, 1), "y");
+    shutdown(client, SHUT_RDWR);
+    EXPECT_TRUE(wait_for([] { return !(fossil(0x03, 3).al() & 0x80); }));
+}
+
+TEST_F(FossilLines, MalformedSettingIsReportedAndLeavesNothingAttached) {
+    setenv("TAMBLE_COM2", "fd:seven", 1);
+    lines_reset();
+    testing::internal::CaptureStderr();
+    lines_init();
+    const std::string said = testing::internal::GetCapturedStderr();
+    unsetenv("TAMBLE_COM2");
+    EXPECT_NE(said.find("TAMBLE_COM2=\"fd:seven\""), std::string::npos) << said;
+    ASSERT_EQ(lines_problems().size(), 1u);
+    EXPECT_NE(fossil(0x04, 1).ax, 0x1954);
+    EXPECT_FALSE(line_uses_stdio(2));
+    EXPECT_TRUE(line_uses_stdio(1));  // unset: standard input/output
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// TAMBLE_COMn values: what each one means, and a clear reason for every malformed one.
+
+#include <gtest/gtest.h>
+
+#include "platform/lines/line_spec.h"
+
+namespace {
+
+TEST(LinesSpec, ValidSettings) {
+    const struct {
+        const char* text;
+        LineKind kind;
+        int fd;
+        bool telnet;
+        const char* path_or_host;
+        std::uint16_t port;
+    } cases[] = {
+        {"stdio", LineKind::stdio, -1, false, "", 0},
+        {"stdio,telnet", LineKind::stdio, -1, true, "", 0},
+        {"none", LineKind::none, -1, false, "", 0},
+        {"fd:0", LineKind::fd, 0, false, "", 0},
+        {"fd:17,telnet", LineKind::fd, 17, true, "", 0},
+        {"tty:/dev/ttyS0", LineKind::tty, -1, false, "/dev/ttyS0", 0},
+        {"listen:2323", LineKind::listen, -1, true, "", 2323},
+        {"listen:127.0.0.1:23", LineKind::listen, -1, true, "127.0.0.1", 23},
+        {"listen:[::1]:65535", LineKind::listen, -1, true, "::1", 65535},
+        {"listen:bbs.example:2323", LineKind::listen, -1, true, "bbs.example", 2323},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto spec = parse_line_spec(c.text, error);
+        ASSERT_TRUE(spec) << c.text << ": " << error;
+        EXPECT_EQ(spec->kind, c.kind) << c.text;
+        EXPECT_EQ(spec->fd, c.fd) << c.text;
+        EXPECT_EQ(spec->telnet, c.telnet) << c.text;
+        EXPECT_EQ(spec->kind == LineKind::tty ? spec->path : spec->host, c.path_or_host) << c.text;
+        EXPECT_EQ(spec->tcp_port, c.port) << c.text;
+        EXPECT_EQ(describe_line_spec(*spec),
+                  std::string(c.text) == "listen:[::1]:65535" ? "listen:::1:65535" : c.text);
+    }
+}
+
+TEST(LinesSpec, MalformedSettingsGiveAReason) {
+    for (const char* text :
+         {"", "STDIO", "fd:", "fd:x", "fd:-1", "fd:3,", "fd:3,telnet,telnet",
+          "tty:", "tty:x,telnet", "listen:", "listen:0", "listen:65536", "listen::23",
+          "listen:host:", "com1", "none,telnet", "fd:99999999999", "listen:23x"}) {
+        std::string error;
+        EXPECT_FALSE(parse_line_spec(text, error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// The internal UART driver against the emulated 8250s and 8259, register by register.
+
+#include <thread>
+
+#include "platform/hardware/hardware_lock.h"
+#include "platform/hardware/uart_registers.h"
+#include "serial_fixture.h"
+
+namespace {
+
+constexpr std::uint16_t COM1 = 0x3F8;
+constexpr std::uint16_t COM3 = 0x3E8;
+
+std::uint16_t divisor_of(std::uint16_t base) {
+    const std::uint8_t lcr = port_in(base + uart_reg::LCR);
+    port_out(base + uart_reg::LCR, lcr | uart_bits::LCR_DLAB);
+    const std::uint16_t divisor = static_cast<std::uint16_t>(port_in(base + uart_reg::DLM) << 8 |
+                                                             port_in(base + uart_reg::DLL));
+    port_out(base + uart_reg::LCR, lcr);
+    return divisor;
+}
+
+void sentinel_handler(Registers&) {}
+
+using UartDriver = SerialBench;
+
+TEST_F(UartDriver, SetLineWritesDivisorLineControlAndModemControl) {
+    struct Case {
+        std::int32_t speed;
+        std::uint16_t divisor;
+    };
+    const Case cases[] = {{2400, 0x0030}, {300, 0x0180}, {0, 0x0900}, {20, 0x0900},
+                          {1200, 96},     {9600, 12},    {19200, 6},  {38400, 3},
+                          {57600, 2},     {115200, 1},   {200000, 1}, {-5, 0x0900}};
+    ASSERT_TRUE(uart_open(1, 2048, 256));
+    for (const Case& c : cases) {
+        uart_set_line(1, c.speed, 8, 'N', 1);
+        EXPECT_EQ(divisor_of(COM1), c.divisor) << "speed " << c.speed;
+        EXPECT_EQ(port_in(COM1 + uart_reg::LCR), 0x03) << "speed " << c.speed;
+    }
+    EXPECT_EQ(port_in(COM1 + uart_reg::MCR), 0x0B);
+
+    uart_set_line(1, 2400, 7, 'e', 2);
+    EXPECT_EQ(port_in(COM1 + uart_reg::LCR), 0x1E);
+    uart_set_line(1, 2400, 9, 'x', 3);  // out-of-range values: 8 data bits, no parity, 1 stop
+    EXPECT_EQ(port_in(COM1 + uart_reg::LCR), 0x03);
+}
+
+TEST_F(UartDriver, OpenHooksTheLineAndCloseGivesItBack) {
+    connect_caller(1);
+    set_vector(0x0C, sentinel_handler);
+    port_out(COM1 + uart_reg::IER, 0x05);  // what an earlier program left there
+    ASSERT_TRUE(uart_open(1, 2048, 256));
+    EXPECT_FALSE(uart_open(1, 2048, 256));  // a second open of an open port
+    EXPECT_FALSE(uart_open(5, 2048, 256));
+    EXPECT_FALSE(uart_open(0, 2048, 256));
+    EXPECT_EQ(port_in(COM1 + uart_reg::IER), 0x0D);
+    EXPECT_EQ(get_vector(0x0C), &uart_interrupt);
+    EXPECT_EQ(port_in(0x21) & 0x10, 0);
+    uart_close(1);
+    EXPECT_EQ(get_vector(0x0C), &sentinel_handler);
+    EXPECT_EQ(port_in(COM1 + uart_reg::IER), 0x05);
+    EXPECT_EQ(port_in(COM1 + uart_reg::MCR) & 0x0B, 0);  // close leaves MCR alone (never set here)
+}
+
+TEST_F(UartDriver, SharedIrqKeepsTheVectorUntilTheLastPortCloses) {
+    connect_caller(1);
+    connect_caller(3);
+    set_vector(0x0C, sentinel_handler);
+    ASSERT_TRUE(uart_open(1, 2048, 256));
+    ASSERT_TRUE(uart_open(3, 2048, 256));
+    uart_close(1);
+    EXPECT_EQ(get_vector(0x0C), &uart_interrupt);
+    uart_close(3);
+    EXPECT_EQ(get_vector(0x0C), &sentinel_handler);
+
+    // The DOS shell's close and reopen: hooked again, rings empty.
+    ASSERT_TRUE(uart_open(1, 2048, 256));
+    EXPECT_EQ(get_vector(0x0C), &uart_interrupt);
+    EXPECT_EQ(uart_input_free(1), 2048);
+    EXPECT_EQ(uart_status_flags(1), uart_status::input_empty | uart_status::output_empty);
+}
+
+TEST_F(UartDriver, ReceiveRingFillsAtSizeAndDropsTheNextByte) {
+    const int caller = connect_caller(1);
+    ASSERT_TRUE(uart_open(1, 2048, 256));
+    uart_set_line(1, 38400, 8, 'N', 1);
+    EXPECT_EQ(uart_input_free(1), 2048);
+    EXPECT_EQ(uart_receive(1), 0);
+
+    std::string bytes;
+    for (int i = 0; i < 2049; ++i)
+        bytes.push_back(static_cast<char>('A' + i % 26));
+    caller_sends(caller, bytes);
+    ASSERT_TRUE(wait_for([] { return uart_status_flags(1) & uart_status::input_overrun; }));
+    EXPECT_EQ(uart_input_free(1), 0);
+    EXPECT_TRUE(uart_status_flags(1) & uart_status::input_full);
+
+    EXPECT_EQ(uart_receive(1), 'A');  // the oldest byte
+    EXPECT_FALSE(uart_status_flags(1) & (uart_status::input_full | uart_status::input_overrun));
+    EXPECT_EQ(uart_input_free(1), 1);
+    std::string rest;
+    for (int i = 1; i < 2048; ++i)
+        rest.push_back(static_cast<char>(uart_receive(1)));
+    EXPECT_EQ(rest, bytes.substr(1, 2047));
+    EXPECT_EQ(uart_input_free(1), 2048);
+    EXPECT_TRUE(uart_status_flags(1) & uart_status::input_empty);
+}
+
+TEST_F(UartDriver, TransmitRingFullWaitsAndEveryByteGoesOutInOrder) {
+    const int caller = connect_caller(1);
+    ASSERT_TRUE(uart_open(1, 2048, 256));
+    uart_set_line(1, 38400, 8, 'N', 1);
+    // Stall the transmitter: IRQ 4 masked at the controller, so no interrupt empties the ring.
+    port_out(0x21, static_cast<std::uint8_t>(port_in(0x21) | 0x10));
+    std::string bytes;
+    for (int i = 0; i < 257; ++i)
+        bytes.push_back(static_cast<char>(i));
+    for (int i = 0; i < 256; ++i)
+        uart_send(1, static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]));
+    EXPECT_TRUE(uart_status_flags(1) & uart_status::output_full);
+
+    std::atomic<bool> sent{false};
+    std::thread last([&] {
+        uart_send(1, static_cast<std::uint8_t>(bytes[256]));
+        sent = true;
+    });
+    EXPECT_FALSE(sent);
+    port_out(0x21, static_cast<std::uint8_t>(port_in(0x21) & ~0x10));
+    last.join();
+    EXPECT_TRUE(sent);
+    uart_drain(1);
+    EXPECT_TRUE(uart_status_flags(1) & uart_status::output_empty);
+    EXPECT_EQ(port_in(COM1 + uart_reg::IER) & uart_bits::IER_THRI, 0);
+    EXPECT_EQ(caller_reads(caller, 257), bytes);
+}
+
+TEST_F(UartDriver, FifoBitsInIirAreMaskedSoTheRoutineNeverLoops) {
+    const int caller = connect_caller(1);
+    {
+        std::lock_guard lock(hardware_mutex());
+        machine().uarts[0].set_fifo_bits(0xC0);
+    }
+    ASSERT_TRUE(uart_open(1, 2048, 256));
+    uart_set_line(1, 38400, 8, 'N', 1);
+    caller_sends(caller, "HL");
+    ASSERT_TRUE(wait_for([] { return uart_input_free(1) == 2046; }));
+    EXPECT_EQ(uart_receive(1), 'H');
+    EXPECT_EQ(uart_receive(1), 'L');
+    uart_send(1, '!');
+    uart_drain(1);
+    EXPECT_EQ(caller_reads(caller, 1), "!");
+}
+
+TEST_F(UartDriver, CarrierIsDcdReadEachTime) {
+    const int caller = connect_caller(1);
+    EXPECT_TRUE(uart_carrier(1));  // the port need not be open
+    EXPECT_FALSE(uart_carrier(5));
+    EXPECT_FALSE(uart_carrier(2));  // nothing attached
+    shutdown(caller, SHUT_RDWR);
+    EXPECT_TRUE(wait_for([] { return !uart_carrier(1); }));
+}
+
+TEST_F(UartDriver, OperationsOnAClosedPortDoNothing) {
+    uart_send(1, 'x');
+    uart_drain(1);
+    uart_reset_buffers(1, 'B');
+    uart_set_line(1, 2400, 8, 'N', 1);
+    uart_close(1);
+    EXPECT_EQ(uart_receive(1), 0);
+    EXPECT_EQ(uart_input_free(1), 0);
+    EXPECT_EQ(uart_input_free(7), 0);
+}
+
+TEST_F(UartDriver, ResetBuffersEmptiesTheChosenRing) {
+    const int caller = connect_caller(1);
+    ASSERT_TRUE(uart_open(1, 2048, 256));
+    uart_set_line(1, 38400, 8, 'N', 1);
+    caller_sends(caller, "abc");
+    ASSERT_TRUE(wait_for([] { return uart_input_free(1) == 2045; }));
+    uart_reset_buffers(1, 'o');
+    EXPECT_EQ(uart_input_free(1), 2045);
+    uart_reset_buffers(1, 'x');
+    EXPECT_EQ(uart_input_free(1), 2045);
+    uart_reset_buffers(1, 'i');
+    EXPECT_EQ(uart_input_free(1), 2048);
+    EXPECT_EQ(uart_receive(1), 0);
+}
+
+}  // namespace
