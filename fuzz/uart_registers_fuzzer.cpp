@@ -4,12 +4,6 @@
 // vectors of the master's lines, the caller receives only bytes written to THR, in their order,
 // and RBR only yields bytes that the caller sent or the loopback fed back.
 
-#include <cstddef>
-#include <cstdint>
-
-// The emulated UART belongs to the serial link; a build without it fuzzes nothing here.
-#if __has_include("platform/hardware/uart_8250.h")
-
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -138,9 +132,3 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     close(pair[1]);
     return 0;
 }
-
-#else
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) {
-    return 0;
-}
-#endif

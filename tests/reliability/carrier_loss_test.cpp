@@ -40,7 +40,6 @@ const HangUp HANG_UPS[] = {
 class CarrierLoss : public ::testing::Test {
   protected:
     void SetUp() override {
-        SKIP_WITHOUT_LINES();
         dir_.remote_setup();
         dir_.write("TAMBLE.CFG", settings_file(500, 30));
         dir_.write("TAMBLE1.DOC", long_instructions());

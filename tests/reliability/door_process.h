@@ -15,16 +15,6 @@
 
 using namespace std::chrono_literals;
 
-// A caller reaches the door on a socket (COM1 as fd:N) only when the serial link's lines are
-// part of the build; the whole-program tests with a caller skip otherwise.
-#if __has_include("platform/lines/line.h")
-inline constexpr bool DOOR_HAS_LINES = true;
-#else
-inline constexpr bool DOOR_HAS_LINES = false;
-#endif
-#define SKIP_WITHOUT_LINES() \
-    if (!DOOR_HAS_LINES) GTEST_SKIP() << "this build's door has no serial lines for a caller"
-
 // Where the door program was built, from TAMBLE_BUILD_DIR.
 std::string tamble_binary();
 // The source tree, from TAMBLE_SOURCE_DIR: its data/ holds the shipped screen files.

@@ -100,7 +100,6 @@ void expect_no_hot_key(const std::string& output) {
 class HostileCaller : public ::testing::Test {
   protected:
     void SetUp() override {
-        SKIP_WITHOUT_LINES();
         dir_.write("TAMBLE.CFG", settings_file(500, 30));
         dir_.write("TAMBLE.TIM", "3\r\n");
         dir_.write("TAMBLE.USR", format_players(default_players()));

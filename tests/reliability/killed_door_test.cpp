@@ -66,7 +66,6 @@ void last_month(const DoorDirectory& dir) {
 }
 
 TEST(KilledDoor, EveryGameFileIsWholeAfterAKillAtAnyMomentAndTheNextCallerPlays) {
-    SKIP_WITHOUT_LINES();
     DoorDirectory dir;
     dir.remote_setup();
     dir.write("TAMBLE.CFG", settings_file(500, 30));

@@ -80,7 +80,6 @@ std::vector<Damage> damages() {
 }
 
 TEST(MalformedFiles, EachNumberFieldEndsWith106AndEveryDefaultLetsTheDoorRun) {
-    SKIP_WITHOUT_LINES();
     for (const Damage& damage : damages()) {
         SCOPED_TRACE(std::string(damage.file) + " line " + std::to_string(damage.line) + " \"" +
                      damage.value.substr(0, 20) + "\"");

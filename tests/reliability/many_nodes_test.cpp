@@ -88,7 +88,6 @@ void play_nodes(const DoorDirectory& dir) {
 }
 
 TEST(ManyNodes, SixteenDoorsInOneDirectoryLeaveEveryFileWhole) {
-    SKIP_WITHOUT_LINES();
     DoorDirectory dir;
     dir.remote_setup();
     dir.write("TAMBLE.CFG", settings_file(500, 30));
@@ -103,7 +102,6 @@ TEST(ManyNodes, SixteenDoorsInOneDirectoryLeaveEveryFileWhole) {
 // the score files; a node that had just created one, or was about to delete one another node had
 // deleted a moment before, ended with "file not found" (2).
 TEST(ManyNodes, SixteenDoorsStartingTogetherInANewMonthAllPlay) {
-    SKIP_WITHOUT_LINES();
     DoorDirectory dir;
     dir.remote_setup();
     dir.write("TAMBLE.CFG", settings_file(500, 30));
