@@ -1,14 +1,16 @@
 // The door program's start-up writes each game file in turn (the month file for a new month,
-// then the player file, the winners and the top ten when missing). Against a read-only
-// directory, a read-only file and a full disk (a file-size limit) it ends with the DOS error
-// number, every file as it was and nothing new left behind.
+// then the player file, the winners and the top ten when missing), and the end of a session the
+// top ten and the player file. Against a read-only directory, a read-only file and a full disk
+// (a file-size limit) the door ends with the DOS error number, every file it did not write
+// whole as it was, and nothing new left behind.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <map>
 
-#include "tests/reliability/door_process.h"
+#include "game/game_file_format.h"
+#include "tests/reliability/scripted_caller.h"
 
 namespace {
 
@@ -61,6 +63,7 @@ struct FaultCase {
 const FaultCase FAULTS[] = {
     {"read-only directory", Fault::read_only_directory, 5},
     {"read-only file", Fault::read_only_file, 5},
+    // Regression: SIGXFSZ killed the door here, leaving its temporary file and no exit code.
     {"full disk", Fault::full_disk, 101},
 };
 
@@ -96,6 +99,57 @@ TEST(StartupFileFaults, EachStartUpWriteEndsWithItsErrorAndLeavesTheFilesAsTheyW
                 EXPECT_EQ(dir.read(name), contents) << name;
             EXPECT_EQ(dir.entries(), before) << "a partial or temporary file was left behind";
         }
+    }
+}
+
+// The end of a session writes the top ten, then the player file. The caller quits at once; the
+// first write refused ends the door with its error, and every file it had not yet written
+// successfully stays as it was.
+struct EndWrite {
+    const char* name;
+    Fault fault;
+    const char* read_only_file;  // for Fault::read_only_file
+    int exit_code;
+    bool top_ten_written;
+};
+
+TEST(SessionEndFileFaults, EachEndOfSessionWriteEndsWithItsErrorAndLeavesNoPartialFile) {
+    const EndWrite rows[] = {
+        {"read-only directory", Fault::read_only_directory, nullptr, 5, false},
+        {"read-only top ten", Fault::read_only_file, "TOP10.DAT", 5, false},
+        {"read-only player file", Fault::read_only_file, "TAMBLE.USR", 5, true},
+        {"full disk", Fault::full_disk, nullptr, 101, false},
+    };
+    for (const EndWrite& row : rows) {
+        SCOPED_TRACE(row.name);
+        DoorDirectory dir;
+        dir.remote_setup();
+        for (const auto& [name, contents] : OLD_FILES)
+            dir.write(name, contents);
+        const std::vector<std::string> before = dir.entries();
+        DoorOptions options;
+        options.unprivileged = row.fault != Fault::full_disk;
+        if (row.fault == Fault::full_disk) options.file_size_limit = 1;
+        if (row.read_only_file != nullptr) chmod(dir.file(row.read_only_file).c_str(), 0444);
+        if (row.fault == Fault::read_only_directory) chmod(dir.path().c_str(), 0555);
+        {
+            DoorProcess door(dir, options);
+            ScriptedCaller caller(door, {.games = 0});
+            caller.play_to_end();
+            EXPECT_EQ(door.wait_exit(), row.exit_code);
+        }
+        chmod(dir.path().c_str(), 0755);
+        for (const auto& [name, contents] : OLD_FILES) {
+            if (name == "TOP10.DAT" && row.top_ten_written) {
+                TopTenList saved;
+                EXPECT_EQ(parse_top_ten(dir.read(name), saved), 0);
+                EXPECT_EQ(saved[1].name, "Old Player");
+                EXPECT_EQ(saved[2].name, "John Smith");
+            } else {
+                EXPECT_EQ(dir.read(name), contents) << name;
+            }
+        }
+        EXPECT_EQ(dir.entries(), before) << "a partial or temporary file was left behind";
     }
 }
 
