@@ -13,7 +13,7 @@ all: release
 deps:
 	@sh tools/install-deps.sh
 
-release:
+release: deps
 	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DTAMBLE_TESTS=OFF >/dev/null
 	cmake --build $(BUILD_RELEASE) -j $(JOBS)
 

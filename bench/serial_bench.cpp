@@ -25,6 +25,8 @@
 #include "platform/lines/lines.h"
 #include "serial/port.h"
 
+#include "tests/support/line_helpers.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -77,18 +79,6 @@ struct LineKindSetup {
     // Sets up the line for port 1 and forks the caller; returns the child's pid.
     std::function<pid_t(std::size_t expect, int rounds, int linger_ms)> start;
 };
-
-std::uint16_t free_tcp_port() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t length = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
-    close(s);
-    return ntohs(a.sin_port);
-}
 
 std::vector<int> to_close;
 int saved_stdin = -1, saved_stdout = -1;

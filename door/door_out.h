@@ -6,18 +6,19 @@
 #include <streambuf>
 
 class DoorOutBuffer : public std::streambuf {
-public:
+  public:
     DoorOutBuffer();
 
-protected:
+  protected:
     int_type overflow(int_type ch) override;
     int sync() override;
 
-private:
+  private:
     void flush_buffer();
     char buffer_[128];
 };
 
 extern std::ostream door_out;
-// Flushes after every write: `door_out << x << door_flush;` is not needed, writes are unit-buffered.
+// Flushes after every write: `door_out << x << door_flush;` is not needed, writes are
+// unit-buffered.
 void door_out_open();

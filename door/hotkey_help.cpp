@@ -5,6 +5,7 @@
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
+#include "platform/pc_text.h"
 
 namespace {
 constexpr int BOX_FORE = 14;
@@ -13,13 +14,7 @@ constexpr int TEXT_FORE = 7;
 constexpr int PROMPT_FORE = 10;
 constexpr int PROMPT_ROW = 20;
 
-// Code page 437 single-line box characters.
-constexpr char TOP_LEFT = '\xDA';
-constexpr char TOP_RIGHT = '\xBF';
-constexpr char BOTTOM_LEFT = '\xC0';
-constexpr char BOTTOM_RIGHT = '\xD9';
-constexpr char HORIZONTAL = '\xC4';
-constexpr char VERTICAL = '\xB3';
+using namespace pc_box;
 
 void line(int fore, const std::string& text) {
     local_set_fore(fore);

@@ -9,13 +9,6 @@ namespace {
 
 constexpr std::int64_t LISTING_PAUSE_MS = 250;
 
-constexpr char TOP_LEFT = '\xDA';
-constexpr char TOP_RIGHT = '\xBF';
-constexpr char BOTTOM_LEFT = '\xC0';
-constexpr char BOTTOM_RIGHT = '\xD9';
-constexpr char HORIZONTAL = '\xC4';
-constexpr char VERTICAL = '\xB3';
-
 std::string truth(bool value) {
     return value ? "TRUE" : "FALSE";
 }
@@ -23,6 +16,7 @@ std::string truth(bool value) {
 }  // namespace
 
 void write_console_box(std::string_view title) {
+    using namespace pc_box;
     const std::string edge(title.size(), HORIZONTAL);
     screen_writeln("");
     screen_writeln(TOP_LEFT + edge + TOP_RIGHT);

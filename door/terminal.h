@@ -8,9 +8,8 @@
 #include <string>
 #include <string_view>
 
-inline constexpr std::array<std::uint8_t, 16> FORE_CODES = {30,  34,  32,  36,  31,  35,
-                                                            33,  37,  130, 134, 132, 136,
-                                                            131, 135, 133, 137};
+inline constexpr std::array<std::uint8_t, 16> FORE_CODES = {30,  34,  32,  36,  31,  35,  33,  37,
+                                                            130, 134, 132, 136, 131, 135, 133, 137};
 inline constexpr std::array<std::uint8_t, 8> BACK_CODES = {40, 44, 42, 46, 41, 45, 43, 47};
 
 inline constexpr std::size_t DOOR_STRING_LENGTH = 255;

@@ -5,6 +5,7 @@
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
+#include "platform/pc_text.h"
 #include "platform/process.h"
 
 namespace {
@@ -14,14 +15,7 @@ constexpr int WORK_AREA_BOTTOM = 23;
 // Longest line the line editor takes; the answers keep at most 80 of it.
 constexpr std::size_t ANSWER_LENGTH = 80;
 
-namespace box {
-constexpr char TOP_LEFT = '\xDA';
-constexpr char TOP_RIGHT = '\xBF';
-constexpr char BOTTOM_LEFT = '\xC0';
-constexpr char BOTTOM_RIGHT = '\xD9';
-constexpr char HORIZONTAL = '\xC4';
-constexpr char VERTICAL = '\xB3';
-}  // namespace box
+namespace box = pc_box;
 
 // Without a terminal no sysop can ever answer: ending beats waiting for ever.
 void require_keys() {

@@ -20,26 +20,9 @@
 #include "platform/hardware/machine.h"
 #include "platform/lines/lines.h"
 #include "platform/process.h"
+#include "tests/support/line_helpers.h"
 
 namespace {
-
-Registers fossil(std::uint8_t function, std::uint16_t port = 0, std::uint8_t al = 0) {
-    Registers r;
-    r.set_ah(function);
-    r.set_al(al);
-    r.dx = port;
-    int14(r);
-    return r;
-}
-
-bool wait_for(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        cpu_halt(20);
-    }
-    return true;
-}
 
 std::string read_some(int fd, std::size_t count) {
     std::string got;
@@ -170,18 +153,6 @@ TEST_F(FossilLines, PtyStandsInForASerialCable) {
     close(slave);
     fds.pop_back();
     EXPECT_TRUE(wait_for([] { return !(fossil(0x03).al() & 0x80); }));
-}
-
-std::uint16_t free_tcp_port() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t length = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
-    close(s);
-    return ntohs(a.sin_port);
 }
 
 TEST_F(FossilLines, ListenLineTakesOneTelnetConnection) {

@@ -20,25 +20,17 @@
 #include "platform/hardware/machine.h"
 #include "platform/lines/lines.h"
 #include "platform/process.h"
+#include "tests/support/line_helpers.h"
 
 namespace {
 
-Registers fossil(std::uint8_t function, std::uint8_t al = 0) {
+Registers fossil_al(std::uint8_t function, std::uint8_t al = 0) {
     Registers r;
     r.set_ah(function);
     r.set_al(al);
     r.dx = 0;
     int14(r);
     return r;
-}
-
-bool wait_for(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        cpu_halt(20);
-    }
-    return true;
 }
 
 std::string read_exactly(int fd, std::size_t count) {
@@ -59,18 +51,18 @@ enum class Then { end, wait_for_hangup, sighup };
     dup2(slave, 1);
     close(slave);
     process_set_test_mode(false);
-    if (fossil(0x04).ax != 0x1954) _exit(10);
-    fossil(0x01, 'R');  // ready: the terminal is raw now
-    fossil(0x01, '\n');
-    fossil(0x08);
-    if (!wait_for([] { return (fossil(0x03).ah() & 0x01) != 0; })) _exit(11);
-    if (fossil(0x02).al() != 'q') _exit(12);
-    fossil(0x01, 'A');
-    fossil(0x08);
+    if (fossil_al(0x04).ax != 0x1954) _exit(10);
+    fossil_al(0x01, 'R');  // ready: the terminal is raw now
+    fossil_al(0x01, '\n');
+    fossil_al(0x08);
+    if (!wait_for([] { return (fossil_al(0x03).ah() & 0x01) != 0; })) _exit(11);
+    if (fossil_al(0x02).al() != 'q') _exit(12);
+    fossil_al(0x01, 'A');
+    fossil_al(0x08);
     if (then == Then::sighup) process_raise_for_test(SIGHUP);
     if (then != Then::end) {
         // The waits go on (the line has claimed the hang-up) and see the carrier gone.
-        if (!wait_for([] { return !(fossil(0x03).al() & 0x80); })) _exit(13);
+        if (!wait_for([] { return !(fossil_al(0x03).al() & 0x80); })) _exit(13);
         end_program(7);
     }
     end_program(0);
@@ -163,15 +155,15 @@ TEST(LinesStall, OutputNobodyTakesForAMinuteDropsTheCarrier) {
     spec.fd = pair[0];
     lines_configure(1, spec);
     clock_set_rate(1000.0);  // the minute passes in 60 ms
-    ASSERT_EQ(fossil(0x04).ax, 0x1954);
+    ASSERT_EQ(fossil_al(0x04).ax, 0x1954);
     int sent = 0;
-    while ((fossil(0x03).al() & 0x80) && sent < 10'000'000) {
-        fossil(0x01, 'x');  // returns even when the caller has stopped reading
+    while ((fossil_al(0x03).al() & 0x80) && sent < 10'000'000) {
+        fossil_al(0x01, 'x');  // returns even when the caller has stopped reading
         ++sent;
     }
-    EXPECT_FALSE(fossil(0x03).al() & 0x80);
-    fossil(0x08);  // and so does the flush
-    clock_init();  // the clock as the program starts it
+    EXPECT_FALSE(fossil_al(0x03).al() & 0x80);
+    fossil_al(0x08);  // and so does the flush
+    clock_init();     // the clock as the program starts it
     hardware_reset();
     close(pair[0]);
     close(pair[1]);

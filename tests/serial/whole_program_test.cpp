@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/line_helpers.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -396,18 +398,6 @@ std::string run_command(const std::string& command) {
         pclose(pipe);
     }
     return out;
-}
-
-std::uint16_t free_tcp_port() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t length = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
-    close(s);
-    return ntohs(a.sin_port);
 }
 
 using TelnetClient = DoorDirectory;
