@@ -44,7 +44,7 @@ art-preview:
 # FUZZ_SECONDS each, from the seeds in fuzz/corpus/; `make fuzz FUZZ_SECONDS=10` is the short run.
 FUZZ_SECONDS ?= 60
 BUILD_FUZZ ?= build/fuzz
-fuzz:
+fuzz: deps
 	CXX=clang++ CC=clang cmake -S . -B $(BUILD_FUZZ) -DTAMBLE_FUZZ=ON -DTAMBLE_TESTS=OFF >/dev/null
 	cmake --build $(BUILD_FUZZ) -j $(JOBS)
 	sh fuzz/run-fuzzers.sh $(BUILD_FUZZ) $(FUZZ_SECONDS) $(JOBS)
