@@ -11,29 +11,12 @@ Beside it, the reference for CPU: one loop polling its line without sleeping (a 
 usage: bench/door_many.py [--tamble BUILD/game/tamble] [--doors 200] [--seconds 10] [--internal]"""
 import argparse
 import os
-import select
 import shutil
-import socket
 import sys
 import time
 
-from door_run import DEFAULT_TAMBLE, Door, cpu_ns, door_dir, memory_kib, write_door_sys
-
-
-def polling_loop(seconds):
-    caller, line = socket.socketpair()
-    pid = os.fork()
-    if pid == 0:
-        deadline = time.monotonic() + seconds + 1
-        while time.monotonic() < deadline:
-            select.select([line], [], [], 0)
-        os._exit(0)
-    time.sleep(0.2)
-    before = cpu_ns(pid)
-    time.sleep(seconds)
-    used = cpu_ns(pid) - before
-    os.waitpid(pid, 0)
-    return used
+from door_run import (DEFAULT_TAMBLE, Door, cpu_ns, door_dir, memory_kib, polling_loop,
+                      write_door_sys)
 
 
 def main():

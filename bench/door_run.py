@@ -158,6 +158,23 @@ def memory_kib(pid):
     return values
 
 
+def polling_loop(seconds):
+    """CPU nanoseconds of the reference: a loop that polls a socket line without sleeping."""
+    caller, line = socket.socketpair()
+    pid = os.fork()
+    if pid == 0:
+        deadline = time.monotonic() + seconds + 1
+        while time.monotonic() < deadline:
+            select.select([line], [], [], 0)
+        os._exit(0)
+    time.sleep(0.2)
+    before = cpu_ns(pid)
+    time.sleep(seconds)
+    used = cpu_ns(pid) - before
+    os.waitpid(pid, 0)
+    return used
+
+
 def median(values):
     ordered = sorted(values)
     return ordered[len(ordered) // 2] if ordered else float("nan")

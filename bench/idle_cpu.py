@@ -24,6 +24,8 @@ import sys
 import tempfile
 import time
 
+from door_run import polling_loop
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -167,18 +169,7 @@ def measure_door(args):
 
 
 def measure_polling_loop(seconds):
-    caller, line = socket.socketpair()
-    pid = os.fork()
-    if pid == 0:
-        deadline = time.monotonic() + seconds + 1
-        while time.monotonic() < deadline:
-            select.select([line], [], [], 0)
-        os._exit(0)
-    before = cpu_seconds(pid)
-    time.sleep(seconds)
-    used = cpu_seconds(pid) - before
-    os.waitpid(pid, 0)
-    return used
+    return polling_loop(seconds) / 1e9
 
 
 def main():
