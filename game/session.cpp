@@ -179,13 +179,7 @@ void main_menu() {
     }
 }
 
-void run_game() {
-    door_start("TAMBLE.CTL");
-    terminal.more_enabled = false;
-    if (param_count() == 0) refuse({"No Parameters Specified, Notify SysOp!"});
-    if (door_info.graphics < 3)
-        refuse({"Sorry, you need ANSI Color and Graphics for this Game.", "",
-                "Returning to the BBS. . ."});
+void start_session() {
     load_settings();
     read_today();
     check_month();
@@ -225,6 +219,16 @@ void run_game() {
             break;
         }
     }
+}
+
+void run_game() {
+    door_start("TAMBLE.CTL");
+    terminal.more_enabled = false;
+    if (param_count() == 0) refuse({"No Parameters Specified, Notify SysOp!"});
+    if (door_info.graphics < 3)
+        refuse({"Sorry, you need ANSI Color and Graphics for this Game.", "",
+                "Returning to the BBS. . ."});
+    start_session();
     door_fore(15);
     door_goto(1, 22);
     door_write("Would you like Instructions? (y/N): ");

@@ -49,6 +49,9 @@ extern GameSession session;
 void session_reset();
 
 void run_game();
+// The game's start-up after the door's and the refusals: settings, the monthly reset, the files,
+// the caller as a player with today's plays and the carried bankroll, and the logo screen.
+void start_session();
 void make_player_name();
 void main_menu();
 void show_instructions();

@@ -29,29 +29,7 @@ class WholeSessionTest : public GameTest {
     void start_game() {
         door_info.user_first_name = "JOHN";
         door_info.user_last_name = "SMITH";
-        load_settings();
-        read_today();
-        check_month();
-        if (!file_exists("TAMBLE.USR")) create_player_file();
-        make_player_name();
-        session.date_text = pc_decimal(session.today_month) + "-" + pc_decimal(session.today_day) +
-                            "-" + pc_decimal(session.today_year);
-        session.year_text = pc_decimal(session.today_year);
-        session.bankroll = session.settings.starting_cash;
-        session.bonus_values = session.settings.bonus_card_values;
-        terminal.door_name = "Tamble v1.7";
-        load_winners();
-        if (!file_exists("TOP10.DAT")) create_top_ten_file();
-        load_players();
-        for (std::size_t i = 1; i <= 300; ++i)
-            if (session.players[i].name == session.player_name &&
-                session.players[i].weekday == session.today_weekday &&
-                session.players[i].day == session.today_day)
-                session.plays_today = session.players[i].plays;
-        load_top_ten();
-        for (std::size_t i = 1; i <= 10; ++i)
-            if (session.top_ten[i].name == session.player_name && session.top_ten[i].amount != 0)
-                session.bankroll = session.top_ten[i].amount;
+        start_session();
     }
 };
 
