@@ -209,7 +209,7 @@ TEST_F(ControlFileTest, LinesAndSwitches) {
          {},
          [](const DoorInfo& d) {
              EXPECT_EQ(d.bbs_kind, BbsKind::Rbbs);
-             EXPECT_EQ(BBS_KIND_NAMES[static_cast<int>(d.bbs_kind)], "RBBS 16+");
+             EXPECT_EQ(BBS_KIND_NAMES[static_cast<std::size_t>(d.bbs_kind)], "RBBS 16+");
          }},
         {"LOCAL and SYSOP are no error",
          "BBSTYPE LOCAL\r\nBBSTYPE SYSOP\r\n",

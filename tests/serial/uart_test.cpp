@@ -9,7 +9,6 @@
 namespace {
 
 constexpr std::uint16_t COM1 = 0x3F8;
-constexpr std::uint16_t COM3 = 0x3E8;
 
 std::uint16_t divisor_of(std::uint16_t base) {
     const std::uint8_t lcr = port_in(base + uart_reg::LCR);
