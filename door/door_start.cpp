@@ -12,7 +12,6 @@
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
-#include "platform/lines/lines.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
 #include "serial/port.h"
@@ -29,7 +28,7 @@ bool port_opened = false;
 // Whether the remote caller's line is the terminal on standard input/output, where the console
 // must never paint or take keys.
 bool caller_on_stdio_terminal() {
-    return line_uses_stdio_terminal(door_info.com_port);
+    return port_on_stdio_terminal(door_info.com_port);
 }
 
 bool is_logon_kind(BbsKind kind) {
@@ -99,7 +98,7 @@ void door_program_start() {
     port_reset_defaults();
     // The screen save buffer of the help box and the shell is static (save_screen).
     // Before anything takes the terminal, so that a malformed line setting can be seen.
-    lines_init();
+    port_read_line_settings();
     ansi_reset();  // also writes the interpreter's banner
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/lines/lines.h"
 #include "serial/fossil.h"
 #include "serial/uart.h"
 
@@ -108,4 +109,12 @@ bool port_ready() {
 void port_reset_defaults() {
     state = PortState{};
     uart_reset_tables();
+}
+
+void port_read_line_settings() {
+    lines_init();
+}
+
+bool port_on_stdio_terminal(std::uint16_t port_number) {
+    return line_uses_stdio_terminal(port_number);
 }

@@ -21,3 +21,10 @@ void port_close();
 bool port_ready();
 // Program start: internal driver, port 1, rings of 2048 and 256 bytes.
 void port_reset_defaults();
+
+// What stands behind the ports. Reads the line settings of all four (at program start, before
+// anything takes the terminal, so that a malformed setting can be seen).
+void port_read_line_settings();
+// Whether `port_number`'s line is the terminal on standard input/output: the caller then sits
+// on that terminal, and the local console must stay off it.
+bool port_on_stdio_terminal(std::uint16_t port_number);

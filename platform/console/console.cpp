@@ -8,6 +8,7 @@
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "platform/events.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -38,6 +39,9 @@ bool console_sysop_declared() {
 
 bool console_open(bool caller_on_stdio) {
     if (attached) return true;
+    event_add_wait_hook(console_present);
+    process_add_closer(console_close);
+    process_set_terminal_handover(console_suspend, console_resume);
     const std::string_view setting = console_setting();
     if (setting == "off") return false;
     std::string device;

@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "platform/hardware/hardware_lock.h"
 #include "platform/hardware/uart_registers.h"
+#include "platform/lines/hardware_lock.h"
 #include "serial_fixture.h"
 
 namespace {
