@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/console/console.h"
 #include "platform/console/screen.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr char BELL = 7;
 constexpr std::int64_t SETUP_ERROR_PAUSE_MS = 2000;
 
 // BBS software logs a door's standard error; the console's own terminal is left alone.
@@ -27,7 +27,7 @@ void report_to_error_stream(std::string_view message) {
 
 void setup_error(std::string_view message) {
     report_to_error_stream(message);
-    const std::string bells(2, BELL);
+    const std::string bells(2, ascii::BEL);
     screen_write(bells);
     screen_write("ERROR: ");
     screen_writeln(message);
