@@ -1,10 +1,9 @@
 #include "door/control_file.h"
 
-#include <cstdio>
-
 #include "door/door_info.h"
+#include "door/door_log.h"
+#include "door/exit_codes.h"
 #include "platform/clock.h"
-#include "platform/console/console.h"
 #include "platform/console/screen.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/text_file.h"
@@ -19,6 +18,26 @@ constexpr char BLANK = ' ';
 constexpr char BELL = 7;
 constexpr std::size_t CONTROL_LINE_LENGTH = 255;
 constexpr std::int64_t SETUP_ERROR_PAUSE_MS = 2000;
+constexpr std::string_view DEFAULT_LOG_FILE = "TAMBLE.LOG";
+constexpr std::uint16_t DEFAULT_IDLE_MINUTES = 5;
+
+// Where the line being applied comes from, for the sysop's message about a bad value.
+std::string reading_file;
+int reading_line = 0;
+
+// A value the door cannot run with: the design's report on the local screen, then the real
+// cause (file, line, keyword and value) for the sysop.
+[[noreturn]] void invalid_value(std::string_view keyword, std::string_view value,
+                                std::string_view expected) {
+    setup_error("Invalid parameter");
+    std::string where =
+        reading_file.empty() ? std::string("control file") : dos_absolute_path(reading_file);
+    if (reading_line > 0) where += " line " + pc_decimal(reading_line);
+    std::string message = where + ": " + std::string(keyword);
+    message += value.empty() ? std::string(" without a value") : " " + std::string(value);
+    message += ", expected " + std::string(expected);
+    startup_failure(EXIT_CONTROL_FILE_INVALID, message);
+}
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -71,17 +90,15 @@ void set_kind_word(std::string_view word) {
             return;
         }
     }
-    setup_fatal("Invalid parameter");
+    invalid_value("BBSTYPE", word,
+                  "LOCAL, SYSOP, PCB14, PCB12, WWIV, QUICK, RBBS, PHOENIX, WILDCAT, DOORSYS, "
+                  "SPITFIRE or 2AM");
 }
 
-void set_status_word(std::string_view word) {
-    if (word == "ON") {
-        door_info.status_line = true;
-    } else if (word == "OFF") {
-        door_info.status_line = false;
-    } else {
-        setup_fatal("Invalid parameter");
-    }
+bool on_off_word(std::string_view keyword, std::string_view word) {
+    if (word == "ON") return true;
+    if (word == "OFF") return false;
+    invalid_value(keyword, word, "ON or OFF");
 }
 
 void store_other_keyword(std::string_view keyword, std::string_view value, std::string_view rest) {
@@ -89,16 +106,6 @@ void store_other_keyword(std::string_view keyword, std::string_view value, std::
     door_info.other_value = std::string(value);
     door_info.other_rest = std::string(rest);
     if (other_keyword_hook != nullptr) other_keyword_hook();
-}
-
-// BBS software logs a door's standard error; the console's own terminal is left alone.
-void report_to_error_stream(std::string_view message) {
-    if (console_attached()) return;
-    std::string line = "ERROR: ";
-    line.append(message);
-    line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
 }
 
 }  // namespace
@@ -164,6 +171,11 @@ void set_control_defaults() {
     door_info.sound_blaster = false;
     door_info.sb_irq = 7;
     door_info.sb_address = 544;
+    door_info.log_file = std::string(DEFAULT_LOG_FILE);
+    door_info.idle_minutes = DEFAULT_IDLE_MINUTES;
+    door_info.time_warnings = true;
+    // A control file that cannot be read is reported in the default log.
+    door_log_use(door_info.log_file);
 }
 
 void apply_control_line(std::string_view line) {
@@ -189,7 +201,7 @@ void apply_control_line(std::string_view line) {
     } else if (keyword == "BBSTYPE") {
         set_kind_word(value);
     } else if (keyword == "STATUS") {
-        set_status_word(value);
+        d.status_line = on_off_word(keyword, value);
     } else if (keyword == "MAXTIME") {
         d.max_time = number_u16(value);
     } else if (keyword == "INTERNAL") {
@@ -210,6 +222,12 @@ void apply_control_line(std::string_view line) {
         d.sb_irq = number_i16(value);
     } else if (keyword == "SBADDR") {
         d.sb_address = number_i16(value);
+    } else if (keyword == "LOGFILE") {
+        d.log_file = pc_upper(text) == "OFF" ? std::string() : text;
+    } else if (keyword == "INACTIVITY") {
+        d.idle_minutes = number_u16(value);
+    } else if (keyword == "TIMEWARN") {
+        d.time_warnings = on_off_word(keyword, value);
     } else {
         store_other_keyword(keyword, value, text);
     }
@@ -219,15 +237,24 @@ void read_control_file(std::string_view file_name) {
     set_control_defaults();
     std::string contents;
     if (dos_read_file(file_name, contents) != dos_error::NONE) {
+        const std::string cause = dos_last_error_text();
         std::string message = "Configuration file, ";
         message.append(file_name);
         message.append(", is missing!");
         setup_error(message);
-        end_program(CONTROL_FILE_MISSING_EXIT);
+        startup_failure(EXIT_CONTROL_FILE_MISSING, "cannot read the control file " +
+                                                       dos_absolute_path(file_name) + ": " + cause);
     }
+    reading_file = std::string(file_name);
+    reading_line = 0;
     TextReader reader(contents);
-    while (!reader.at_end())
+    while (!reader.at_end()) {
+        ++reading_line;
         apply_control_line(reader.read_line(CONTROL_LINE_LENGTH));
+    }
+    reading_file.clear();
+    reading_line = 0;
+    door_log_use(door_info.log_file);
     apply_command_line();
 }
 
@@ -270,7 +297,6 @@ void apply_command_line() {
 }
 
 void setup_error(std::string_view message) {
-    report_to_error_stream(message);
     const std::string bells(2, BELL);
     screen_write(bells);
     screen_write("ERROR: ");

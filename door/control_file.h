@@ -27,7 +27,8 @@ std::string line_rest(std::string_view line);         // after the first word, t
 int line_word_count(std::string_view line);           // 0 for a comment or blank line
 
 // Sets the defaults, reads the control file (a DOS name), then applies the command line. A
-// missing file ends the program with a non-zero exit code; a bad BBSTYPE or STATUS word with 0.
+// missing file or a bad BBSTYPE, STATUS or TIMEWARN word ends the program with its exit code
+// (door/exit_codes.h), the cause on standard error and in the log.
 void read_control_file(std::string_view file_name);
 // The keyword defaults of the control file.
 void set_control_defaults();
@@ -45,6 +46,3 @@ extern OtherKeywordHook other_keyword_hook;
 void setup_error(std::string_view message);
 // setup_error, then the end of the program with exit code 0.
 [[noreturn]] void setup_fatal(std::string_view message);
-
-// Exit code after an unreadable control file.
-inline constexpr int CONTROL_FILE_MISSING_EXIT = 1;

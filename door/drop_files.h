@@ -9,7 +9,7 @@
 
 void load_caller_info();
 
-// The nine readers: open the drop file in drop_path, or end the run through setup_fatal.
+// The nine readers: open the drop file in drop_path, or end the run (door/exit_codes.h).
 void read_dorinfo();
 void read_pcboard12();
 void read_pcboard14();

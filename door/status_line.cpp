@@ -2,6 +2,7 @@
 #include <string>
 
 #include "door/door_info.h"
+#include "door/session_end.h"
 #include "door/terminal.h"
 #include "door/watchdog.h"
 #include "platform/clock.h"
@@ -92,6 +93,7 @@ void door_update_status() {
     if (low16(door_info.time_left + time_adjust - elapsed_minutes(elapsed)) < 1) {
         door_writeln("(*** Time limit exceeded ***)");
         door_writeln("");
+        set_session_end(SessionEnd::time_limit);
         end_program(0);
     }
 }
