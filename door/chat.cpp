@@ -1,8 +1,8 @@
 #include <string>
 
 #include "door/door_info.h"
+#include "door/sysop_tools.h"
 #include "door/terminal.h"
-#include "door/watchdog.h"
 #include "platform/console/screen.h"
 
 namespace {

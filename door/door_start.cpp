@@ -7,10 +7,12 @@
 #include "door/door_out.h"
 #include "door/drop_files.h"
 #include "door/exit_codes.h"
+#include "door/key_wait.h"
 #include "door/session_end.h"
+#include "door/status_line.h"
+#include "door/sysop_tools.h"
 #include "door/system_info.h"
 #include "door/terminal.h"
-#include "door/watchdog.h"
 #include "platform/clock.h"
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
@@ -160,7 +162,7 @@ void door_start(std::string_view control_file_name) {
     door_back(terminal.default_back);
     terminal.more_enabled = true;
     terminal.line_count = 1;
-    time_adjust = 0;
+    status_line.time_adjust = 0;
 
     door_writeln("");
     door_writeln("Tamble door library: drop files, FOSSIL and UART, local console.");

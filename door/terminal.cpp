@@ -4,7 +4,7 @@
 
 #include "door/ansi.h"
 #include "door/door_info.h"
-#include "door/watchdog.h"
+#include "door/key_wait.h"
 #include "platform/clock.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"

@@ -9,6 +9,7 @@
 #include "game/bonus_round.h"
 #include "game/cards.h"
 #include "game/game_file_reader.h"
+#include "game/message_bar.h"
 #include "game/score_screens.h"
 #include "game/session.h"
 #include "platform/clock.h"

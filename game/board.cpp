@@ -5,6 +5,7 @@
 #include "door/display_file.h"
 #include "door/door_out.h"
 #include "door/terminal.h"
+#include "game/message_bar.h"
 #include "game/session.h"
 
 namespace {

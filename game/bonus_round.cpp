@@ -7,6 +7,7 @@
 #include "door/door_out.h"
 #include "door/terminal.h"
 #include "game/cards.h"
+#include "game/message_bar.h"
 #include "game/session.h"
 #include "platform/clock.h"
 #include "platform/pc_text.h"

@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "door/terminal.h"
+#include "game/message_bar.h"
 #include "game/session.h"
 #include "platform/clock.h"
 #include "platform/pc_text.h"

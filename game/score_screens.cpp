@@ -6,6 +6,7 @@
 #include "door/display_file.h"
 #include "door/terminal.h"
 #include "game/game_files.h"
+#include "game/message_bar.h"
 #include "game/session.h"
 #include "platform/pc_text.h"
 

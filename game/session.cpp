@@ -7,6 +7,7 @@
 #include "door/terminal.h"
 #include "game/betting_round.h"
 #include "game/board.h"
+#include "game/message_bar.h"
 #include "game/score_screens.h"
 #include "game/version.h"
 #include "platform/clock.h"
@@ -17,8 +18,6 @@
 GameSession session;
 
 namespace {
-
-constexpr int MESSAGE_BAR_WIDTH = 71;
 
 // The session's figures for the door's end line, however the run ends.
 bool tally_started = false;
@@ -74,45 +73,6 @@ void make_player_name() {
     session.player_name =
         pc_cut(name_part(door_info.user_first_name) + " " + name_part(door_info.user_last_name),
                PLAYER_NAME_LENGTH);
-}
-
-std::string format_amount(std::int32_t amount) {
-    // Widened first: the negation of the smallest 32-bit value does not fit in 32 bits.
-    const std::int64_t value = amount;
-    const std::string digits = pc_decimal(value < 0 ? -value : value);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-        grouped += digits[i];
-    }
-    return value < 0 ? "-" + grouped : grouped;
-}
-
-void clear_message_line() {
-    door_goto(1, MESSAGE_ROW);
-    door_back(1);
-    door_writeln(std::string(MESSAGE_BAR_WIDTH, ' '));
-    door_back(0);
-}
-
-void write_message(int colour, std::string_view text, std::int64_t pause_ms) {
-    door_goto(1, MESSAGE_ROW);
-    door_fore(colour);
-    door_back(1);
-    door_write(text);
-    clock_pause(pause_ms);
-    door_back(0);
-}
-
-void press_any_key() {
-    door_writeln("");
-    door_fore(15);
-    door_write("Press [");
-    door_fore(9);
-    door_write("ANY KEY");
-    door_fore(15);
-    door_write("] to Continue:");
-    door_read_key();
 }
 
 void show_instructions() {

@@ -11,8 +11,8 @@
 
 #include "door/door_info.h"
 #include "door/exit_codes.h"
+#include "door/status_line.h"
 #include "door/terminal.h"
-#include "door/watchdog.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "platform/process.h"
