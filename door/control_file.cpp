@@ -11,6 +11,7 @@
 #include "door/setup_error.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/text_file.h"
+#include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
 
@@ -144,8 +145,8 @@ void set_control_defaults() {
     door_info.bbs_name = "The Not-Yet-Named bbs";
     door_info.bbs_kind = BbsKind::Local;
     door_info.com_port = 1;
-    door_info.status_fore = 0;
-    door_info.status_back = 7;
+    door_info.status_fore = pc_colour::BLACK;
+    door_info.status_back = pc_colour::LIGHT_GREY;
     door_info.status_line = true;
     door_info.color1 = false;
     door_info.use_43_lines = false;

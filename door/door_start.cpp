@@ -13,11 +13,13 @@
 #include "door/sysop_tools.h"
 #include "door/system_info.h"
 #include "door/terminal.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "platform/lines/lines.h"
+#include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
 #include "serial/port.h"
@@ -75,7 +77,7 @@ bool help_requested() {
     // The port is not open: the help's lines for the caller stay on the local screen.
     door_info.local_mode = true;
     // Nobody can press the help's key on a console without a terminal.
-    if (!console_attached()) keyboard_push(13);
+    if (!console_attached()) keyboard_push(ascii::CR);
     door_hotkey_help();
     end_program(0);
 }
@@ -136,10 +138,10 @@ void door_start(std::string_view control_file_name) {
         terminal.screen_rows = static_cast<std::uint8_t>(screen.rows);
     }
     clear_local_text_area();
-    local_set_fore(7);
-    local_set_back(0);
-    terminal.default_fore = 7;
-    terminal.default_back = 0;
+    local_set_fore(pc_colour::LIGHT_GREY);
+    local_set_back(pc_colour::BLACK);
+    terminal.default_fore = pc_colour::LIGHT_GREY;
+    terminal.default_back = pc_colour::BLACK;
 
     if (help_requested()) show_start_help();
 

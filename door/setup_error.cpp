@@ -2,19 +2,19 @@
 
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/console/screen.h"
 #include "platform/process.h"
 
 namespace {
 
-constexpr char BELL = 7;
 constexpr std::int64_t SETUP_ERROR_PAUSE_MS = 2000;
 
 }  // namespace
 
 void setup_error(std::string_view message) {
-    const std::string bells(2, BELL);
+    const std::string bells(2, ascii::BEL);
     screen_write(bells);
     screen_write("ERROR: ");
     screen_writeln(message);

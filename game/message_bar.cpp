@@ -2,6 +2,7 @@
 
 #include "door/terminal.h"
 #include "platform/clock.h"
+#include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 
 namespace {
@@ -22,27 +23,27 @@ std::string format_amount(std::int32_t amount) {
 
 void clear_message_line() {
     door_goto(1, MESSAGE_ROW);
-    door_back(1);
+    door_back(pc_colour::BLUE);
     door_writeln(std::string(MESSAGE_BAR_WIDTH, ' '));
-    door_back(0);
+    door_back(pc_colour::BLACK);
 }
 
 void write_message(int colour, std::string_view text, std::int64_t pause_ms) {
     door_goto(1, MESSAGE_ROW);
     door_fore(colour);
-    door_back(1);
+    door_back(pc_colour::BLUE);
     door_write(text);
     clock_pause(pause_ms);
-    door_back(0);
+    door_back(pc_colour::BLACK);
 }
 
 void press_any_key() {
     door_writeln("");
-    door_fore(15);
+    door_fore(pc_colour::WHITE);
     door_write("Press [");
-    door_fore(9);
+    door_fore(pc_colour::LIGHT_BLUE);
     door_write("ANY KEY");
-    door_fore(15);
+    door_fore(pc_colour::WHITE);
     door_write("] to Continue:");
     door_read_key();
 }

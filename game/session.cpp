@@ -10,8 +10,10 @@
 #include "game/message_bar.h"
 #include "game/score_screens.h"
 #include "game/version.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_files.h"
+#include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
 
@@ -37,7 +39,7 @@ std::string name_part(std::string_view raw) {
     std::string part = pc_cut(raw, PLAYER_NAME_LENGTH);
     for (std::size_t i = 0; i < part.size(); ++i) {
         const std::uint8_t code = pc_code(part[i]);
-        if (code < 32 || code == 127) {
+        if (code < 32 || code == ascii::DEL) {
             part[i] = '.';
         } else if (i > 0) {
             part[i] = pc_downcase(part[i]);
@@ -48,7 +50,7 @@ std::string name_part(std::string_view raw) {
 
 void refuse(std::initializer_list<std::string_view> lines) {
     door_clear_screen();
-    door_fore(7);
+    door_fore(pc_colour::LIGHT_GREY);
     for (std::string_view line : lines)
         door_writeln(line);
     clock_pause(3000);
@@ -78,7 +80,7 @@ void make_player_name() {
 void show_instructions() {
     for (std::string_view file : {"TAMBLE1.DOC", "TAMBLE2.DOC"}) {
         door_clear_screen();
-        door_fore(14);
+        door_fore(pc_colour::YELLOW);
         door_show_file(file);
         press_any_key();
     }
@@ -91,20 +93,20 @@ void end_session() {
     save_players();
     door_clear_screen();
     door_goto(1, 1);
-    door_fore(9);
+    door_fore(pc_colour::LIGHT_BLUE);
     door_write("Thank you for playing ");
-    door_fore(15);
+    door_fore(pc_colour::WHITE);
     door_writeln("Tamble!");
     door_writeln("");
-    door_fore(11);
+    door_fore(pc_colour::LIGHT_CYAN);
     door_writeln("Tamble: Higher or Lower, one row of cards at a time.");
-    door_fore(15);
+    door_fore(pc_colour::WHITE);
     door_write("May your luck hold until your next call, ");
-    door_fore(9);
+    door_fore(pc_colour::LIGHT_BLUE);
     door_write("and the house limit tremble.");
     door_writeln("");
     door_writeln("");
-    door_fore(10);
+    door_fore(pc_colour::LIGHT_GREEN);
     door_writeln("Returning To BBS. . .");
     clock_pause(1000);
     end_program(0);
@@ -120,10 +122,10 @@ void main_menu() {
         draw_board();
         clear_message_line();
         door_goto(1, MESSAGE_ROW);
-        door_back(1);
-        door_fore(11);
+        door_back(pc_colour::BLUE);
+        door_fore(pc_colour::LIGHT_CYAN);
         door_writeln("[ ]lay Game, [ ]cores, [ ]nstructions, or [");
-        door_fore(15);
+        door_fore(pc_colour::WHITE);
         door_goto(2, MESSAGE_ROW);
         door_write("P");
         door_goto(15, MESSAGE_ROW);
@@ -132,10 +134,10 @@ void main_menu() {
         door_write("I");
         door_goto(44, MESSAGE_ROW);
         door_write("Q");
-        door_fore(11);
+        door_fore(pc_colour::LIGHT_CYAN);
         door_write("]uit: ");
         const char key = pc_upcase(door_read_key());
-        door_back(0);
+        door_back(pc_colour::BLACK);
         switch (key) {
             case 'P':
                 play_game();
@@ -209,7 +211,7 @@ void run_game() {
     start_session();
     plays_at_start = session.plays_today;
     tally_started = true;
-    door_fore(15);
+    door_fore(pc_colour::WHITE);
     door_goto(1, 22);
     door_write("Would you like Instructions? (y/N): ");
     const char answer = door_read_key();
