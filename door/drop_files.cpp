@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "door/door_info.h"
+#include "door/door_log.h"
+#include "door/exit_codes.h"
 #include "door/logons.h"
 #include "door/number_rule.h"
 #include "door/setup_error.h"
@@ -44,11 +46,16 @@ void set_user_name(const SplitName& name) {
     door_info.user_last_name = door_field(name.last, USER_NAME_LENGTH);
 }
 
-// Opens drop_path + name; a file that cannot be read ends the run with the reader's message.
+// Opens drop_path + name; a file that cannot be read ends the run with the reader's message on
+// the local screen, and where it was looked for and why on standard error and in the log.
 std::string load_drop_file(std::string_view name, std::string_view failure) {
     std::string contents;
-    if (dos_read_file(door_info.drop_path + std::string(name), contents) != dos_error::NONE) {
-        setup_fatal(failure);
+    const std::string path = door_info.drop_path + std::string(name);
+    if (dos_read_file(path, contents) != dos_error::NONE) {
+        const std::string cause = dos_last_error_text();
+        setup_error(failure);
+        startup_failure(EXIT_DROP_FILE_MISSING,
+                        "cannot read the drop file " + dos_absolute_path(path) + ": " + cause);
     }
     return contents;
 }

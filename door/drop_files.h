@@ -22,7 +22,7 @@ struct BbsKindEntry {
 };
 extern const std::array<BbsKindEntry, BBS_KIND_COUNT> BBS_KINDS;
 
-// The nine readers: open the drop file in drop_path, or end the run through setup_fatal.
+// The nine readers: open the drop file in drop_path, or end the run (door/exit_codes.h).
 void read_dorinfo();
 void read_pcboard12();
 void read_pcboard14();
