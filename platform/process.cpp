@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/clock.h"
+#include "platform/error_stream.h"
 #include "platform/events.h"
 #include "platform/speaker.h"
 
@@ -74,6 +75,8 @@ void install_handlers() {
         closer();
     speaker_close();
     run_restorers();
+    // Only now is the terminal the sysop's shell again.
+    error_stream_flush();
     if (test_mode) throw ProgramEnded{code};
     std::exit(code);
 }

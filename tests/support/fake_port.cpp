@@ -63,3 +63,9 @@ void port_read_line_settings() {
 bool port_on_stdio_terminal(std::uint16_t port_number) {
     return line_uses_stdio_terminal(port_number);
 }
+std::string port_line_setting(std::uint16_t port_number) {
+    return line_setting_text(port_number);
+}
+std::string port_line_failure(std::uint16_t port_number) {
+    return line_failure(port_number);
+}
