@@ -1,6 +1,7 @@
 #include "door/control_file.h"
 
 #include <cstdio>
+#include <limits>
 
 #include "door/door_info.h"
 #include "platform/clock.h"
@@ -101,13 +102,19 @@ void report_to_error_stream(std::string_view message) {
     std::fflush(stderr);
 }
 
-}  // namespace
-
-std::uint32_t number_value(std::string_view text) {
-    text = skip_blanks(text);
+// A number as the rule reads it: its sign and its digits' value, kept both wrapped modulo 2^32
+// (what a field stores) and saturated (whether it was larger than a field can hold).
+struct WrittenNumber {
     bool negative = false;
+    std::uint32_t low_bits = 0;
+    std::uint32_t saturated = 0;
+};
+
+WrittenNumber read_number(std::string_view text) {
+    text = skip_blanks(text);
+    WrittenNumber number;
     if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
+        number.negative = text[0] == '-';
         text.remove_prefix(1);
     }
     std::uint32_t base = 10;
@@ -115,14 +122,30 @@ std::uint32_t number_value(std::string_view text) {
         base = 16;
         text.remove_prefix(1);
     }
-    if (text.empty()) return 0;
-    std::uint32_t value = 0;
+    if (text.empty()) return {};
+    constexpr std::uint32_t MOST = std::numeric_limits<std::uint32_t>::max();
     for (char c : text) {
         const int digit = hex_digit(c);
-        if (digit < 0 || static_cast<std::uint32_t>(digit) >= base) return 0;
-        value = value * base + static_cast<std::uint32_t>(digit);  // wraps modulo 2^32
+        if (digit < 0 || static_cast<std::uint32_t>(digit) >= base) return {};
+        const auto value = static_cast<std::uint32_t>(digit);
+        number.low_bits = number.low_bits * base + value;  // wraps modulo 2^32
+        number.saturated =
+            number.saturated > (MOST - value) / base ? MOST : number.saturated * base + value;
     }
-    return negative ? 0u - value : value;
+    return number;
+}
+
+}  // namespace
+
+std::uint32_t number_value(std::string_view text) {
+    const WrittenNumber number = read_number(text);
+    return number.negative ? 0u - number.low_bits : number.low_bits;
+}
+
+std::optional<std::uint32_t> number_unwrapped(std::string_view text) {
+    const WrittenNumber number = read_number(text);
+    if (number.negative && number.low_bits != 0) return std::nullopt;
+    return number.saturated;
 }
 
 std::string line_word(std::string_view line, int n) {

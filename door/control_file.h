@@ -3,6 +3,7 @@
 // set-up reads numbers from text, and the two set-up error reports.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ inline std::uint16_t number_u16(std::string_view text) {
 inline std::int16_t number_i16(std::string_view text) {
     return static_cast<std::int16_t>(number_u16(text));
 }
+// The value a text writes without "-", saturated at 2^32 - 1 instead of wrapped, so that a field
+// can tell a number too large for it from its low bits; nullopt for a value written with "-".
+// Text that breaks the rule gives 0, as above.
+std::optional<std::uint32_t> number_unwrapped(std::string_view text);
 
 // Words of a control-file line: blanks (code 32) separate, tabs do not. Words and the rest of
 // the line are taken up to 80 characters.
