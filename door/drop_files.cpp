@@ -4,9 +4,10 @@
 #include <optional>
 #include <vector>
 
-#include "door/control_file.h"
 #include "door/door_info.h"
 #include "door/logons.h"
+#include "door/number_rule.h"
+#include "door/setup_error.h"
 #include "door/system_info.h"
 #include "platform/console/screen.h"
 #include "platform/dos/dos_files.h"
