@@ -72,6 +72,23 @@ std::string pcboard12_record(std::string_view speed, double a, double b, double 
     return rec;
 }
 
+// What a reader leaves in door_info for one file.
+struct Expected {
+    const char* name;
+    BbsKind kind;
+    const char* sub;
+    std::uint8_t node;
+    bool color1;
+    const char* first;
+    const char* last;
+    std::uint16_t access;
+    std::int16_t time;
+    std::uint8_t com;
+    std::uint16_t baud;
+    bool local;
+    std::uint8_t graphics;
+};
+
 class DropFileTest : public PlatformTest {
   protected:
     void SetUp() override {
@@ -93,28 +110,31 @@ class DropFileTest : public PlatformTest {
         door_info.drop_path = path;
         return run_to_end([] { load_caller_info(); });
     }
+    // Loads the case's file from `path` as a fresh start and checks every field it sets.
+    void expect_reader_gives(const Expected& c, const std::string& path) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        door_info.node = c.node;
+        door_info.color1 = c.color1;
+        ASSERT_EQ(load(c.kind, path), -1);
+        const DoorInfo& d = door_info;
+        EXPECT_EQ(d.user_first_name, c.first);
+        EXPECT_EQ(d.user_last_name, c.last);
+        EXPECT_EQ(d.access_level, c.access);
+        EXPECT_EQ(d.time_left, c.time);
+        EXPECT_EQ(d.com_port, c.com);
+        EXPECT_EQ(d.baud_rate, c.baud);
+        EXPECT_EQ(d.local_mode, c.local);
+        EXPECT_EQ(d.graphics, c.graphics);
+        EXPECT_EQ(d.ansi, c.graphics >= 3);
+        EXPECT_EQ(d.node, c.node);
+    }
     bool screen_shows(const std::string& text) const {
         for (int row = 1; row <= screen.rows; ++row) {
             if (screen_row_text(row).find(text) != std::string::npos) return true;
         }
         return false;
     }
-};
-
-struct Expected {
-    const char* name;
-    BbsKind kind;
-    const char* sub;
-    std::uint8_t node;
-    bool color1;
-    const char* first;
-    const char* last;
-    std::uint16_t access;
-    std::int16_t time;
-    std::uint8_t com;
-    std::uint16_t baud;
-    bool local;
-    std::uint8_t graphics;
 };
 
 TEST_F(DropFileTest, EveryFormatFromItsFixture) {
@@ -143,24 +163,8 @@ TEST_F(DropFileTest, EveryFormatFromItsFixture) {
          3},
         {"JUMPER.DAT", BbsKind::TwoAm, "", 1, false, "MARY ANN", "LEE", 0, 25, 1, 2400, false, 3},
     };
-    for (const Expected& c : cases) {
-        SCOPED_TRACE(c.name);
-        fresh();
-        door_info.node = c.node;
-        door_info.color1 = c.color1;
-        ASSERT_EQ(load(c.kind, fixture_dir(c.sub)), -1);
-        const DoorInfo& d = door_info;
-        EXPECT_EQ(d.user_first_name, c.first);
-        EXPECT_EQ(d.user_last_name, c.last);
-        EXPECT_EQ(d.access_level, c.access);
-        EXPECT_EQ(d.time_left, c.time);
-        EXPECT_EQ(d.com_port, c.com);
-        EXPECT_EQ(d.baud_rate, c.baud);
-        EXPECT_EQ(d.local_mode, c.local);
-        EXPECT_EQ(d.graphics, c.graphics);
-        EXPECT_EQ(d.ansi, c.graphics >= 3);
-        EXPECT_EQ(d.node, c.node);
-    }
+    for (const Expected& c : cases)
+        expect_reader_gives(c, fixture_dir(c.sub));
 }
 
 TEST_F(DropFileTest, UpperCasedPathSwitchFindsALinuxDirectory) {
@@ -284,22 +288,8 @@ TEST_F(DropFileTest, WwivCorpus) {
         // door32.sys joins here with its reader. WWIV's copy says comm type 0 (line 1) for every
         // caller on Linux and gives line 9 in seconds (15180) where the format has minutes.
     };
-    for (const Expected& c : cases) {
-        SCOPED_TRACE(c.name);
-        fresh();
-        door_info.color1 = c.color1;
-        ASSERT_EQ(load(c.kind, host_drop_file_dir(WWIV)), -1);
-        const DoorInfo& d = door_info;
-        EXPECT_EQ(d.user_first_name, c.first);
-        EXPECT_EQ(d.user_last_name, c.last);
-        EXPECT_EQ(d.access_level, c.access);
-        EXPECT_EQ(d.time_left, c.time);
-        EXPECT_EQ(d.com_port, c.com);
-        EXPECT_EQ(d.baud_rate, c.baud);
-        EXPECT_EQ(d.local_mode, c.local);
-        EXPECT_EQ(d.graphics, c.graphics);
-    }
-    EXPECT_EQ(door_info.node, 1);
+    for (const Expected& c : cases)
+        expect_reader_gives(c, host_drop_file_dir(WWIV));
 }
 
 TEST_F(DropFileTest, AllowancesAcrossTheSixteenBitEdge) {
