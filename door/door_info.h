@@ -69,6 +69,9 @@ struct DoorInfo {
     bool sound_blaster = false;
     std::int16_t sb_irq = 0;
     std::int16_t sb_address = 0;
+    std::string log_file;            // LOGFILE: the sysop's log, "" when off
+    std::uint16_t idle_minutes = 0;  // INACTIVITY: minutes without a caller's key, 0 = never
+    bool time_warnings = false;      // TIMEWARN: 3, 2 and 1 minute(s) left said to the caller
 
     // A control-file line whose keyword is not in the table, for the application's hook.
     std::string other_keyword;

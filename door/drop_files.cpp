@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "door/door_info.h"
+#include "door/door_log.h"
+#include "door/exit_codes.h"
 #include "door/logons.h"
 #include "door/number_rule.h"
 #include "door/setup_error.h"
@@ -13,7 +15,6 @@
 #include "platform/dos/dos_files.h"
 #include "platform/dos/text_file.h"
 #include "platform/pc_text.h"
-#include "platform/process.h"
 
 namespace {
 
@@ -75,11 +76,16 @@ std::int16_t allowance_of(std::uint64_t minutes) {
 
 // A remote call on port 0 would end at once with nothing said to anyone: the sysop is told why.
 [[noreturn]] void no_port_for_remote_caller() {
+    const std::string file = shown_drop_file_name();
     // The older PCBOARD.SYS names no port: the one it runs on comes from the control file.
-    const std::string source =
-        door_info.bbs_kind == BbsKind::PcBoard12 ? "COMPORT in TAMBLE.CTL" : shown_drop_file_name();
-    setup_error(source + " gives a remote caller no COM port");
-    end_program(NO_CALLER_PORT_EXIT);
+    const bool from_control_file = door_info.bbs_kind == BbsKind::PcBoard12;
+    setup_error((from_control_file ? std::string("COMPORT in TAMBLE.CTL") : file) +
+                " gives a remote caller no COM port");
+    const std::string where = dos_absolute_path(door_info.drop_path + file);
+    startup_failure(EXIT_NO_CALLER_PORT,
+                    "no COM port for a remote caller: " +
+                        (from_control_file ? where + " names none and TAMBLE.CTL gives COMPORT 0"
+                                           : where + " names none"));
 }
 
 void set_user_name(const SplitName& name) {
@@ -87,11 +93,16 @@ void set_user_name(const SplitName& name) {
     door_info.user_last_name = door_field(name.last, USER_NAME_LENGTH);
 }
 
-// Opens drop_path + name; a file that cannot be read ends the run with the reader's message.
+// Opens drop_path + name; a file that cannot be read ends the run with the reader's message on
+// the local screen, and where it was looked for and why on standard error and in the log.
 std::string load_drop_file(std::string_view name, std::string_view failure) {
     std::string contents;
-    if (dos_read_file(door_info.drop_path + std::string(name), contents) != dos_error::NONE) {
-        setup_fatal(failure);
+    const std::string path = door_info.drop_path + std::string(name);
+    if (dos_read_file(path, contents) != dos_error::NONE) {
+        const std::string cause = dos_last_error_text();
+        setup_error(failure);
+        startup_failure(EXIT_DROP_FILE_MISSING,
+                        "cannot read the drop file " + dos_absolute_path(path) + ": " + cause);
     }
     return contents;
 }

@@ -10,7 +10,7 @@
 
 void load_caller_info();
 
-// The nine readers: open the drop file in drop_path, or end the run through setup_fatal.
+// The nine readers: open the drop file in drop_path, or end the run (door/exit_codes.h).
 void read_dorinfo();
 void read_pcboard12();
 void read_pcboard14();
@@ -31,9 +31,6 @@ void parse_callinfo_bbs(std::string_view contents);
 void parse_door_sys(std::string_view contents);
 void parse_sfdoors_dat(std::string_view contents);
 void parse_jumper_dat(std::string_view contents);
-
-// Exit code of a remote call on which the drop file (or COMPORT) gives no COM port.
-inline constexpr int NO_CALLER_PORT_EXIT = 7;
 
 // A port line of DORINFOn.DEF or CALLINFO.BBS: "COM1" by its fourth character, or a plain number
 // ("1", as some hosts write it); nullopt when the line names no port at all ("", "X").

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "door/door_out.h"
+#include "door/session_end.h"
 #include "door/terminal.h"
 #include "game/board.h"
 #include "game/bonus_round.h"
@@ -220,11 +221,13 @@ void check_bankroll() {
     if (session.bankroll <= 0) {
         clear_message_line();
         session.bankroll = 0;
+        set_session_end(SessionEnd::bankrupt);
         write_message(pc_colour::WHITE, "You've gone bankrupt!!  Game Over!", 2000);
         end_session();
     }
     if (session.bankroll >= HOUSE_LIMIT) {
         clear_message_line();
+        set_session_end(SessionEnd::house_limit);
         write_message(pc_colour::WHITE, "The house limit is $1,000,000,000.  Good Job!  Game Over!",
                       3500);
         record_limit_buster();

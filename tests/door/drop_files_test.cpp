@@ -14,6 +14,7 @@
 
 #include "door/command_line.h"
 #include "door/door_info.h"
+#include "door/exit_codes.h"
 #include "door/system_info.h"
 #include "platform/clock.h"
 #include "platform/console/screen.h"
@@ -232,7 +233,12 @@ TEST_F(DropFileTest, MissingFileEndsTheRunWithItsMessage) {
         fresh();
         door_info.node = c.node;
         const std::int64_t before = clock_now_ms();
-        EXPECT_EQ(load(c.kind, fixture_dir("pcb12") + "nowhere/"), 0);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(load(c.kind, fixture_dir("pcb12") + "nowhere/"), EXIT_DROP_FILE_MISSING);
+        const std::string said = testing::internal::GetCapturedStderr();
+        // Where it looked and why, for the sysop; the design's message on the local screen.
+        EXPECT_NE(said.find("nowhere/"), std::string::npos) << said;
+        EXPECT_NE(said.find(": No such file or directory"), std::string::npos) << said;
         EXPECT_TRUE(screen_shows(std::string("ERROR: ") + c.message));
         EXPECT_GE(clock_now_ms() - before, 2000);
     }
@@ -341,9 +347,9 @@ TEST_F(DropFileTest, CallinfoPortLineForms) {
         {"1", "REMOTE", -1, 1, false},
         {"COM0", "REMOTE", -1, 0, true},
         {"0", "REMOTE", -1, 0, true},
-        {"", "REMOTE", NO_CALLER_PORT_EXIT, 0, false},
-        {"X", "REMOTE", NO_CALLER_PORT_EXIT, 0, false},
-        {"COMX", "REMOTE", NO_CALLER_PORT_EXIT, 0, false},
+        {"", "REMOTE", EXIT_NO_CALLER_PORT, 0, false},
+        {"X", "REMOTE", EXIT_NO_CALLER_PORT, 0, false},
+        {"COMX", "REMOTE", EXIT_NO_CALLER_PORT, 0, false},
         {"X", "LOCAL", -1, 0, true},
         {"2", "LOCAL", -1, 2, true},
     };
@@ -357,9 +363,11 @@ TEST_F(DropFileTest, CallinfoPortLineForms) {
         const std::string error_stream = testing::internal::GetCapturedStderr();
         EXPECT_EQ(door_info.com_port, c.port);
         EXPECT_EQ(door_info.local_mode, c.local);
-        const char* report = "ERROR: CALLINFO.BBS gives a remote caller no COM port";
-        EXPECT_EQ(error_stream, c.exit_code == -1 ? "" : std::string(report) + "\n");
-        EXPECT_EQ(screen_shows(report), c.exit_code != -1);
+        // The design's kind of message on the local screen; the file's path for the sysop.
+        EXPECT_EQ(screen_shows("ERROR: CALLINFO.BBS gives a remote caller no COM port"),
+                  c.exit_code != -1);
+        const std::string report = "tamble: no COM port for a remote caller: " + dir;
+        EXPECT_EQ(error_stream, c.exit_code == -1 ? "" : report + "/callinfo.bbs names none\n");
     }
 }
 
@@ -368,15 +376,17 @@ TEST_F(DropFileTest, NoPortForARemoteCallerFromAnyReader) {
     // PCBOARD.SYS, which names none.
     write_file("chain.txt", with_line(host_drop_file(WWIV, "chain.txt"), 21, "0"));
     testing::internal::CaptureStderr();
-    EXPECT_EQ(load(BbsKind::Wwiv, ""), NO_CALLER_PORT_EXIT);
+    EXPECT_EQ(load(BbsKind::Wwiv, ""), EXIT_NO_CALLER_PORT);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "ERROR: CHAIN.TXT gives a remote caller no COM port\n");
+              "tamble: no COM port for a remote caller: " + dir + "/chain.txt names none\n");
     fresh();
     door_info.com_port = 0;  // COMPORT 0
     testing::internal::CaptureStderr();
-    EXPECT_EQ(load(BbsKind::PcBoard12, fixture_dir("pcb12")), NO_CALLER_PORT_EXIT);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "ERROR: COMPORT in TAMBLE.CTL gives a remote caller no COM port\n");
+    EXPECT_EQ(load(BbsKind::PcBoard12, fixture_dir("pcb12")), EXIT_NO_CALLER_PORT);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("PCBOARD.SYS names none and TAMBLE.CTL gives COMPORT 0"), std::string::npos)
+        << said;
+    EXPECT_TRUE(screen_shows("ERROR: COMPORT in TAMBLE.CTL gives a remote caller no COM port"));
 }
 
 TEST(DropFileRules, NameSplits) {

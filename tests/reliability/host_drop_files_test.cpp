@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "door/drop_files.h"
+#include "door/exit_codes.h"
 #include "game/game_file_format.h"
 #include "tests/reliability/scripted_caller.h"
 #include "tests/support/host_drop_files.h"
@@ -91,9 +91,11 @@ TEST(HostDropFiles, ARemoteCallWithoutAPortIsReportedAndEndsNonZero) {
     DoorOptions options;
     options.error_file = dir.file("door-errors.txt");
     DoorProcess door(dir, options);
-    EXPECT_EQ(door.wait_exit(), NO_CALLER_PORT_EXIT);
-    EXPECT_EQ(dir.read("door-errors.txt"),
-              "ERROR: CALLINFO.BBS gives a remote caller no COM port\n");
+    EXPECT_EQ(door.wait_exit(), EXIT_NO_CALLER_PORT);
+    const std::string report =
+        "no COM port for a remote caller: " + dir.path() + "/callinfo.bbs names none";
+    EXPECT_EQ(dir.read("door-errors.txt"), "tamble: " + report + "\n");
+    EXPECT_NE(dir.read("TAMBLE.LOG").find("  ERROR: " + report + "\n"), std::string::npos);
     EXPECT_EQ(door.output(), "");
 }
 
