@@ -109,6 +109,23 @@ std::string load_drop_file(std::string_view name, std::string_view failure) {
 
 }  // namespace
 
+const std::array<BbsKindEntry, BBS_KIND_COUNT> BBS_KINDS = {{
+    {"Maint", "n/a", maint_logon},
+    {"Local", "n/a", local_logon},
+    {"Sysop", "n/a", sysop_logon},
+    {"QBBS", "DORINFOx.DEF", read_dorinfo},
+    {"PCBoard 12", "PCBOARD.SYS", read_pcboard12},
+    {"WWIV", "CHAIN.TXT", read_chain_txt},
+    {"n/a", "", nullptr},
+    {"RBBS 16+", "DORINFOx.DEF", read_dorinfo},
+    {"Phoenix", "INFO.BBS", read_info_bbs},
+    {"Wildcat", "CALLINFO.BBS", read_callinfo_bbs},
+    {"PCBoard 14", "PCBOARD.SYS", read_pcboard14},
+    {"DOORSYS", "DOOR.SYS", read_door_sys},
+    {"Spitfire", "SFDOORS.DAT", read_sfdoors_dat},
+    {"2am-bbs", "JUMPER.DAT", read_jumper_dat},
+}};
+
 std::optional<std::uint8_t> com_port_line(std::string_view line) {
     if (const auto plain = plain_port_number(line)) return plain;
     if (line.size() > COM_DIGIT_INDEX && is_decimal_digit(line[COM_DIGIT_INDEX]))
@@ -329,45 +346,9 @@ void load_caller_info() {
     // The port stays as the control file set it: COMPORT and FORCECOM serve the kinds whose
     // drop file names none.
     d.baud_rate = 0;
-    switch (d.bbs_kind) {
-        case BbsKind::Maint:
-            maint_logon();
-            break;
-        case BbsKind::Local:
-            local_logon();
-            break;
-        case BbsKind::Sysop:
-            sysop_logon();
-            break;
-        case BbsKind::QuickBbs:
-        case BbsKind::Rbbs:
-            read_dorinfo();
-            break;
-        case BbsKind::PcBoard12:
-            read_pcboard12();
-            break;
-        case BbsKind::Wwiv:
-            read_chain_txt();
-            break;
-        case BbsKind::Phoenix:
-            read_info_bbs();
-            break;
-        case BbsKind::Wildcat:
-            read_callinfo_bbs();
-            break;
-        case BbsKind::PcBoard14:
-            read_pcboard14();
-            break;
-        case BbsKind::DoorSys:
-            read_door_sys();
-            break;
-        case BbsKind::Spitfire:
-            read_sfdoors_dat();
-            break;
-        case BbsKind::TwoAm:
-            read_jumper_dat();
-            break;
-    }
+    const auto kind = static_cast<std::size_t>(d.bbs_kind);
+    if (kind < BBS_KINDS.size() && BBS_KINDS[kind].load_caller != nullptr)
+        BBS_KINDS[kind].load_caller();
     d.user_first_name = pc_upper(d.user_first_name);
     d.user_last_name = pc_upper(d.user_last_name);
     if (d.node == 0) d.node = 1;

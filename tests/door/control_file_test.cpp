@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "door/door_info.h"
+#include "door/drop_files.h"
 #include "door/exit_codes.h"
 #include "platform/clock.h"
 #include "platform/console/screen.h"
@@ -233,7 +234,7 @@ TEST_F(ControlFileTest, LinesAndSwitches) {
          {},
          [](const DoorInfo& d) {
              EXPECT_EQ(d.bbs_kind, BbsKind::Rbbs);
-             EXPECT_EQ(BBS_KIND_NAMES[static_cast<int>(d.bbs_kind)], "RBBS 16+");
+             EXPECT_EQ(BBS_KINDS[static_cast<int>(d.bbs_kind)].name, "RBBS 16+");
          }},
         {"LOCAL and SYSOP are no error",
          "BBSTYPE LOCAL\r\nBBSTYPE SYSOP\r\n",
