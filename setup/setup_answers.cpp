@@ -20,7 +20,10 @@ const std::array<BbsChoice, BBS_CHOICE_COUNT> BBS_CHOICES = {{
     {"7 - PCBoard v12", "BBSTYPE PCB12"},
     {"8 - PCBoard v14", "BBSTYPE PCB14"},
     {"9 - DOOR.SYS format (Tag, WildCat 3.0, etc)", "BBSTYPE DOORSYS"},
+    {"10 - DOOR32.SYS format (today's BBS software)", "BBSTYPE DOOR32"},
 }};
+
+const std::array<int, BBS_CHOICE_COUNT> BBS_LIST_ORDER = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 10};
 
 std::string keyword_line(std::string_view keyword, std::string_view answer) {
     std::string line(keyword);
@@ -42,7 +45,8 @@ std::optional<std::string> mono_line_for(std::string_view answer) {
     }
 }
 
-std::optional<std::int16_t> parse_whole_number(std::string_view text) {
+std::optional<long> parse_decimal(std::string_view text) {
+    constexpr long BEYOND_16_BITS = 32769;
     std::size_t pos = 0;
     while (pos < text.size() && text[pos] == ' ')
         ++pos;
@@ -55,17 +59,20 @@ std::optional<std::int16_t> parse_whole_number(std::string_view text) {
     long value = 0;
     while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
         value = value * 10 + (text[pos] - '0');
-        // Stop growing past the 16-bit range so that a long run of digits cannot overflow.
-        if (value > 32768) value = 32769;
+        if (value > BEYOND_16_BITS) value = BEYOND_16_BITS;
         ++pos;
     }
     if (pos == digits_start) return std::nullopt;
     while (pos < text.size() && text[pos] == ' ')
         ++pos;
     if (pos != text.size()) return std::nullopt;
-    if (negative) value = -value;
-    if (value < -32768 || value > 32767) return std::nullopt;
-    return static_cast<std::int16_t>(value);
+    return negative ? -value : value;
+}
+
+std::optional<std::int16_t> parse_whole_number(std::string_view text) {
+    const std::optional<long> value = parse_decimal(text);
+    if (!value || *value < -32768 || *value > 32767) return std::nullopt;
+    return static_cast<std::int16_t>(*value);
 }
 
 std::optional<std::string> bbs_type_line_for(std::string_view answer) {
