@@ -85,7 +85,7 @@ std::optional<std::int64_t> settings_number(std::string_view run) {
 
 void read_control_defaults(std::string_view control_text, QuestionDefaults& defaults) {
     // A control file without a MONO line leaves the local screen in colour.
-    defaults.mono = "N";
+    defaults.mono = std::string(1, 'N');
     TextReader reader(control_text);
     while (!reader.at_end()) {
         const std::string line = reader.read_line();
@@ -104,9 +104,9 @@ void read_control_defaults(std::string_view control_text, QuestionDefaults& defa
         } else if (keyword == "COMPORT" || keyword == "FORCECOM") {
             defaults.com_port = value;
         } else if (keyword == "MONO") {
-            defaults.mono = "Y";
+            defaults.mono = std::string(1, 'Y');
         } else if (keyword == "COLOR") {
-            defaults.mono = "N";
+            defaults.mono = std::string(1, 'N');
         }
     }
 }
