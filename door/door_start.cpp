@@ -5,14 +5,18 @@
 #include "door/door_info.h"
 #include "door/door_out.h"
 #include "door/drop_files.h"
+#include "door/key_wait.h"
+#include "door/status_line.h"
+#include "door/sysop_tools.h"
 #include "door/system_info.h"
 #include "door/terminal.h"
-#include "door/watchdog.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "platform/lines/lines.h"
+#include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
 #include "serial/port.h"
@@ -70,7 +74,7 @@ bool help_requested() {
     // The port is not open: the help's lines for the caller stay on the local screen.
     door_info.local_mode = true;
     // Nobody can press the help's key on a console without a terminal.
-    if (!console_attached()) keyboard_push(13);
+    if (!console_attached()) keyboard_push(ascii::CR);
     door_hotkey_help();
     end_program(0);
 }
@@ -125,10 +129,10 @@ void door_start(std::string_view control_file_name) {
         terminal.screen_rows = static_cast<std::uint8_t>(screen.rows);
     }
     clear_local_text_area();
-    local_set_fore(7);
-    local_set_back(0);
-    terminal.default_fore = 7;
-    terminal.default_back = 0;
+    local_set_fore(pc_colour::LIGHT_GREY);
+    local_set_back(pc_colour::BLACK);
+    terminal.default_fore = pc_colour::LIGHT_GREY;
+    terminal.default_back = pc_colour::BLACK;
 
     if (help_requested()) show_start_help();
 
@@ -151,7 +155,7 @@ void door_start(std::string_view control_file_name) {
     door_back(terminal.default_back);
     terminal.more_enabled = true;
     terminal.line_count = 1;
-    time_adjust = 0;
+    status_line.time_adjust = 0;
 
     door_writeln("");
     door_writeln("Tamble door library: drop files, FOSSIL and UART, local console.");

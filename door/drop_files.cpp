@@ -2,9 +2,10 @@
 
 #include <vector>
 
-#include "door/control_file.h"
 #include "door/door_info.h"
 #include "door/logons.h"
+#include "door/number_rule.h"
+#include "door/setup_error.h"
 #include "platform/console/screen.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/text_file.h"

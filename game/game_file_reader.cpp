@@ -1,6 +1,7 @@
 #include "game/game_file_reader.h"
 
 #include "platform/dos/dos_files.h"
+#include "platform/number_scan.h"
 #include "platform/pc_text.h"
 
 namespace {
@@ -9,42 +10,17 @@ constexpr char CR = 13, LF = 10, EOF_MARK = 26;
 // Only this many characters of a number's run take part in its conversion.
 constexpr std::size_t NUMBER_RUN_LENGTH = 32;
 
-int digit_value(char c, int base) {
-    int value = -1;
-    if (c >= '0' && c <= '9') {
-        value = c - '0';
-    } else if (base == 16 && c >= 'A' && c <= 'F') {
-        value = c - 'A' + 10;
-    } else if (base == 16 && c >= 'a' && c <= 'f') {
-        value = c - 'a' + 10;
-    }
-    return value < base ? value : -1;
-}
-
 }  // namespace
 
 bool convert_number(std::string_view text, std::int32_t& value) {
     value = 0;
-    std::size_t pos = 0;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
-    int base = 10;
-    if (pos < text.size() && text[pos] == '$') {
-        base = 16;
-        ++pos;
-    }
-    if (pos == text.size()) return false;
-    // Accumulated as a magnitude wider than 32 bits, so the range check cannot overflow.
-    std::int64_t magnitude = 0;
-    for (; pos < text.size(); ++pos) {
-        const int digit = digit_value(text[pos], base);
-        if (digit < 0) return false;
-        magnitude = magnitude * base + digit;
-        if (magnitude > std::int64_t{INT32_MAX} + 1) return false;
-    }
-    const std::int64_t signed_value = negative ? -magnitude : magnitude;
-    if (signed_value > INT32_MAX || signed_value < INT32_MIN) return false;
-    value = static_cast<std::int32_t>(signed_value);
+    const ScannedNumber number = scan_number(text, NumberDigits::DecimalOrDollarHex);
+    if (number.digit_count == 0 || number.end != text.size()) return false;
+    constexpr std::uint64_t LARGEST_NEGATIVE = std::uint64_t{INT32_MAX} + 1;
+    if (number.magnitude > (number.negative ? LARGEST_NEGATIVE : std::uint64_t{INT32_MAX}))
+        return false;
+    const auto magnitude = static_cast<std::int64_t>(number.magnitude);
+    value = static_cast<std::int32_t>(number.negative ? -magnitude : magnitude);
     return true;
 }
 

@@ -6,9 +6,12 @@
 #include "door/terminal.h"
 #include "game/betting_round.h"
 #include "game/board.h"
+#include "game/message_bar.h"
 #include "game/score_screens.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_files.h"
+#include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
 
@@ -16,15 +19,13 @@ GameSession session;
 
 namespace {
 
-constexpr int MESSAGE_BAR_WIDTH = 71;
-
 // A caller's name goes into line-based files and onto other callers' screens: control characters
 // would break the files' layout or reach a terminal as commands, so they become ".".
 std::string name_part(std::string_view raw) {
     std::string part = pc_cut(raw, PLAYER_NAME_LENGTH);
     for (std::size_t i = 0; i < part.size(); ++i) {
         const std::uint8_t code = pc_code(part[i]);
-        if (code < 32 || code == 127) {
+        if (code < 32 || code == ascii::DEL) {
             part[i] = '.';
         } else if (i > 0) {
             part[i] = pc_downcase(part[i]);
@@ -35,7 +36,7 @@ std::string name_part(std::string_view raw) {
 
 void refuse(std::initializer_list<std::string_view> lines) {
     door_clear_screen();
-    door_fore(7);
+    door_fore(pc_colour::LIGHT_GREY);
     for (std::string_view line : lines)
         door_writeln(line);
     clock_pause(3000);
@@ -62,49 +63,10 @@ void make_player_name() {
                PLAYER_NAME_LENGTH);
 }
 
-std::string format_amount(std::int32_t amount) {
-    // Widened first: the negation of the smallest 32-bit value does not fit in 32 bits.
-    const std::int64_t value = amount;
-    const std::string digits = pc_decimal(value < 0 ? -value : value);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-        grouped += digits[i];
-    }
-    return value < 0 ? "-" + grouped : grouped;
-}
-
-void clear_message_line() {
-    door_goto(1, MESSAGE_ROW);
-    door_back(1);
-    door_writeln(std::string(MESSAGE_BAR_WIDTH, ' '));
-    door_back(0);
-}
-
-void write_message(int colour, std::string_view text, std::int64_t pause_ms) {
-    door_goto(1, MESSAGE_ROW);
-    door_fore(colour);
-    door_back(1);
-    door_write(text);
-    clock_pause(pause_ms);
-    door_back(0);
-}
-
-void press_any_key() {
-    door_writeln("");
-    door_fore(15);
-    door_write("Press [");
-    door_fore(9);
-    door_write("ANY KEY");
-    door_fore(15);
-    door_write("] to Continue:");
-    door_read_key();
-}
-
 void show_instructions() {
     for (std::string_view file : {"TAMBLE1.DOC", "TAMBLE2.DOC"}) {
         door_clear_screen();
-        door_fore(14);
+        door_fore(pc_colour::YELLOW);
         door_show_file(file);
         press_any_key();
     }
@@ -116,20 +78,20 @@ void end_session() {
     save_players();
     door_clear_screen();
     door_goto(1, 1);
-    door_fore(9);
+    door_fore(pc_colour::LIGHT_BLUE);
     door_write("Thank you for playing ");
-    door_fore(15);
+    door_fore(pc_colour::WHITE);
     door_writeln("Tamble!");
     door_writeln("");
-    door_fore(11);
+    door_fore(pc_colour::LIGHT_CYAN);
     door_writeln("Tamble: Higher or Lower, one row of cards at a time.");
-    door_fore(15);
+    door_fore(pc_colour::WHITE);
     door_write("May your luck hold until your next call, ");
-    door_fore(9);
+    door_fore(pc_colour::LIGHT_BLUE);
     door_write("and the house limit tremble.");
     door_writeln("");
     door_writeln("");
-    door_fore(10);
+    door_fore(pc_colour::LIGHT_GREEN);
     door_writeln("Returning To BBS. . .");
     clock_pause(1000);
     end_program(0);
@@ -145,10 +107,10 @@ void main_menu() {
         draw_board();
         clear_message_line();
         door_goto(1, MESSAGE_ROW);
-        door_back(1);
-        door_fore(11);
+        door_back(pc_colour::BLUE);
+        door_fore(pc_colour::LIGHT_CYAN);
         door_writeln("[ ]lay Game, [ ]cores, [ ]nstructions, or [");
-        door_fore(15);
+        door_fore(pc_colour::WHITE);
         door_goto(2, MESSAGE_ROW);
         door_write("P");
         door_goto(15, MESSAGE_ROW);
@@ -157,10 +119,10 @@ void main_menu() {
         door_write("I");
         door_goto(44, MESSAGE_ROW);
         door_write("Q");
-        door_fore(11);
+        door_fore(pc_colour::LIGHT_CYAN);
         door_write("]uit: ");
         const char key = pc_upcase(door_read_key());
-        door_back(0);
+        door_back(pc_colour::BLACK);
         switch (key) {
             case 'P':
                 play_game();
@@ -229,7 +191,7 @@ void run_game() {
         refuse({"Sorry, you need ANSI Color and Graphics for this Game.", "",
                 "Returning to the BBS. . ."});
     start_session();
-    door_fore(15);
+    door_fore(pc_colour::WHITE);
     door_goto(1, 22);
     door_write("Would you like Instructions? (y/N): ");
     const char answer = door_read_key();

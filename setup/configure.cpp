@@ -22,8 +22,8 @@ constexpr std::array<std::string_view, 3> BANNER_ROWS = {
     "\xD3\xC4\xBD\xD3\xC4\xBD\xD3\xD3\xBD\xD3  \xD3\xD3\xC4\xBD\xD3\xC4\xBD\xD3\xD3\xC4\xBD "
     "\xBD \xD3 \xD3\xD3\xC4\xBD\xD3\xD3\xBD",
 };
-constexpr std::array<int, 3> BANNER_COLORS = {setup_color::LIGHT_CYAN, setup_color::CYAN,
-                                              setup_color::LIGHT_BLUE};
+constexpr std::array<int, 3> BANNER_COLORS = {pc_colour::LIGHT_CYAN, pc_colour::CYAN,
+                                              pc_colour::LIGHT_BLUE};
 constexpr std::array<std::string_view, 3> BANNER_TEXT = {
     "Please  fill  out  all the  necessary",
     "information   that  applies  to  your",
@@ -44,7 +44,7 @@ constexpr std::string_view HINT =
 // Nothing when the sysop presses Esc.
 template <typename Check>
 auto ask(int column, int row, std::string_view prompt, std::string_view offered, Check check,
-         int first_color = setup_color::WHITE, int again_color = setup_color::WHITE)
+         int first_color = pc_colour::WHITE, int again_color = pc_colour::WHITE)
     -> decltype(check(std::string_view{}).value) {
     screen_text_color(first_color);
     for (;;) {
@@ -84,10 +84,10 @@ void draw_configuration_banner() {
     for (std::size_t i = 0; i < BANNER_ROWS.size(); ++i) {
         const int row = 2 + static_cast<int>(i);
         write_at(3, row, BANNER_COLORS[i], BANNER_ROWS[i]);
-        write_at(40, row, setup_color::WHITE, BANNER_TEXT[i]);
+        write_at(40, row, pc_colour::WHITE, BANNER_TEXT[i]);
     }
     // Below the work area, so it stays through the three screens of questions.
-    write_at(3, HINT_ROW, setup_color::LIGHT_BLUE, HINT);
+    write_at(3, HINT_ROW, pc_colour::LIGHT_BLUE, HINT);
 }
 
 bool ask_system_questions(SetupAnswers& answers, const QuestionDefaults& offered) {
@@ -112,13 +112,13 @@ bool ask_system_questions(SetupAnswers& answers, const QuestionDefaults& offered
 bool ask_bbs_type(SetupAnswers& answers, const QuestionDefaults& offered) {
     for (std::size_t i = 0; i < BBS_LIST_ORDER.size(); ++i) {
         const std::size_t choice = static_cast<std::size_t>(BBS_LIST_ORDER[i]);
-        write_at(LIST_COLUMN, BBS_LIST_FIRST_ROW + static_cast<int>(i), setup_color::WHITE,
+        write_at(LIST_COLUMN, BBS_LIST_FIRST_ROW + static_cast<int>(i), pc_colour::WHITE,
                  BBS_CHOICES[choice].label);
     }
     // The prompt asked again keeps the colour the answer left, cyan.
     const std::optional<std::string> line =
         ask(LIST_COLUMN, BBS_TYPE_ROW, "Enter BBS Type: ", offered.bbs_choice, check_bbs_type,
-            setup_color::WHITE, setup_color::CYAN);
+            pc_colour::WHITE, pc_colour::CYAN);
     if (!line) return false;
     answers.bbs_type_line = *line;
     return true;

@@ -5,14 +5,15 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/ascii.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/text_file.h"
+#include "platform/number_scan.h"
 #include "platform/pc_text.h"
 
 namespace {
 
 constexpr std::size_t WORD_LENGTH = 80;
-constexpr char EOF_MARK = 26;
 
 // The n-th blank-separated word of a line (1-based), empty when there are fewer.
 std::string_view line_word(std::string_view line, int n) {
@@ -49,34 +50,12 @@ std::string bbs_choice_for(std::string_view word) {
 }
 
 // A number of the settings file as the game reads it: an optional sign, then decimal digits or
-// "$" and hexadecimal digits, in 32 bits.
+// "$" and hexadecimal digits, the whole run, in 32 bits.
 std::optional<std::int64_t> settings_number(std::string_view run) {
-    bool negative = false;
-    if (!run.empty() && (run.front() == '+' || run.front() == '-')) {
-        negative = run.front() == '-';
-        run.remove_prefix(1);
-    }
-    int base = 10;
-    if (!run.empty() && run.front() == '$') {
-        base = 16;
-        run.remove_prefix(1);
-    }
-    if (run.empty()) return std::nullopt;
-    std::int64_t value = 0;
-    for (char c : run) {
-        const char up = pc_upcase(c);
-        int digit = 0;
-        if (up >= '0' && up <= '9') {
-            digit = up - '0';
-        } else if (base == 16 && up >= 'A' && up <= 'F') {
-            digit = up - 'A' + 10;
-        } else {
-            return std::nullopt;
-        }
-        value = value * base + digit;
-        if (value > 0x80000000LL) return std::nullopt;
-    }
-    if (negative) value = -value;
+    const ScannedNumber number = scan_number(run, NumberDigits::DecimalOrDollarHex);
+    if (number.digit_count == 0 || number.end != run.size()) return std::nullopt;
+    const auto magnitude = static_cast<std::int64_t>(number.magnitude);
+    const std::int64_t value = number.negative ? -magnitude : magnitude;
     if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
     return value;
 }
@@ -117,7 +96,7 @@ void read_settings_defaults(std::string_view settings_text, QuestionDefaults& de
     for (std::size_t i = 0; i < defaults.bonus_card_values.size(); ++i) {
         fields[2 + i] = &defaults.bonus_card_values[i];
     }
-    const std::string_view text = settings_text.substr(0, settings_text.find(EOF_MARK));
+    const std::string_view text = settings_text.substr(0, settings_text.find(ascii::SUB));
     std::size_t pos = 0;
     for (std::size_t field = 0; field < fields.size(); ++field) {
         while (pos < text.size() && pc_code(text[pos]) <= ' ')

@@ -38,25 +38,25 @@ void write_file_lines(int row, std::string_view text, auto write_line) {
 
 void draw_save_summary(const SetupAnswers& answers) {
     clear_setup_screen();
-    write_at(1, CONTROL_TITLE_ROW, setup_color::WHITE, "TAMBLE.CTL");
-    write_colored(setup_color::LIGHT_BLUE, " will hold these lines:");
+    write_at(1, CONTROL_TITLE_ROW, pc_colour::WHITE, "TAMBLE.CTL");
+    write_colored(pc_colour::LIGHT_BLUE, " will hold these lines:");
     write_file_lines(CONTROL_TITLE_ROW + 1, control_file_text(answers),
                      [](int row, std::size_t, const std::string& line) {
-                         write_at(LINES_COLUMN, row, setup_color::CYAN, pc_cut(line, SHOWN_LENGTH));
+                         write_at(LINES_COLUMN, row, pc_colour::CYAN, pc_cut(line, SHOWN_LENGTH));
                      });
-    write_at(1, SETTINGS_TITLE_ROW, setup_color::WHITE, "TAMBLE.CFG");
-    write_colored(setup_color::LIGHT_BLUE, " will hold these numbers:");
+    write_at(1, SETTINGS_TITLE_ROW, pc_colour::WHITE, "TAMBLE.CFG");
+    write_colored(pc_colour::LIGHT_BLUE, " will hold these numbers:");
     write_file_lines(SETTINGS_TITLE_ROW + 1, settings_file_text(answers),
                      [](int row, std::size_t i, const std::string& line) {
                          const std::string padding(
                              NUMBER_WIDTH - std::min(NUMBER_WIDTH, line.size()), ' ');
-                         write_at(LINES_COLUMN, row, setup_color::CYAN, padding + line);
+                         write_at(LINES_COLUMN, row, pc_colour::CYAN, padding + line);
                          if (i < SETTINGS_MEANINGS.size()) {
-                             write_colored(setup_color::LIGHT_BLUE, "  ");
-                             write_colored(setup_color::LIGHT_BLUE, SETTINGS_MEANINGS[i]);
+                             write_colored(pc_colour::LIGHT_BLUE, "  ");
+                             write_colored(pc_colour::LIGHT_BLUE, SETTINGS_MEANINGS[i]);
                          }
                      });
-    write_at(1, QUESTION_ROW, setup_color::WHITE, "Write these files? (Y/N) ");
+    write_at(1, QUESTION_ROW, pc_colour::WHITE, "Write these files? (Y/N) ");
 }
 
 bool confirm_save(const SetupAnswers& answers) {

@@ -1,5 +1,6 @@
 #include "setup/setup_answers.h"
 
+#include "platform/number_scan.h"
 #include "platform/pc_text.h"
 
 SetupAnswers setup_answers;
@@ -46,27 +47,18 @@ std::optional<std::string> mono_line_for(std::string_view answer) {
 }
 
 std::optional<long> parse_decimal(std::string_view text) {
-    constexpr long BEYOND_16_BITS = 32769;
     std::size_t pos = 0;
     while (pos < text.size() && text[pos] == ' ')
         ++pos;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
-    const std::size_t digits_start = pos;
-    long value = 0;
-    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
-        value = value * 10 + (text[pos] - '0');
-        if (value > BEYOND_16_BITS) value = BEYOND_16_BITS;
-        ++pos;
-    }
-    if (pos == digits_start) return std::nullopt;
+    text.remove_prefix(pos);
+    const ScannedNumber number = scan_number(text, NumberDigits::Decimal);
+    if (number.digit_count == 0) return std::nullopt;
+    pos = number.end;
     while (pos < text.size() && text[pos] == ' ')
         ++pos;
     if (pos != text.size()) return std::nullopt;
-    return negative ? -value : value;
+    const auto magnitude = static_cast<long>(number.magnitude);
+    return number.negative ? -magnitude : magnitude;
 }
 
 std::optional<std::int16_t> parse_whole_number(std::string_view text) {

@@ -52,8 +52,8 @@ std::string keyword_line(std::string_view keyword, std::string_view answer);
 std::optional<std::string> mono_line_for(std::string_view answer);
 
 // A whole number typed by the sysop: blanks around it, an optional sign and decimal digits.
-// Anything else gives nothing. A value beyond 16 bits is held at 32769 (or -32769), so that it
-// still reads as out of range and a long run of digits cannot overflow.
+// Anything else gives nothing. A long run of digits is held at NUMBER_SCAN_CAP, out of every
+// range, so it cannot overflow.
 std::optional<long> parse_decimal(std::string_view text);
 // The same, and a value that fits 16 bits: a value that wrapped would silently turn a starting
 // cash of 50000 into a negative bankroll.

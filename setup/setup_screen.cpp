@@ -6,6 +6,7 @@
 #include "platform/console/cp437.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
+#include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
 
@@ -15,7 +16,7 @@ constexpr int WORK_AREA_TOP = 6;
 constexpr int WORK_AREA_BOTTOM = 23;
 // Below every question of the three screens, inside the work area, so each clearing wipes it.
 constexpr int REASON_ROW = 20;
-constexpr std::uint8_t KEY_BACKSPACE = 8;
+constexpr std::uint8_t KEY_BACKSPACE = ascii::BS;
 // Longest line the line editor takes; the answers keep at most 80 of it.
 constexpr std::size_t ANSWER_LENGTH = 80;
 
@@ -33,7 +34,7 @@ void require_keys() {
 }  // namespace
 
 void clear_setup_screen() {
-    screen_text_background(0);
+    screen_text_background(pc_colour::BLACK);
     screen_clear_window();
 }
 
@@ -49,12 +50,12 @@ void write_at(int column, int row, int color, std::string_view text) {
 
 void draw_frame(int left, int top, int right, int bottom) {
     const std::string edge(static_cast<std::size_t>(right - left - 1), box::HORIZONTAL);
-    write_at(left, top, setup_color::LIGHT_BLUE, box::TOP_LEFT + edge + box::TOP_RIGHT);
+    write_at(left, top, pc_colour::LIGHT_BLUE, box::TOP_LEFT + edge + box::TOP_RIGHT);
     for (int row = top + 1; row < bottom; ++row) {
-        write_at(left, row, setup_color::LIGHT_BLUE, std::string(1, box::VERTICAL));
-        write_at(right, row, setup_color::LIGHT_BLUE, std::string(1, box::VERTICAL));
+        write_at(left, row, pc_colour::LIGHT_BLUE, std::string(1, box::VERTICAL));
+        write_at(right, row, pc_colour::LIGHT_BLUE, std::string(1, box::VERTICAL));
     }
-    write_at(left, bottom, setup_color::LIGHT_BLUE, box::BOTTOM_LEFT + edge + box::BOTTOM_RIGHT);
+    write_at(left, bottom, pc_colour::LIGHT_BLUE, box::BOTTOM_LEFT + edge + box::BOTTOM_RIGHT);
 }
 
 void clear_work_area() {
@@ -73,7 +74,7 @@ std::uint8_t read_key_press() {
 }
 
 std::optional<std::string> read_answer(std::string_view offered) {
-    screen_text_color(setup_color::CYAN);
+    screen_text_color(pc_colour::CYAN);
     std::string line(pc_cut(offered, ANSWER_LENGTH));
     screen_write(line);
     bool untouched = !line.empty();
@@ -115,7 +116,7 @@ void show_reason(int column, std::string_view reason) {
     const int row_was = screen_where_y();
     screen_goto(1, REASON_ROW);
     screen_clear_eol();
-    write_at(column, REASON_ROW, setup_color::LIGHT_RED, reason);
+    write_at(column, REASON_ROW, pc_colour::LIGHT_RED, reason);
     screen_text_color(color);
     screen_goto(column_was, row_was);
 }
@@ -127,8 +128,8 @@ void write_prompt_at(int column, int row, std::string_view prompt) {
 }
 
 void show_bullet_message(std::string_view text) {
-    write_colored(setup_color::WHITE, std::string(1, SQUARE_BULLET));
-    write_colored(setup_color::LIGHT_BLUE, text);
+    write_colored(pc_colour::WHITE, std::string(1, SQUARE_BULLET));
+    write_colored(pc_colour::LIGHT_BLUE, text);
     screen_writeln("");
     screen_writeln("");
     closing_text += SQUARE_BULLET;

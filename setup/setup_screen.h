@@ -7,13 +7,8 @@
 #include <string>
 #include <string_view>
 
-namespace setup_color {
-inline constexpr int CYAN = 3;
-inline constexpr int LIGHT_BLUE = 9;
-inline constexpr int LIGHT_CYAN = 11;
-inline constexpr int LIGHT_RED = 12;
-inline constexpr int WHITE = 15;
-}  // namespace setup_color
+#include "platform/ascii.h"
+#include "platform/pc_colours.h"
 
 // The small filled square that begins the closing messages.
 inline constexpr char SQUARE_BULLET = '\xFE';
@@ -31,8 +26,8 @@ void clear_work_area();
 // One key press without echo. An extended key (0 and a scan code) comes back as 0, whole, so
 // that a cursor key's scan code is never taken for a letter (Page Down is 'Q', Insert 'R').
 std::uint8_t read_key_press();
-inline constexpr std::uint8_t KEY_ENTER = 13;
-inline constexpr std::uint8_t KEY_ESCAPE = 27;
+inline constexpr std::uint8_t KEY_ENTER = ascii::CR;
+inline constexpr std::uint8_t KEY_ESCAPE = ascii::ESC;
 
 // One typed line in cyan with echo and line editing, ended by Enter. `offered` stands in the
 // answer's place first: Enter keeps it, Backspace edits it, and the first other key typed

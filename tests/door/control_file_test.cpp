@@ -1,6 +1,9 @@
 // The control file, the command line, the number rule and the set-up error reports.
 
 #include "door/control_file.h"
+#include "door/line_words.h"
+#include "door/number_rule.h"
+#include "door/setup_error.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "door/door_info.h"
+#include "door/status_line.h"
 #include "door/terminal.h"
-#include "door/watchdog.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "platform/process.h"

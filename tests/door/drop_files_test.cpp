@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "door/control_file.h"
+#include "door/command_line.h"
 #include "door/door_info.h"
 #include "door/system_info.h"
 #include "platform/clock.h"

@@ -1,8 +1,10 @@
-#include "door/watchdog.h"
+#include "door/key_wait.h"
 
 #include <algorithm>
 
 #include "door/door_info.h"
+#include "door/status_line.h"
+#include "door/sysop_keys.h"
 #include "door/terminal.h"
 #include "platform/clock.h"
 #include "platform/console/keyboard.h"
@@ -10,9 +12,6 @@
 #include "platform/events.h"
 #include "platform/process.h"
 #include "serial/port.h"
-
-std::int16_t time_adjust = 0;
-bool status_drawn = false;
 
 namespace {
 // The status line's clock moves once a second; so does the time limit.
@@ -43,8 +42,7 @@ char local_key() {
 }  // namespace
 
 void watchdog_reset() {
-    time_adjust = 0;
-    status_drawn = false;
+    status_line_reset();
     hotkeys_reset();
 }
 
