@@ -4,6 +4,7 @@
 
 #include "setup/answer_checks.h"
 #include "setup/question_defaults.h"
+#include "setup_fixture.h"
 
 #include <optional>
 #include <string>
@@ -74,16 +75,7 @@ TEST(BbsTypeLine, EveryChoiceOfTheListAndNothingElse) {
 }
 
 TEST(SetupFiles, TheExampleRunGivesTheTenAndTheEightLines) {
-    SetupAnswers answers;
-    answers.first_name_line = "SYSOPFIRST AAA";
-    answers.last_name_line = "SYSOPLAST BBB";
-    answers.bbs_name_line = "BBSNAME CCC DDD";
-    answers.bbs_type_line = "BBSTYPE QUICK";
-    answers.com_port_line = "COMPORT 2";
-    answers.mono_line = ";MONO";
-    answers.plays_per_day = 3;
-    answers.starting_cash = 500;
-    answers.bonus_card_values = {10, 20, 30, 40, 50, 100};
+    SetupAnswers answers = example_setup_answers();
     EXPECT_EQ(control_file_text(answers),
               "SYSOPFIRST AAA\r\nSYSOPLAST BBB\r\nBBSNAME CCC DDD\r\nBBSTYPE QUICK\r\n"
               "COMPORT 2\r\n;MONO\r\nSTATUS ON\r\nSTATFORE 15\r\nSTATBACK 1\r\nCOLOR1\r\n");

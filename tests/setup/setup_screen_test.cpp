@@ -268,16 +268,10 @@ TEST_F(SetupScreen, WorkAreaIsClearedFromRow6ToRow23) {
 }
 
 TEST_F(SetupScreen, TheSummaryShowsWhatXWillWrite) {
-    SetupAnswers answers;
-    answers.first_name_line = "SYSOPFIRST AAA";
-    answers.last_name_line = "SYSOPLAST BBB";
+    SetupAnswers answers = example_setup_answers();
     answers.bbs_name_line = "BBSNAME " + std::string(72, 'n');
     answers.bbs_type_line = "BBSTYPE DOOR32";
-    answers.com_port_line = "COMPORT 2";
-    answers.mono_line = ";MONO";
-    answers.plays_per_day = 3;
-    answers.starting_cash = 500;
-    answers.bonus_card_values = {10, 20, 30, 40, 50, 32767};
+    answers.bonus_card_values[5] = 32767;
     draw_save_summary(answers);
     // The line of 80 characters is shown as far as the screen reaches.
     const std::string long_name_shown = "BBSNAME " + std::string(70, 'n');
