@@ -4,12 +4,15 @@
 
 #include "door/command_line.h"
 #include "door/door_info.h"
+#include "door/door_log.h"
+#include "door/exit_codes.h"
 #include "door/line_words.h"
 #include "door/number_rule.h"
 #include "door/setup_error.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/text_file.h"
 #include "platform/pc_colours.h"
+#include "platform/pc_text.h"
 #include "platform/process.h"
 
 OtherKeywordHook other_keyword_hook = nullptr;
@@ -17,6 +20,26 @@ OtherKeywordHook other_keyword_hook = nullptr;
 namespace {
 
 constexpr std::size_t CONTROL_LINE_LENGTH = 255;
+constexpr std::string_view DEFAULT_LOG_FILE = "TAMBLE.LOG";
+constexpr std::uint16_t DEFAULT_IDLE_MINUTES = 5;
+
+// Where the line being applied comes from, for the sysop's message about a bad value.
+std::string reading_file;
+int reading_line = 0;
+
+// A value the door cannot run with: the design's report on the local screen, then the real
+// cause (file, line, keyword and value) for the sysop.
+[[noreturn]] void invalid_value(std::string_view keyword, std::string_view value,
+                                std::string_view expected) {
+    setup_error("Invalid parameter");
+    std::string where =
+        reading_file.empty() ? std::string("control file") : dos_absolute_path(reading_file);
+    if (reading_line > 0) where += " line " + pc_decimal(reading_line);
+    std::string message = where + ": " + std::string(keyword);
+    message += value.empty() ? std::string(" without a value") : " " + std::string(value);
+    message += ", expected " + std::string(expected);
+    startup_failure(EXIT_CONTROL_FILE_INVALID, message);
+}
 
 // The words after a line's keyword: the second word (upper case) and the rest as written.
 struct KeywordArguments {
@@ -43,17 +66,15 @@ void set_kind_word(std::string_view word) {
             return;
         }
     }
-    setup_fatal("Invalid parameter");
+    invalid_value("BBSTYPE", word,
+                  "LOCAL, SYSOP, PCB14, PCB12, WWIV, QUICK, RBBS, PHOENIX, WILDCAT, DOORSYS, "
+                  "SPITFIRE or 2AM");
 }
 
-void set_status_word(std::string_view word) {
-    if (word == "ON") {
-        door_info.status_line = true;
-    } else if (word == "OFF") {
-        door_info.status_line = false;
-    } else {
-        setup_fatal("Invalid parameter");
-    }
+bool on_off_word(std::string_view keyword, std::string_view word) {
+    if (word == "ON") return true;
+    if (word == "OFF") return false;
+    invalid_value(keyword, word, "ON or OFF");
 }
 
 using KeywordAction = void (*)(DoorInfo& d, const KeywordArguments& a);
@@ -80,7 +101,8 @@ constexpr ControlKeyword CONTROL_KEYWORDS[] = {
          d.bbs_name = door_field(a.text, BBS_NAME_LENGTH);
      }},
     {"BBSTYPE", [](DoorInfo&, const KeywordArguments& a) { set_kind_word(a.value); }},
-    {"STATUS", [](DoorInfo&, const KeywordArguments& a) { set_status_word(a.value); }},
+    {"STATUS", [](DoorInfo& d,
+                  const KeywordArguments& a) { d.status_line = on_off_word("STATUS", a.value); }},
     {"MAXTIME", [](DoorInfo& d, const KeywordArguments& a) { d.max_time = number_u16(a.value); }},
     {"INTERNAL", [](DoorInfo& d, const KeywordArguments&) { d.use_fossil = false; }},
     {"STATFORE",
@@ -93,6 +115,16 @@ constexpr ControlKeyword CONTROL_KEYWORDS[] = {
     {"SOUNDBLASTER", [](DoorInfo& d, const KeywordArguments&) { d.sound_blaster = true; }},
     {"SBINT", [](DoorInfo& d, const KeywordArguments& a) { d.sb_irq = number_i16(a.value); }},
     {"SBADDR", [](DoorInfo& d, const KeywordArguments& a) { d.sb_address = number_i16(a.value); }},
+    {"LOGFILE",
+     [](DoorInfo& d, const KeywordArguments& a) {
+         d.log_file = pc_upper(a.text) == "OFF" ? std::string() : std::string(a.text);
+     }},
+    {"INACTIVITY",
+     [](DoorInfo& d, const KeywordArguments& a) { d.idle_minutes = number_u16(a.value); }},
+    {"TIMEWARN",
+     [](DoorInfo& d, const KeywordArguments& a) {
+         d.time_warnings = on_off_word("TIMEWARN", a.value);
+     }},
 };
 
 void store_other_keyword(std::string_view keyword, std::string_view value, std::string_view rest) {
@@ -122,6 +154,11 @@ void set_control_defaults() {
     door_info.sound_blaster = false;
     door_info.sb_irq = 7;
     door_info.sb_address = 544;
+    door_info.log_file = std::string(DEFAULT_LOG_FILE);
+    door_info.idle_minutes = DEFAULT_IDLE_MINUTES;
+    door_info.time_warnings = true;
+    // A control file that cannot be read is reported in the default log.
+    door_log_use(door_info.log_file);
 }
 
 void apply_control_line(std::string_view line) {
@@ -142,14 +179,23 @@ void read_control_file(std::string_view file_name) {
     set_control_defaults();
     std::string contents;
     if (dos_read_file(file_name, contents) != dos_error::NONE) {
+        const std::string cause = dos_last_error_text();
         std::string message = "Configuration file, ";
         message.append(file_name);
         message.append(", is missing!");
         setup_error(message);
-        end_program(CONTROL_FILE_MISSING_EXIT);
+        startup_failure(EXIT_CONTROL_FILE_MISSING, "cannot read the control file " +
+                                                       dos_absolute_path(file_name) + ": " + cause);
     }
+    reading_file = std::string(file_name);
+    reading_line = 0;
     TextReader reader(contents);
-    while (!reader.at_end())
+    while (!reader.at_end()) {
+        ++reading_line;
         apply_control_line(reader.read_line(CONTROL_LINE_LENGTH));
+    }
+    reading_file.clear();
+    reading_line = 0;
+    door_log_use(door_info.log_file);
     apply_command_line();
 }

@@ -4,7 +4,8 @@
 #include <string_view>
 
 // Sets the defaults, reads the control file (a DOS name), then applies the command line. A
-// missing file ends the program with a non-zero exit code; a bad BBSTYPE or STATUS word with 0.
+// missing file or a bad BBSTYPE, STATUS or TIMEWARN word ends the program with its exit code
+// (door/exit_codes.h), the cause on standard error and in the log.
 void read_control_file(std::string_view file_name);
 // The keyword defaults of the control file.
 void set_control_defaults();
@@ -15,6 +16,3 @@ void apply_control_line(std::string_view line);
 // other_keyword, other_value and other_rest and calls this hook when one is installed.
 using OtherKeywordHook = void (*)();
 extern OtherKeywordHook other_keyword_hook;
-
-// Exit code after an unreadable control file.
-inline constexpr int CONTROL_FILE_MISSING_EXIT = 1;

@@ -3,9 +3,12 @@
 #include "door/ansi.h"
 #include "door/control_file.h"
 #include "door/door_info.h"
+#include "door/door_log.h"
 #include "door/door_out.h"
 #include "door/drop_files.h"
+#include "door/exit_codes.h"
 #include "door/key_wait.h"
+#include "door/session_end.h"
 #include "door/status_line.h"
 #include "door/sysop_tools.h"
 #include "door/system_info.h"
@@ -95,6 +98,11 @@ void open_caller_port() {
         screen_writeln("communications routines.");
         clock_pause(FOSSIL_WARNING_PAUSE_MS);
     }
+    // Without a line the door cannot serve the caller at all: the BBS learns it from the exit
+    // code, the sysop why from standard error and the log.
+    const std::string failure = port_ready() ? std::string() : line_failure(door_info.com_port);
+    if (!failure.empty())
+        startup_failure(EXIT_NO_LINE, "cannot open the caller's line: " + failure);
 }
 
 }  // namespace
@@ -120,6 +128,7 @@ void door_start(std::string_view control_file_name) {
     // A second start in one process (tests) must not chain door_stop to itself.
     if (found != door_stop) previous_exit = found;
     watchdog_reset();
+    session_end_reset();
 
     read_control_file(control_file_name);
 
@@ -166,9 +175,11 @@ void door_start(std::string_view control_file_name) {
     door_info.user_last_name = door_field(pc_upper(door_info.user_last_name), USER_NAME_LENGTH);
     if (door_info.node == 0) door_info.node = 1;
     door_out_open();
+    log_session_start();
 }
 
 void door_stop() {
+    log_session_end(exit_code());
     if (port_opened) {
         port_opened = false;
         port_flush_output();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "door/door_info.h"
+#include "door/session_end.h"
 #include "door/status_line.h"
 #include "door/sysop_keys.h"
 #include "door/terminal.h"
@@ -21,6 +22,7 @@ constexpr std::int64_t STATUS_REFRESH_MS = 1000;
 [[noreturn]] void carrier_dropped() {
     screen_writeln("");
     screen_writeln("Carrier Dropped, returning to BBS.");
+    set_session_end(SessionEnd::carrier_lost);
     end_program(0);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "door/door_info.h"
+#include "door/session_end.h"
 #include "door/terminal.h"
 #include "platform/clock.h"
 #include "platform/console/screen.h"
@@ -99,6 +100,7 @@ void door_update_status() {
     if (low16(door_info.time_left + status_line.time_adjust - elapsed_minutes(elapsed)) < 1) {
         door_writeln("(*** Time limit exceeded ***)");
         door_writeln("");
+        set_session_end(SessionEnd::time_limit);
         end_program(0);
     }
 }

@@ -3,11 +3,13 @@
 #include "door/display_file.h"
 #include "door/door_info.h"
 #include "door/door_start.h"
+#include "door/session_end.h"
 #include "door/terminal.h"
 #include "game/betting_round.h"
 #include "game/board.h"
 #include "game/message_bar.h"
 #include "game/score_screens.h"
+#include "game/version.h"
 #include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_files.h"
@@ -18,6 +20,18 @@
 GameSession session;
 
 namespace {
+
+// The session's figures for the door's end line, however the run ends.
+bool tally_started = false;
+std::int16_t plays_at_start = 0;
+ExitProc previous_exit = nullptr;
+
+void game_exit() {
+    if (tally_started) {
+        set_session_tally(session.plays_today - plays_at_start, session.bankroll);
+    }
+    set_exit_proc(previous_exit);
+}
 
 // A caller's name goes into line-based files and onto other callers' screens: control characters
 // would break the files' layout or reach a terminal as commands, so they become ".".
@@ -73,6 +87,7 @@ void show_instructions() {
 }
 
 void end_session() {
+    if (session_end() == SessionEnd::unknown) set_session_end(SessionEnd::quit);
     update_top_ten();
     show_limit_busters();
     save_players();
@@ -109,18 +124,9 @@ void main_menu() {
         door_goto(1, MESSAGE_ROW);
         door_back(pc_colour::BLUE);
         door_fore(pc_colour::LIGHT_CYAN);
-        door_writeln("[ ]lay Game, [ ]cores, [ ]nstructions, or [");
-        door_fore(pc_colour::WHITE);
-        door_goto(2, MESSAGE_ROW);
-        door_write("P");
-        door_goto(15, MESSAGE_ROW);
-        door_write("S");
-        door_goto(25, MESSAGE_ROW);
-        door_write("I");
-        door_goto(44, MESSAGE_ROW);
-        door_write("Q");
-        door_fore(pc_colour::LIGHT_CYAN);
-        door_write("]uit: ");
+        constexpr std::string_view PROMPT = "[ ]lay Game, [ ]cores, [ ]nstructions, or [";
+        door_writeln(PROMPT);
+        write_prompt_keys(PROMPT, "PSIQ", "]uit: ");
         const char key = pc_upcase(door_read_key());
         door_back(pc_colour::BLACK);
         switch (key) {
@@ -158,7 +164,7 @@ void start_session() {
     session.card_change_used = false;
     session.bonus_total = 0;
     session.bonus_values = session.settings.bonus_card_values;
-    terminal.door_name = "Tamble v1.7";
+    terminal.door_name = "Tamble v" + std::string(TAMBLE_VERSION);
     load_winners();
     if (!file_exists("TOP10.DAT")) create_top_ten_file();
     door_clear_screen();
@@ -185,12 +191,17 @@ void start_session() {
 
 void run_game() {
     door_start("TAMBLE.CTL");
+    tally_started = false;
+    const ExitProc found = set_exit_proc(game_exit);
+    if (found != game_exit) previous_exit = found;
     terminal.more_enabled = false;
     if (param_count() == 0) refuse({"No Parameters Specified, Notify SysOp!"});
     if (door_info.graphics < 3)
         refuse({"Sorry, you need ANSI Color and Graphics for this Game.", "",
                 "Returning to the BBS. . ."});
     start_session();
+    plays_at_start = session.plays_today;
+    tally_started = true;
     door_fore(pc_colour::WHITE);
     door_goto(1, 22);
     door_write("Would you like Instructions? (y/N): ");

@@ -75,8 +75,10 @@ bool DoorDirectory::exists(const std::string& name) const {
 
 std::vector<std::string> DoorDirectory::entries() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(path_)) {
+        if (entry.path().filename() != "TAMBLE.LOG")
+            names.push_back(entry.path().filename().string());
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
