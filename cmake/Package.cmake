@@ -33,9 +33,17 @@ foreach(source packaging/tamble.6 packaging/tambleset.6 packaging/tamble-setup-d
 endforeach()
 add_custom_target(tamble_package_files ALL DEPENDS ${compressed})
 
+# The package carries the program's own version, and its changelog must say the same.
+file(STRINGS ${CMAKE_SOURCE_DIR}/game/version.h version_line REGEX "TAMBLE_VERSION = \"[^\"]+\"")
+string(REGEX REPLACE ".*\"([^\"]+)\".*" "\\1" TAMBLE_PACKAGE_VERSION "${version_line}")
+file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/changelog changelog_top LIMIT_COUNT 1)
+if(NOT changelog_top MATCHES "^tamble \\(${TAMBLE_PACKAGE_VERSION}\\) ")
+    message(FATAL_ERROR "packaging/changelog does not begin with version ${TAMBLE_PACKAGE_VERSION}")
+endif()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tamble)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${TAMBLE_PACKAGE_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_CONTACT "Tamble developers <tamble@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Higher/Lower card game door for BBS software")

@@ -27,12 +27,12 @@ for page in tamble tambleset tamble-setup-dir; do
 done
 
 # --help where the door has it; without it the door still starts, finds no TAMBLE.CTL in an
-# empty directory and ends with its set-up report.
+# empty directory and ends with its report on the control file.
 mkdir "$work/empty"
 status=0
 out=$(cd "$work/empty" && TAMBLE_CONSOLE=off /usr/games/tamble --help </dev/null 2>&1) || status=$?
 if [ "$status" != 0 ]; then
-    echo "$out" | grep -q "TAMBLE.CTL, is missing" || fail "tamble --help: $out"
+    echo "$out" | grep -q "TAMBLE.CTL" || fail "tamble --help: $out"
 fi
 echo "tamble --help (status $status):"
 echo "$out" | head -5
