@@ -104,6 +104,26 @@ TEST(NumberRule, FieldsKeepTheLowBits) {
     EXPECT_EQ(number_u16("99999999999999999999999"), 65535);  // 10^23 - 1, modulo 2^16
 }
 
+TEST(NumberRule, UnwrappedValueSaturates) {
+    struct Case {
+        const char* text;
+        std::optional<std::uint32_t> value;
+    };
+    const Case cases[] = {
+        {"40000", 40000},
+        {"4294967295", 4294967295u},
+        {"4294967296", 4294967295u},
+        {"$1FFFFFFFF", 4294967295u},
+        {"99999999999999999999999", 4294967295u},
+        {"-5", std::nullopt},
+        {"-0", 0},
+        {"12 ", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(number_unwrapped(c.text), c.value) << '"' << c.text << '"';
+}
+
 TEST(LineWords, SplitAtBlanksOnly) {
     struct Case {
         const char* line;

@@ -161,7 +161,10 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
         const int null_fd = open("/dev/null", O_RDWR);
         dup2(null_fd, 0);
         dup2(null_fd, 1);
-        dup2(null_fd, 2);
+        const int error_fd = options.error_file.empty()
+                                 ? null_fd
+                                 : open(options.error_file.c_str(), O_WRONLY | O_CREAT, 0644);
+        dup2(error_fd, 2);
         if (options.caller) dup2(pair[1], 3);  // dup2 clears close-on-exec on the copy
         if (options.unprivileged && geteuid() == 0) {
             if (setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(126);
