@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "door/door_info.h"
+#include "door/door_reset.h"
 #include "door/drop_files.h"
 #include "door/exit_codes.h"
 #include "platform/clock.h"
@@ -42,10 +43,9 @@ class ControlFileTest : public PlatformTest {
   protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        door_info_reset();
+        door_reset_all();
         door_info.node = 1;
         set_params({});
-        other_keyword_hook = nullptr;
     }
     void TearDown() override {
         other_keyword_hook = nullptr;

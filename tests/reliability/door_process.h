@@ -15,11 +15,6 @@
 
 using namespace std::chrono_literals;
 
-// Where the door program was built, from TAMBLE_BUILD_DIR.
-std::string tamble_binary();
-// The source tree, from TAMBLE_SOURCE_DIR: its data/ holds the shipped screen files.
-std::string source_dir();
-
 // A fresh directory with the shipped screen files, the settings and a control file for local
 // logons, removed by the destructor.
 class DoorDirectory {
