@@ -82,6 +82,7 @@ bool help_requested() {
 }
 
 void open_caller_port() {
+    port_set_terminal_default(door_info.terminal_profile);
     if (door_info.use_fossil) {
         port_use_fossil();
     } else {
@@ -166,14 +167,17 @@ void door_start(std::string_view control_file_name) {
     terminal.line_count = 1;
     status_line.time_adjust = 0;
 
+    if (door_info.node == 0) door_info.node = 1;
+    // What every caller sees first: the door and the call, not the door's workings.
+    const std::int16_t minutes = door_minutes_left();
     door_writeln("");
-    door_writeln("Tamble door library: drop files, FOSSIL and UART, local console.");
-    door_writeln("Every caller's screen is mirrored on the sysop's console.");
+    door_writeln(terminal.door_name + " on node " + pc_decimal(door_info.node) + ".");
+    door_writeln("You have " + pc_decimal(minutes) + (minutes == 1 ? " minute" : " minutes") +
+                 " for this call.");
     door_writeln("");
 
     door_info.user_first_name = door_field(pc_upper(door_info.user_first_name), USER_NAME_LENGTH);
     door_info.user_last_name = door_field(pc_upper(door_info.user_last_name), USER_NAME_LENGTH);
-    if (door_info.node == 0) door_info.node = 1;
     door_out_open();
     log_session_start();
 }

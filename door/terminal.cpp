@@ -163,13 +163,13 @@ char door_read_key() {
         if (final_key >= '1' && final_key <= '9' && door_key_waiting()) final_key = door_wait_key();
         switch (final_key) {
             case 'A':
-                return 5;  // cursor up as control-E
+                return CURSOR_UP_KEY;
             case 'B':
-                return 24;  // cursor down as control-X
+                return CURSOR_DOWN_KEY;
             case 'C':
-                return 4;  // cursor right as control-D
+                return CURSOR_RIGHT_KEY;
             case 'D':
-                return 19;  // cursor left as control-S
+                return CURSOR_LEFT_KEY;
             default:
                 break;  // any other sequence produces no key
         }

@@ -126,3 +126,11 @@ std::string port_line_setting(std::uint16_t port_number) {
 std::string port_line_failure(std::uint16_t port_number) {
     return line_failure(port_number);
 }
+
+void port_set_terminal_default(std::optional<TerminalProfile> profile) {
+    lines_set_default_profile(profile);
+}
+
+TerminalProfile port_terminal_profile(std::uint16_t port_number) {
+    return line_profile(port_number);
+}

@@ -3,7 +3,10 @@
 // calls or to the internal UART driver chosen at start-up. All act on the port last opened.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/terminal_profile.h"
 
 enum class PortDriver : std::uint8_t { fossil = 0, internal = 1 };
 
@@ -34,3 +37,8 @@ std::string port_line_setting(std::uint16_t port_number);
 // Why `port_number`'s line cannot serve a caller, in one line a sysop can act on; empty when it
 // is open.
 std::string port_line_failure(std::uint16_t port_number);
+// The terminal profile of lines whose setting names none (TAMBLE.CTL's TERMINAL); set before
+// the port is opened.
+void port_set_terminal_default(std::optional<TerminalProfile> profile);
+// The profile `port_number`'s line speaks (auto before a line that finds out is open).
+TerminalProfile port_terminal_profile(std::uint16_t port_number);

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/console/console.h"
-#include "platform/console/cp437.h"
+#include "platform/cp437.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "platform/pc_colours.h"

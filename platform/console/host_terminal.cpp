@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "platform/ascii.h"
-#include "platform/console/cp437.h"
+#include "platform/cp437.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "platform/events.h"

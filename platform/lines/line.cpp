@@ -115,6 +115,9 @@ void Line::activate() {
             break;
     }
     if (!lost_ && spec_.telnet) start_telnet();
+    encoder_.set_profile(starting_profile(spec_, default_profile_));
+    if (!lost_ && encoder_.profile() == TerminalProfile::detect) detect_profile();
+    if (encoder_.profile() == TerminalProfile::detect) encoder_.set_profile(TerminalProfile::cp437);
     std::lock_guard lock(hardware_mutex());
     stall_since_ms_ = real_now_ms();
     state_ = State::active;
@@ -278,6 +281,19 @@ bool Line::take_input(std::uint8_t& byte) {
     return true;
 }
 
+std::size_t Line::output_room_needed() const {
+    const std::size_t per_byte = telnet_ ? 2u : 1u;
+    return encoder_.passes_through() ? per_byte : ProfileEncoder::MAX_EXPANSION * per_byte;
+}
+
+void Line::queue_output(std::uint8_t byte) {
+    if (telnet_ && byte == telnet::IAC) {
+        if (output_.room() < 2) return;
+        output_.push(byte);
+    }
+    output_.push(byte);
+}
+
 void Line::put_output(std::uint8_t byte) {
     // Without a carrier the bytes go nowhere, as they would on a modem line with nobody on it.
     if (state_ != State::active || lost_ || !carrier()) return;
@@ -285,11 +301,16 @@ void Line::put_output(std::uint8_t byte) {
         stall_since_ms_ = real_now_ms();
         device_thread_kick();
     }
-    if (telnet_ && byte == telnet::IAC) {
-        if (output_.room() < 2) return;
-        output_.push(byte);
+    if (encoder_.passes_through()) {
+        queue_output(byte);
+        return;
     }
-    output_.push(byte);
+    std::string encoded;
+    encoder_.encode(&byte, 1, encoded);
+    for (char c : encoded) {
+        if (output_.room() == 0) return;
+        queue_output(static_cast<std::uint8_t>(c));
+    }
 }
 
 void Line::set_speed(std::uint32_t bits_per_second) {
@@ -340,17 +361,23 @@ void Line::on_readable() {
     if (telnet_) {
         std::string data, replies;
         codec_.decode(buffer, count, data, replies);
-        for (char c : data)
-            input_.push(static_cast<std::uint8_t>(c));
+        take_caller_bytes(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
         if (!replies.empty() && output_.empty()) stall_since_ms_ = real_now_ms();
         for (char c : replies)
             output_.push(static_cast<std::uint8_t>(c));
-        if (!data.empty()) changed_ = true;
     } else {
-        for (std::size_t i = 0; i < count; ++i)
-            input_.push(buffer[i]);
-        changed_ = true;
+        take_caller_bytes(buffer, count);
     }
+}
+
+void Line::take_caller_bytes(const std::uint8_t* bytes, std::size_t count) {
+    if (count == 0) return;
+    std::string keys;
+    caller_input_.decode(bytes, count, keys);
+    if (caller_input_.holding()) escape_since_ms_ = real_now_ms();
+    for (char c : keys)
+        input_.push(static_cast<std::uint8_t>(c));
+    if (!keys.empty()) changed_ = true;
 }
 
 void Line::on_writable() {
@@ -385,6 +412,18 @@ std::int64_t Line::check(std::int64_t now_real_ms) {
             return -1;
         }
         wait = left;
+    }
+    if (caller_input_.holding()) {
+        const std::int64_t left = escape_since_ms_ + CallerInput::LONE_ESCAPE_MS - now_real_ms;
+        if (left <= 0) {
+            std::string keys;
+            caller_input_.give_up(keys);
+            for (char c : keys)
+                input_.push(static_cast<std::uint8_t>(c));
+            changed_ = true;
+        } else if (wait < 0 || left < wait) {
+            wait = left;
+        }
     }
     if (has_modem_lines_) {
         if (now_real_ms - last_modem_sample_ms_ >= MODEM_SAMPLE_MS) {

@@ -8,13 +8,16 @@
 // Everything but activate() and the exit calls runs under the hardware lock.
 
 #include <atomic>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <utility>
 
 #include "platform/lines/byte_queue.h"
+#include "platform/lines/caller_input.h"
 #include "platform/lines/line_spec.h"
 #include "platform/lines/telnet.h"
+#include "platform/terminal_profile.h"
 
 class Line {
   public:
@@ -25,8 +28,11 @@ class Line {
 
     const LineSpec& spec() const { return spec_; }
 
+    // The profile of a line whose setting names none (the control file's default).
+    void set_default_profile(std::optional<TerminalProfile> profile) { default_profile_ = profile; }
     // Opens the stream the first time a program uses the port; a listen line waits here for its
-    // caller. Called without the hardware lock; later calls return at once.
+    // caller, and a line of profile auto finds out its caller's terminal. Called without the
+    // hardware lock; later calls return at once.
     void activate();
     bool active() const;
     // Why the line could not be opened, if it could not.
@@ -36,13 +42,15 @@ class Line {
     bool carrier();
     bool has_input() const { return !input_.empty(); }
     bool take_input(std::uint8_t& byte);
-    bool output_room() const { return output_.room() >= (telnet_ ? 2u : 1u); }
+    bool output_room() const { return output_.room() >= output_room_needed(); }
     void put_output(std::uint8_t byte);
     bool output_drained() const { return output_.empty(); }
     void purge_input() { input_.clear(); }
     void purge_output() { output_.clear(); }
     void set_speed(std::uint32_t bits_per_second);
     std::uint32_t speed() const { return speed_; }
+    // The terminal profile the caller's bytes are turned into (decided when the line opened).
+    TerminalProfile profile() const { return encoder_.profile(); }
 
     // The device thread's side. A descriptor of -1 means nothing to watch that way now.
     int watch_read_fd() const;
@@ -66,8 +74,14 @@ class Line {
     void open_tty();
     void open_listen();
     void start_telnet();
+    // The start-up detection of the caller's terminal (line_detect.cpp).
+    void detect_profile();
+    void write_pending_output();
     long read_some(std::uint8_t* buffer, std::size_t size);
     long write_some(const std::uint8_t* buffer, std::size_t size);
+    std::size_t output_room_needed() const;
+    void queue_output(std::uint8_t byte);
+    void take_caller_bytes(const std::uint8_t* bytes, std::size_t count);
 
     LineSpec spec_;
     enum class State : std::uint8_t { idle, activating, active };
@@ -91,4 +105,8 @@ class Line {
     ByteQueue output_{4096};
     bool telnet_ = false;
     TelnetCodec codec_;
+    std::optional<TerminalProfile> default_profile_;
+    ProfileEncoder encoder_;
+    CallerInput caller_input_;
+    std::int64_t escape_since_ms_ = 0;  // real clock: the held start of an escape sequence
 };

@@ -4,10 +4,12 @@
 // FOSSIL, and stays open for the whole run: closing a port never hangs up its line.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/lines/line_spec.h"
+#include "platform/terminal_profile.h"
 
 class Line;
 
@@ -35,6 +37,13 @@ Line* line_open_port(int port);
 bool line_uses_stdio_terminal(int port);
 // Whether `port`'s line is standard input/output at all (terminal, pipe or socket).
 bool line_uses_stdio(int port);
+
+// The terminal profile of lines whose setting names none (the door's control file); nullopt
+// gives each kind its own default (auto on a listen line, cp437 elsewhere).
+void lines_set_default_profile(std::optional<TerminalProfile> profile);
+// The profile `port`'s line speaks: decided once the line is open, else the one it will start
+// with (auto when it will find out).
+TerminalProfile line_profile(int port);
 
 // The opened lines, for the device thread (call under the hardware lock).
 const std::vector<Line*>& lines_active();

@@ -162,6 +162,7 @@ TEST_F(FossilLines, ListenLineTakesOneTelnetConnection) {
     spec.host = "127.0.0.1";
     spec.tcp_port = tcp_port;
     spec.telnet = true;
+    spec.profile = TerminalProfile::cp437;  // no terminal detection before the caller's bytes
     lines_configure(4, spec);
 
     int client = -1;

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/console/cp437.h"
+#include "platform/cp437.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "platform/events.h"

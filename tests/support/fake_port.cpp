@@ -69,3 +69,9 @@ std::string port_line_setting(std::uint16_t port_number) {
 std::string port_line_failure(std::uint16_t port_number) {
     return line_failure(port_number);
 }
+void port_set_terminal_default(std::optional<TerminalProfile> profile) {
+    fake_port.terminal_default = profile;
+}
+TerminalProfile port_terminal_profile(std::uint16_t) {
+    return fake_port.terminal_default.value_or(TerminalProfile::cp437);
+}
