@@ -201,6 +201,35 @@ TEST_F(FossilLines, ListenLineTakesOneTelnetConnection) {
     EXPECT_TRUE(wait_for([] { return !(fossil(0x03, 3).al() & 0x80); }));
 }
 
+TEST_F(FossilLines, TheProfileTurnsTheBytesAtTheLinesEndAndTheKeysAtItsStart) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    fds.push_back(pair[0]);
+    fds.push_back(pair[1]);
+    LineSpec spec;
+    spec.kind = LineKind::fd;
+    spec.fd = pair[0];
+    spec.telnet = true;
+    spec.profile = TerminalProfile::utf8;
+    lines_configure(1, spec);
+    ASSERT_EQ(fossil(0x04).ax, 0x1954);
+    EXPECT_EQ(read_some(pair[1], 6), "\xff\xfb\x01\xff\xfb\x03");
+    for (char c : std::string("\x0c\xc9\xff"))
+        fossil(0x01, 0, static_cast<std::uint8_t>(c));
+    fossil(0x08);
+    EXPECT_EQ(read_some(pair[1], 12), "\x1b[H\x1b[2J\u2554\u00a0");
+    // DEL, CR LF and an arrow split over two writes; then a lone escape, a key of its own.
+    write_all(pair[1], "5\x7f\r\n\x1b[");
+    write_all(pair[1], "A\x1b");
+    std::string keys;
+    ASSERT_TRUE(wait_for([&] {
+        while (fossil(0x03).ah() & 0x01)
+            keys.push_back(static_cast<char>(fossil(0x02).al()));
+        return keys.size() >= 7;
+    }));
+    EXPECT_EQ(keys, "5\x08\r\x1b[A\x1b");
+}
+
 TEST_F(FossilLines, MalformedSettingIsReportedAndLeavesNothingAttached) {
     setenv("TAMBLE_COM2", "fd:seven", 1);
     lines_reset();
