@@ -27,7 +27,8 @@ constexpr std::size_t MAX_MUSIC = 1024;
 constexpr std::string_view ASCII_HIGH_HALF =
     "CueaaaaceeeiiiAA"
     "EaAooouuyOUcLYPf"
-    "aiounNao?--?" "?!<>"
+    "aiounNao?--?"
+    "?!<>"
     ".:#|++++++|+++++"
     "++++-++++++++=++"
     "+++++++++++#####"
@@ -69,8 +70,8 @@ std::optional<TerminalProfile> terminal_profile_from_word(std::string_view word)
         if (entry.word.size() != word.size()) continue;
         bool same = true;
         for (std::size_t i = 0; i < word.size() && same; ++i) {
-            const char c = word[i] >= 'A' && word[i] <= 'Z' ? static_cast<char>(word[i] + 32)
-                                                            : word[i];
+            const char c =
+                word[i] >= 'A' && word[i] <= 'Z' ? static_cast<char>(word[i] + 32) : word[i];
             same = c == entry.word[i];
         }
         if (same) return entry.profile;

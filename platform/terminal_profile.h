@@ -31,8 +31,7 @@ class ProfileEncoder {
     // The most bytes one byte of the programs' can become (the form feed).
     static constexpr std::size_t MAX_EXPANSION = 7;
 
-    explicit ProfileEncoder(TerminalProfile profile = TerminalProfile::cp437)
-        : profile_(profile) {}
+    explicit ProfileEncoder(TerminalProfile profile = TerminalProfile::cp437) : profile_(profile) {}
     void set_profile(TerminalProfile profile);
     TerminalProfile profile() const { return profile_; }
     // Whether bytes pass unchanged (cp437, and auto until it is decided).

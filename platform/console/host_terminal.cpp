@@ -28,10 +28,10 @@
 #include <vector>
 
 #include "platform/ascii.h"
-#include "platform/cp437.h"
 #include "platform/console/keyboard.h"
-#include "platform/console/title_line.h"
 #include "platform/console/screen.h"
+#include "platform/console/title_line.h"
+#include "platform/cp437.h"
 #include "platform/events.h"
 #include "platform/process.h"
 #include "platform/speaker.h"
@@ -450,9 +450,10 @@ int shown_rows(int rows) {
 
 void paint_title(int rows, int shown) {
     const std::string title =
-        shown < rows ? title_from_row(&screen.cells[static_cast<std::size_t>(shown * SCREEN_COLUMNS)],
-                                      SCREEN_COLUMNS)
-                     : std::string();
+        shown < rows
+            ? title_from_row(&screen.cells[static_cast<std::size_t>(shown * SCREEN_COLUMNS)],
+                             SCREEN_COLUMNS)
+            : std::string();
     if (title == host.painted_title) return;
     host.painted_title = title;
     flush_output();
@@ -478,8 +479,7 @@ void show_size_notice(int rows) {
     const std::string notice = "Tamble needs a terminal of at least " +
                                std::to_string(SCREEN_COLUMNS) + "x" + std::to_string(rows) +
                                "; this one is " + std::to_string(COLS) + "x" +
-                               std::to_string(LINES) +
-                               ". Please enlarge it, or press Q to leave.";
+                               std::to_string(LINES) + ". Please enlarge it, or press Q to leave.";
     wattrset(stdscr, A_NORMAL);
     werase(stdscr);
     draw_wrapped(notice, LINES, COLS);
@@ -524,7 +524,6 @@ void paint(bool force) {
     flush_output();
     paint_title(rows, shown);
 }
-
 
 std::uint8_t extended_scan_code(wint_t key) {
     switch (key) {
@@ -611,8 +610,8 @@ bool read_key(TerminalKey& key) {
 // The keys that leave at the size notice: nothing else can be seen or answered there.
 bool is_leave_key(const TerminalKey& key) {
     constexpr wint_t CTRL_C = 3;
-    return !key.function &&
-           (key.value == CTRL_C || key.value == PC_ESCAPE || key.value == L'q' || key.value == L'Q');
+    return !key.function && (key.value == CTRL_C || key.value == PC_ESCAPE || key.value == L'q' ||
+                             key.value == L'Q');
 }
 
 bool is_ascii_letter(const TerminalKey& key) {

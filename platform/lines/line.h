@@ -8,8 +8,8 @@
 // Everything but activate() and the exit calls runs under the hardware lock.
 
 #include <atomic>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 

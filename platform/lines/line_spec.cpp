@@ -100,8 +100,9 @@ std::optional<LineSpec> parse_line_spec(std::string_view text, std::string& erro
         spec.telnet = true;
         return spec;
     }
-    error = "expected stdio, fd:N, fd:N,telnet, tty:PATH, listen:[HOST:]PORT or none, with a "
-            "terminal word ,cp437 ,vt ,utf8 ,ascii or ,auto if wanted";
+    error =
+        "expected stdio, fd:N, fd:N,telnet, tty:PATH, listen:[HOST:]PORT or none, with a "
+        "terminal word ,cp437 ,vt ,utf8 ,ascii or ,auto if wanted";
     return std::nullopt;
 }
 

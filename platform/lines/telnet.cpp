@@ -68,7 +68,8 @@ void TelnetCodec::on_option(std::uint8_t verb, std::uint8_t option, std::string&
                 replies += static_cast<char>(telnet::TTYPE_SEND);
                 replies += static_cast<char>(telnet::IAC);
                 replies += static_cast<char>(telnet::SE);
-            } else if (option == telnet::OPT_TTYPE && ttype_state_ != TerminalTypeState::not_asked) {
+            } else if (option == telnet::OPT_TTYPE &&
+                       ttype_state_ != TerminalTypeState::not_asked) {
                 // already agreed: never acknowledged twice
             } else if (option != telnet::OPT_BINARY) {
                 say(replies, telnet::DONT, option);

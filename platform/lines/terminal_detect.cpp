@@ -14,9 +14,9 @@ constexpr std::size_t MAX_REPORT = 16;  // ESC [ 9999 ; 9999 R and then some
 
 // Terminal names of the VT family: they take the form feed as a plain line feed.
 constexpr std::array<std::string_view, 20> VT_NAMES = {
-    "xterm", "vt1",    "vt2",   "vt3",     "vt4",      "vt5",   "linux",
-    "screen", "tmux",  "rxvt",  "putty",   "konsole",  "gnome", "alacritty",
-    "kitty",  "foot",  "wezterm", "iterm", "mintty", "st-"};
+    "xterm",  "vt1",  "vt2",     "vt3",   "vt4",     "vt5",   "linux",
+    "screen", "tmux", "rxvt",    "putty", "konsole", "gnome", "alacritty",
+    "kitty",  "foot", "wezterm", "iterm", "mintty",  "st-"};
 
 std::string lower(std::string_view text) {
     std::string out(text);

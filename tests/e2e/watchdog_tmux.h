@@ -59,16 +59,20 @@ inline bool have_tmux() {
 class Pane {
   public:
     Pane() : server_("tamble-watchdog-" + std::to_string(getpid())) {}
-    ~Pane() { run(tmux("kill-server") + " 2>/dev/null"); }
+    ~Pane() { kill(); }
+    void kill() { run(tmux("kill-server") + " 2>/dev/null"); }
 
-    void start(const std::string& directory, const std::string& command) {
-        run(tmux("new-session -d -s door -x 80 -y 25 " +
+    void start(const std::string& directory, const std::string& command, int rows = 25,
+               int columns = 80) {
+        run(tmux("new-session -d -s door -x " + std::to_string(columns) + " -y " +
+                 std::to_string(rows) + " " +
                  shell_quote("cd " + shell_quote(directory) + " && " + command +
                              "; echo EXIT=$?; sleep 600")));
     }
     void keys(const std::string& tmux_keys) { run(tmux("send-keys -t door " + tmux_keys)); }
     void type(const std::string& text) { run(tmux("send-keys -t door -l " + shell_quote(text))); }
     std::string text() { return run(tmux("capture-pane -p -t door")); }
+    std::string title() { return run(tmux("display -p -t door '#{pane_title}'")); }
     // One row with its colours as tmux keeps them (SGR sequences).
     std::string row_with_colours(int row) {
         const std::string r = std::to_string(row - 1);

@@ -21,24 +21,32 @@ TEST(CallerInput, TodaysKeysBecomeTheDoorsKeys) {
         std::string_view in;
         std::string_view out;
     } cases[] = {
-        {"25\x7f" "0\r", "25\x08" "0\r"},    // DEL edits like backspace
-        {"25\x08" "0\r", "25\x08" "0\r"},    // backspace as it was
-        {"y\r\n25\r\n", "y\r25\r"},          // CR LF: one Enter
-        {"y\r\x00" "25\r\x00"sv, "y\r25\r"},  // CR NUL: one Enter
-        {"25\n", "25\r"},                    // a LF alone is Enter
-        {"\r\r", "\r\r"},                    // two Enters stay two
+        {"25\x7f"
+         "0\r",
+         "25\x08"
+         "0\r"},  // DEL edits like backspace
+        {"25\x08"
+         "0\r",
+         "25\x08"
+         "0\r"},                     // backspace as it was
+        {"y\r\n25\r\n", "y\r25\r"},  // CR LF: one Enter
+        {"y\r\x00"
+         "25\r\x00"sv,
+         "y\r25\r"},       // CR NUL: one Enter
+        {"25\n", "25\r"},  // a LF alone is Enter
+        {"\r\r", "\r\r"},  // two Enters stay two
         {"\x1b[A\x1b[B\x1b[C\x1b[D", "\x1b[A\x1b[B\x1b[C\x1b[D"},
-        {"\x1bOA\x1bOB", "\x1b[A\x1b[B"},    // application cursor keys
-        {"\x1b[1;5A", "\x1b[A"},             // with a modifier
+        {"\x1bOA\x1bOB", "\x1b[A\x1b[B"},           // application cursor keys
+        {"\x1b[1;5A", "\x1b[A"},                    // with a modifier
         {"\x1bOP\x1b[15~\x1b[H\x1b[F\x1b[2~", ""},  // F1, F5, Home, End, Insert: nothing
-        {"\x1b[[A", ""},                     // a console's F1
-        {"\x1b[24;80R", ""},                 // a late cursor-position report
-        {"\x1bx", "\x1bx"},                  // ESC and a letter, as the door's rule wants
+        {"\x1b[[A", ""},                            // a console's F1
+        {"\x1b[24;80R", ""},                        // a late cursor-position report
+        {"\x1bx", "\x1bx"},                         // ESC and a letter, as the door's rule wants
         {"\x1b\x1b[A", "\x1b\x1b[A"},
-        {"\x1b", "\x1b"},                    // a lone ESC, once nothing more comes
+        {"\x1b", "\x1b"},  // a lone ESC, once nothing more comes
         {"\x1bO", "\x1bO"},
-        {"\x1b[12", ""},                     // a sequence that never ended
-        {"\x1b[1\xe9", "\xe9"},              // broken off by typing
+        {"\x1b[12", ""},         // a sequence that never ended
+        {"\x1b[1\xe9", "\xe9"},  // broken off by typing
     };
     for (const auto& c : cases) {
         EXPECT_EQ(normalised(c.in), c.out) << testing::PrintToString(c.in);
@@ -46,7 +54,9 @@ TEST(CallerInput, TodaysKeysBecomeTheDoorsKeys) {
 }
 
 TEST(CallerInput, SplitAtAnyByteComesOutTheSame) {
-    const std::string typed{"1\x7f" "2\r\n\x1b[A\x1bOB\x1b[15~x\r\x00y\x1b[1;2D"sv};
+    const std::string typed{
+        "1\x7f"
+        "2\r\n\x1b[A\x1bOB\x1b[15~x\r\x00y\x1b[1;2D"sv};
     const std::string whole = normalised(typed);
     for (std::size_t cut = 0; cut <= typed.size(); ++cut) {
         CallerInput input;

@@ -22,9 +22,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
+#include "platform/cp437.h"
 #include "platform/events.h"
 #include "platform/process.h"
 

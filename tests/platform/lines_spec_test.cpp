@@ -54,8 +54,7 @@ TEST(LinesSpec, TerminalWordsNameTheProfileInAnyOrderWithTelnet) {
         {"fd:3,auto,telnet", LineKind::fd, true, TerminalProfile::detect, "fd:3,telnet,auto"},
         {"tty:/dev/ttyS0,ascii", LineKind::tty, false, TerminalProfile::ascii,
          "tty:/dev/ttyS0,ascii"},
-        {"listen:2323,cp437", LineKind::listen, true, TerminalProfile::cp437,
-         "listen:2323,cp437"},
+        {"listen:2323,cp437", LineKind::listen, true, TerminalProfile::cp437, "listen:2323,cp437"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -79,11 +78,27 @@ TEST(LinesSpec, TerminalWordsNameTheProfileInAnyOrderWithTelnet) {
 }
 
 TEST(LinesSpec, MalformedSettingsGiveAReason) {
-    for (const char* text :
-         {"", "STDIO", "fd:", "fd:x", "fd:-1", "fd:3,", "fd:3,telnet,telnet",
-          "tty:", "tty:x,telnet", "listen:", "listen:0", "listen:65536", "listen::23",
-          "listen:host:", "com1", "none,telnet", "fd:99999999999", "listen:23x",
-          "stdio,utf8,vt", "stdio,UTF-8", "listen:23,telnet"}) {
+    for (const char* text : {"",
+                             "STDIO",
+                             "fd:",
+                             "fd:x",
+                             "fd:-1",
+                             "fd:3,",
+                             "fd:3,telnet,telnet",
+                             "tty:",
+                             "tty:x,telnet",
+                             "listen:",
+                             "listen:0",
+                             "listen:65536",
+                             "listen::23",
+                             "listen:host:",
+                             "com1",
+                             "none,telnet",
+                             "fd:99999999999",
+                             "listen:23x",
+                             "stdio,utf8,vt",
+                             "stdio,UTF-8",
+                             "listen:23,telnet"}) {
         std::string error;
         EXPECT_FALSE(parse_line_spec(text, error)) << text;
         EXPECT_FALSE(error.empty()) << text;

@@ -57,11 +57,12 @@ class ScriptedClient {
             for (int column = 0; column < 80; ++column) {
                 VTermScreenCell cell{};
                 vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-                const bool invisible = cell.chars[0] == 0 || cell.chars[0] == ' ' ||
-                                       (VTERM_COLOR_IS_INDEXED(&cell.fg) &&
-                                        VTERM_COLOR_IS_INDEXED(&cell.bg) &&
-                                        cell.fg.indexed.idx == cell.bg.indexed.idx);
-                if (!invisible) seen += static_cast<char>(cell.chars[0] < 128 ? cell.chars[0] : '?');
+                const bool invisible =
+                    cell.chars[0] == 0 || cell.chars[0] == ' ' ||
+                    (VTERM_COLOR_IS_INDEXED(&cell.fg) && VTERM_COLOR_IS_INDEXED(&cell.bg) &&
+                     cell.fg.indexed.idx == cell.bg.indexed.idx);
+                if (!invisible)
+                    seen += static_cast<char>(cell.chars[0] < 128 ? cell.chars[0] : '?');
             }
         }
         return seen;
@@ -95,19 +96,30 @@ class ScriptedClient {
             const auto b = static_cast<std::uint8_t>(bytes[i]);
             switch (state_) {
                 case 0:
-                    if (b == telnet::IAC) state_ = 1; else data.push_back(bytes[i]);
+                    if (b == telnet::IAC)
+                        state_ = 1;
+                    else
+                        data.push_back(bytes[i]);
                     break;
                 case 1:
-                    if (b == telnet::SB) { subneg_.clear(); state_ = 3; }
-                    else if (b >= telnet::WILL) { verb_ = b; state_ = 2; }
-                    else state_ = 0;
+                    if (b == telnet::SB) {
+                        subneg_.clear();
+                        state_ = 3;
+                    } else if (b >= telnet::WILL) {
+                        verb_ = b;
+                        state_ = 2;
+                    } else
+                        state_ = 0;
                     break;
                 case 2:
                     answer_telnet(verb_, b);
                     state_ = 0;
                     break;
                 case 3:
-                    if (b == telnet::IAC) state_ = 4; else subneg_.push_back(bytes[i]);
+                    if (b == telnet::IAC)
+                        state_ = 4;
+                    else
+                        subneg_.push_back(bytes[i]);
                     break;
                 case 4:
                     if (b == telnet::SE) answer_subnegotiation();
@@ -125,8 +137,9 @@ class ScriptedClient {
             char buffer[512];
             const ssize_t n = read(fd_, buffer, sizeof buffer);
             if (n <= 0) return;
-            const std::string data = kind_.telnet ? strip_telnet(buffer, static_cast<std::size_t>(n))
-                                                  : std::string(buffer, static_cast<std::size_t>(n));
+            const std::string data = kind_.telnet
+                                         ? strip_telnet(buffer, static_cast<std::size_t>(n))
+                                         : std::string(buffer, static_cast<std::size_t>(n));
             vterm_input_write(vt_, data.data(), data.size());
             char reply[256];
             const std::size_t length = vterm_output_read(vt_, reply, sizeof reply);
@@ -209,9 +222,9 @@ TEST_F(TerminalDetect, AClientThatAnswersNothingGetsCp437AfterTheWaitAndSeesNoth
 
 TEST_F(TerminalDetect, ATelnetClientThatNamesItsTerminal) {
     // An xterm behind a host's converter: bytes per column, a VT by name.
-    EXPECT_EQ(open_with({.utf8 = false, .answers_probe = true, .telnet = true,
-                         .terminal_type = "XTERM"}),
-              TerminalProfile::vt);
+    EXPECT_EQ(
+        open_with({.utf8 = false, .answers_probe = true, .telnet = true, .terminal_type = "XTERM"}),
+        TerminalProfile::vt);
 }
 
 TEST_F(TerminalDetect, ATelnetClientThatNamesItsTerminalButIgnoresTheProbe) {
@@ -219,7 +232,9 @@ TEST_F(TerminalDetect, ATelnetClientThatNamesItsTerminalButIgnoresTheProbe) {
 }
 
 TEST_F(TerminalDetect, ATelnetUtf8TerminalByItsProbe) {
-    EXPECT_EQ(open_with({.utf8 = true, .answers_probe = true, .telnet = true,
+    EXPECT_EQ(open_with({.utf8 = true,
+                         .answers_probe = true,
+                         .telnet = true,
                          .terminal_type = "xterm-256color"}),
               TerminalProfile::utf8);
 }

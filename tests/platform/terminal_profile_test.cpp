@@ -42,7 +42,10 @@ TEST(TerminalProfile, EachProfileTurnsTheDoorsBytesIntoItsOwn) {
         {TerminalProfile::ascii, "\xc9\xcd\xbb\xba\xb3\xc4\xda\xdb\xb0", "+=+||-+#."},
         {TerminalProfile::ascii, "\x82\x9a\xf8\x03\x1a\x0c", "eUo*>\x1b[H\x1b[2J"},
         // Music has no meaning on a VT terminal (ESC [ M deletes a line there): dropped.
-        {TerminalProfile::utf8, "a\x1b[MFT120L8CDE\x0e" "b", "ab"},
+        {TerminalProfile::utf8,
+         "a\x1b[MFT120L8CDE\x0e"
+         "b",
+         "ab"},
         {TerminalProfile::vt, "\x1b[MCDE\x0e\x1b[K", "\x1b[K"},
         // A sequence broken off by a PC character: the character is text again.
         {TerminalProfile::utf8, "\x1b[1\xdb", "\x1b[1\u2588"},
