@@ -1,6 +1,7 @@
 #include "door/door_start.h"
 
 #include "door/ansi.h"
+#include "door/call_notices.h"
 #include "door/control_file.h"
 #include "door/door_info.h"
 #include "door/door_log.h"
@@ -175,6 +176,8 @@ void door_start(std::string_view control_file_name) {
     door_info.user_last_name = door_field(pc_upper(door_info.user_last_name), USER_NAME_LENGTH);
     if (door_info.node == 0) door_info.node = 1;
     door_out_open();
+    // The caller is here from now on (a listen line has waited for them in the port's opening).
+    call_notices_reset();
     log_session_start();
 }
 

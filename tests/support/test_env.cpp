@@ -3,6 +3,7 @@
 #include "door/door_info.h"
 #include "door/session_end.h"
 #include "door/terminal.h"
+#include "platform/clock.h"
 #include "tests/support/fake_port.h"
 
 void DoorTest::SetUp() {
@@ -10,6 +11,13 @@ void DoorTest::SetUp() {
     fake_port_reset();
     door_info_reset();
     session_end_reset();
+    // The time limit holds with or without the status line: a test's caller starts now and has
+    // the time it needs.
+    door_info.time_left = 240;
+    const ClockTime now = clock_time();
+    door_info.start_hour = now.hour;
+    door_info.start_minute = now.minute;
+    door_info.start_second = now.second;
     terminal_reset();
     local_caller();
 }
