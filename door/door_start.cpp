@@ -75,6 +75,11 @@ bool help_requested() {
 // The "?" help at start-up: on the local screen only, then the end of the run.
 [[noreturn]] void show_start_help() {
     open_console_for_sysop();
+    // Without a terminal the sysop still gets the keys, as plain text on standard output.
+    if (!console_attached()) {
+        write_standard_output(hotkey_help_text());
+        end_program(0);
+    }
     // The port is not open: the help's lines for the caller stay on the local screen.
     door_info.local_mode = true;
     // Nobody can press the help's key on a console without a terminal.
@@ -101,7 +106,7 @@ void open_caller_port() {
     }
     // Without a line the door cannot serve the caller at all: the BBS learns it from the exit
     // code, the sysop why from standard error and the log.
-    const std::string failure = port_ready() ? std::string() : line_failure(door_info.com_port);
+    const std::string failure = line_failure(door_info.com_port);
     if (!failure.empty())
         startup_failure(EXIT_NO_LINE, "cannot open the caller's line: " + failure);
 }

@@ -145,7 +145,8 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
         "TAMBLE_CLOCK_RATE=" + std::to_string(options.clock_rate),
         "TAMBLE_CLOCK_START=" + options.clock_start,
         "TAMBLE_CONSOLE=" + (options.console ? console_path : std::string("off")),
-        std::string("TAMBLE_COM1=") + (options.caller ? "fd:3" : "none") +
+        std::string("TAMBLE_COM1=") +
+            (options.caller ? "fd:3" : (options.line.empty() ? "none" : options.line)) +
             (options.telnet ? ",telnet" : ""),
         "PATH=/usr/bin:/bin",
         std::string("TERM=") + (options.console ? "xterm" : "dumb"),
@@ -162,6 +163,11 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
         dup2(null_fd, 0);
         dup2(null_fd, 1);
         dup2(null_fd, 2);
+        if (!options.stderr_path.empty()) {
+            const int err_fd =
+                open(options.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err_fd >= 0) dup2(err_fd, 2);
+        }
         if (options.caller) dup2(pair[1], 3);  // dup2 clears close-on-exec on the copy
         if (options.unprivileged && geteuid() == 0) {
             if (setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(126);

@@ -55,6 +55,8 @@ struct DoorOptions {
     rlim_t file_size_limit = 0;  // 0: none
     bool unprivileged = false;   // run as nobody when the tests run as root
     bool console = false;        // the sysop's console on a terminal (a pty) of its own
+    std::string line;            // TAMBLE_COM1 when there is no caller pair ("none" if empty)
+    std::string stderr_path;     // where the door's standard error goes (/dev/null if empty)
 };
 
 class DoorProcess {
