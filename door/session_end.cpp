@@ -2,6 +2,7 @@
 
 #include "door/door_info.h"
 #include "door/door_log.h"
+#include "door/drop_files.h"
 #include "platform/lines/lines.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
@@ -19,8 +20,8 @@ bool is_logon(BbsKind kind) {
 
 std::string drop_file_text() {
     const auto kind = static_cast<std::size_t>(door_info.bbs_kind);
-    if (is_logon(door_info.bbs_kind)) return std::string(BBS_KIND_NAMES[kind]) + " logon";
-    std::string name(DROP_FILE_NAMES[kind]);
+    if (is_logon(door_info.bbs_kind)) return std::string(BBS_KINDS[kind].name) + " logon";
+    std::string name(BBS_KINDS[kind].drop_file);
     const std::size_t x = name.find('x');
     if (x != std::string::npos) name.replace(x, 1, pc_decimal(door_info.node));
     const std::string dir =

@@ -33,16 +33,9 @@ void show_bet_prompt() {
     door_goto(1, MESSAGE_ROW);
     door_fore(pc_colour::LIGHT_CYAN);
     door_back(pc_colour::BLUE);
-    door_write("Place your bet amount, [ ]ll, [ ]alf, or [");
-    door_fore(pc_colour::WHITE);
-    door_goto(25, MESSAGE_ROW);
-    door_write("A");
-    door_goto(32, MESSAGE_ROW);
-    door_write("H");
-    door_goto(43, MESSAGE_ROW);
-    door_write("C");
-    door_fore(pc_colour::LIGHT_CYAN);
-    door_write("]hange Card: ");
+    constexpr std::string_view PROMPT = "Place your bet amount, [ ]ll, [ ]alf, or [";
+    door_write(PROMPT);
+    write_prompt_keys(PROMPT, "AHC", "]hange Card: ");
 }
 
 char read_guess_key() {
@@ -50,18 +43,9 @@ char read_guess_key() {
     door_back(pc_colour::BLUE);
     door_fore(pc_colour::LIGHT_CYAN);
     door_goto(1, MESSAGE_ROW);
-    door_writeln("[ ]igher, [ ]ower, [ ]et Change, or [");
-    door_fore(pc_colour::WHITE);
-    door_goto(2, MESSAGE_ROW);
-    door_write("H");
-    door_goto(12, MESSAGE_ROW);
-    door_write("L");
-    door_goto(21, MESSAGE_ROW);
-    door_write("B");
-    door_goto(38, MESSAGE_ROW);
-    door_write("Q");
-    door_fore(pc_colour::LIGHT_CYAN);
-    door_write("]uit: ");
+    constexpr std::string_view PROMPT = "[ ]igher, [ ]ower, [ ]et Change, or [";
+    door_writeln(PROMPT);
+    write_prompt_keys(PROMPT, "HLBQ", "]uit: ");
     const char key = pc_upcase(door_read_key());
     door_back(pc_colour::BLACK);
     return key;

@@ -35,16 +35,9 @@ char read_bonus_key() {
     door_back(pc_colour::BLUE);
     door_fore(pc_colour::LIGHT_CYAN);
     door_goto(1, MESSAGE_ROW);
-    door_write("[ ]igher, [ ]ower, or [");
-    door_fore(pc_colour::WHITE);
-    door_goto(2, MESSAGE_ROW);
-    door_write("H");
-    door_goto(12, MESSAGE_ROW);
-    door_write("L");
-    door_goto(24, MESSAGE_ROW);
-    door_write("C");
-    door_fore(pc_colour::LIGHT_CYAN);
-    door_write("]hange Card: ");
+    constexpr std::string_view PROMPT = "[ ]igher, [ ]ower, or [";
+    door_write(PROMPT);
+    write_prompt_keys(PROMPT, "HLC", "]hange Card: ");
     const char key = pc_upcase(door_read_key());
     door_back(pc_colour::BLACK);
     return key;
@@ -145,12 +138,7 @@ void bonus_change_card() {
         door_back(pc_colour::BLACK);
         return;
     }
-    session.change_column = BONUS_CHANGE_COLUMN;
-    session.replacement_card = random_card();
-    draw_card(session.change_column, session.card_row, session.replacement_card);
-    draw_card(session.card_column, session.card_row, session.replacement_card);
-    session.current_card = session.replacement_card;
-    session.card_change_used = true;
+    replace_current_card(BONUS_CHANGE_COLUMN, CardPlaces::ClearFirst);
 }
 
 void draw_bonus_panel() {

@@ -120,10 +120,15 @@ void change_card() {
         clock_pause(2500);
         return;
     }
-    session.change_column = GAME_CHANGE_COLUMN;
+    replace_current_card(GAME_CHANGE_COLUMN, CardPlaces::PaintOver);
+}
+
+void replace_current_card(int change_column, CardPlaces places) {
+    session.change_column = static_cast<std::int16_t>(change_column);
     session.replacement_card = random_card();
-    paint_card(session.change_column, session.card_row, session.replacement_card);
-    paint_card(session.card_column, session.card_row, session.replacement_card);
+    const auto show = places == CardPlaces::ClearFirst ? draw_card : paint_card;
+    show(session.change_column, session.card_row, session.replacement_card);
+    show(session.card_column, session.card_row, session.replacement_card);
     session.current_card = session.replacement_card;
     session.card_change_used = true;
 }

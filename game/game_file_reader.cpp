@@ -6,9 +6,15 @@
 
 namespace {
 
-constexpr char CR = 13, LF = 10, EOF_MARK = 26;
 // Only this many characters of a number's run take part in its conversion.
 constexpr std::size_t NUMBER_RUN_LENGTH = 32;
+
+std::size_t first_above_blank(std::string_view line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (pc_code(line[i]) > 32) return i;
+    }
+    return std::string_view::npos;
+}
 
 }  // namespace
 
@@ -32,33 +38,24 @@ std::uint16_t low_16_unsigned(std::int32_t value) {
     return static_cast<std::uint16_t>(static_cast<std::uint32_t>(value));
 }
 
-GameFileReader::GameFileReader(std::string_view contents) : data_(contents) {
-    const std::size_t mark = data_.find(EOF_MARK);
-    if (mark != std::string_view::npos) data_ = data_.substr(0, mark);
-}
-
-void GameFileReader::skip_line() {
-    while (pos_ < data_.size()) {
-        const char c = data_[pos_++];
-        if (c == LF) return;
-        if (c == CR) {
-            if (pos_ < data_.size() && data_[pos_] == LF) ++pos_;
-            return;
-        }
-    }
-}
+GameFileReader::GameFileReader(std::string_view contents) : lines_(contents) {}
 
 std::int32_t GameFileReader::read_number() {
-    while (pos_ < data_.size() && pc_code(data_[pos_]) <= 32)
-        ++pos_;
-    const std::size_t start = pos_;
-    while (pos_ < data_.size() && pc_code(data_[pos_]) > 32)
-        ++pos_;
-    const std::string_view run = data_.substr(start, pos_ - start).substr(0, NUMBER_RUN_LENGTH);
-    skip_line();
-    if (run.empty()) return 0;  // the end of the data
+    // A number skips every character of code 32 or less, line ends and empty lines included; the
+    // rest of the line it stands on is skipped with it.
+    std::string line;
+    std::size_t start = std::string::npos;
+    while (start == std::string::npos && !lines_.at_end()) {
+        line = lines_.read_line(std::string::npos);
+        start = first_above_blank(line);
+    }
+    if (start == std::string::npos) return 0;  // the end of the data
+    std::size_t end = start;
+    while (end < line.size() && pc_code(line[end]) > 32)
+        ++end;
+    const std::string_view run = std::string_view(line).substr(start, end - start);
     std::int32_t value = 0;
-    if (!convert_number(run, value)) {
+    if (!convert_number(run.substr(0, NUMBER_RUN_LENGTH), value)) {
         if (error_ == 0) error_ = dos_error::INVALID_NUMERIC_FORMAT;
         return 0;
     }
@@ -66,11 +63,5 @@ std::int32_t GameFileReader::read_number() {
 }
 
 std::string GameFileReader::read_text(std::size_t max_length) {
-    std::string text;
-    while (pos_ < data_.size() && data_[pos_] != CR && data_[pos_] != LF) {
-        if (text.size() < max_length) text += data_[pos_];
-        ++pos_;
-    }
-    skip_line();
-    return text;
+    return lines_.read_line(max_length);
 }

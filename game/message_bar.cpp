@@ -37,6 +37,20 @@ void write_message(int colour, std::string_view text, std::int64_t pause_ms) {
     door_back(pc_colour::BLACK);
 }
 
+void write_prompt_keys(std::string_view prompt, std::string_view letters,
+                       std::string_view closing) {
+    door_fore(pc_colour::WHITE);
+    std::size_t bracket = prompt.find('[');
+    for (char letter : letters) {
+        if (bracket == std::string_view::npos) break;
+        door_goto(static_cast<int>(bracket) + 2, MESSAGE_ROW);
+        door_write(std::string(1, letter));
+        bracket = prompt.find('[', bracket + 1);
+    }
+    door_fore(pc_colour::LIGHT_CYAN);
+    door_write(closing);
+}
+
 void press_any_key() {
     door_writeln("");
     door_fore(pc_colour::WHITE);

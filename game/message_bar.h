@@ -11,6 +11,9 @@ inline constexpr int MESSAGE_ROW = 18;
 void clear_message_line();
 // A message on the blue bar (cleared just before), in one colour, held for `pause_ms`.
 void write_message(int colour, std::string_view text, std::int64_t pause_ms);
+// The keys of a prompt just written on the bar: each letter in white in the gap the prompt's
+// text leaves after each "[", then the closing text in light cyan.
+void write_prompt_keys(std::string_view prompt, std::string_view letters, std::string_view closing);
 void press_any_key();
 // An amount with its thousands grouped by commas ("-1,234,567").
 std::string format_amount(std::int32_t amount);

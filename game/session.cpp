@@ -124,18 +124,9 @@ void main_menu() {
         door_goto(1, MESSAGE_ROW);
         door_back(pc_colour::BLUE);
         door_fore(pc_colour::LIGHT_CYAN);
-        door_writeln("[ ]lay Game, [ ]cores, [ ]nstructions, or [");
-        door_fore(pc_colour::WHITE);
-        door_goto(2, MESSAGE_ROW);
-        door_write("P");
-        door_goto(15, MESSAGE_ROW);
-        door_write("S");
-        door_goto(25, MESSAGE_ROW);
-        door_write("I");
-        door_goto(44, MESSAGE_ROW);
-        door_write("Q");
-        door_fore(pc_colour::LIGHT_CYAN);
-        door_write("]uit: ");
+        constexpr std::string_view PROMPT = "[ ]lay Game, [ ]cores, [ ]nstructions, or [";
+        door_writeln(PROMPT);
+        write_prompt_keys(PROMPT, "PSIQ", "]uit: ");
         const char key = pc_upcase(door_read_key());
         door_back(pc_colour::BLACK);
         switch (key) {

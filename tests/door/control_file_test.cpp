@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "door/door_info.h"
+#include "door/door_reset.h"
+#include "door/drop_files.h"
 #include "door/exit_codes.h"
 #include "platform/clock.h"
 #include "platform/console/screen.h"
@@ -41,10 +43,9 @@ class ControlFileTest : public PlatformTest {
   protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        door_info_reset();
+        door_reset_all();
         door_info.node = 1;
         set_params({});
-        other_keyword_hook = nullptr;
     }
     void TearDown() override {
         other_keyword_hook = nullptr;
@@ -101,6 +102,26 @@ TEST(NumberRule, FieldsKeepTheLowBits) {
     EXPECT_EQ(number_i16("40000"), 40000 - 65536);
     EXPECT_EQ(number_i16("-5"), -5);
     EXPECT_EQ(number_u16("99999999999999999999999"), 65535);  // 10^23 - 1, modulo 2^16
+}
+
+TEST(NumberRule, UnwrappedValueSaturates) {
+    struct Case {
+        const char* text;
+        std::optional<std::uint32_t> value;
+    };
+    const Case cases[] = {
+        {"40000", 40000},
+        {"4294967295", 4294967295u},
+        {"4294967296", 4294967295u},
+        {"$1FFFFFFFF", 4294967295u},
+        {"99999999999999999999999", 4294967295u},
+        {"-5", std::nullopt},
+        {"-0", 0},
+        {"12 ", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(number_unwrapped(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(LineWords, SplitAtBlanksOnly) {
@@ -213,7 +234,7 @@ TEST_F(ControlFileTest, LinesAndSwitches) {
          {},
          [](const DoorInfo& d) {
              EXPECT_EQ(d.bbs_kind, BbsKind::Rbbs);
-             EXPECT_EQ(BBS_KIND_NAMES[static_cast<int>(d.bbs_kind)], "RBBS 16+");
+             EXPECT_EQ(BBS_KINDS[static_cast<int>(d.bbs_kind)].name, "RBBS 16+");
          }},
         {"LOCAL and SYSOP are no error",
          "BBSTYPE LOCAL\r\nBBSTYPE SYSOP\r\n",

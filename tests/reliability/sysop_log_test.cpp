@@ -177,10 +177,11 @@ TEST_F(SysopLog, EveryStartUpFailureSaysWhatAndWhyAndEndsWithItsCode) {
             std::filesystem::remove(dir_.file("TAMBLE.CTL"));
             std::filesystem::create_directory(dir_.file("TAMBLE.CTL"));
         }
+        std::filesystem::remove(err_path);
         DoorOptions options;
         options.caller = false;
         options.line = c.line;
-        options.stderr_path = err_path;
+        options.error_file = err_path;
         DoorProcess door(dir_, options);
         EXPECT_EQ(door.wait_exit(), c.code);
         std::ifstream err_in(err_path);

@@ -1,16 +1,14 @@
 #include "tests/support/test_env.h"
 
 #include "door/door_info.h"
-#include "door/session_end.h"
-#include "door/terminal.h"
+#include "door/door_reset.h"
 #include "platform/clock.h"
 #include "tests/support/fake_port.h"
 
 void DoorTest::SetUp() {
     PlatformTest::SetUp();
     fake_port_reset();
-    door_info_reset();
-    session_end_reset();
+    door_reset_all();
     // The time limit holds with or without the status line: a test's caller starts now and has
     // the time it needs.
     door_info.time_left = 240;
@@ -18,7 +16,6 @@ void DoorTest::SetUp() {
     door_info.start_hour = now.hour;
     door_info.start_minute = now.minute;
     door_info.start_second = now.second;
-    terminal_reset();
     local_caller();
 }
 
