@@ -1,7 +1,7 @@
 // The sysop's log shared by every node: lines appended at once by many processes arrive whole,
 // none lost or mixed; a log that cannot be written is said once and nothing else happens.
 
-#include "platform/log_file.h"
+#include "platform/dos/log_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
