@@ -56,6 +56,10 @@ void make_player_name();
 void main_menu();
 void show_instructions();
 [[noreturn]] void end_session();
+// What end_session would have saved, for a session that ends without it (the exit chain calls
+// it for every such end): the bankroll into the top ten and the plays into the player file,
+// silently, once; nothing when end_session has saved them or the session never started.
+void record_unfinished_session();
 void clear_message_line();
 void press_any_key();
 // A message on the blue bar (cleared just before), in one colour, held for `pause_ms`.

@@ -76,7 +76,8 @@ bool DoorDirectory::exists(const std::string& name) const {
 std::vector<std::string> DoorDirectory::entries() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(path_))
-        names.push_back(entry.path().filename().string());
+        if (entry.path().filename() != "TAMBLE.LCK")
+            names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
