@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -11,6 +13,7 @@
 #include "game/game_files.h"
 #include "platform/console/screen.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/record_lock.h"
 #include "platform/speaker.h"
 #include "tests/game/game_fixture.h"
 
@@ -246,6 +249,62 @@ TEST_F(GameFilesTest, TopTenAndWinnersWriteTheirLinesInOrder) {
     save_winners();
     EXPECT_EQ(read_file("TAMBLE.WIN"),
               "Ann Lee\r\n1000500000\r\n12-31-2026x\r\n" + repeat("No One\r\n0\r\n N/A\r\n", 9));
+}
+
+// Regression: each session rewrote the whole file from the copy it had read at start-up, so of
+// two overlapping sessions only the one that ended last was kept.
+TEST_F(GameFilesTest, TwoOverlappingSessionsKeepBothRecords) {
+    create_player_file();
+    create_top_ten_file();
+    load_players();
+    load_top_ten();
+    // Bob, on another node, started from the same files and has ended first.
+    const GameSession alice = session;
+    session.player_name = "Bob Two";
+    session.plays_today = 1;
+    session.bankroll = 500;
+    save_top_ten();
+    save_players();
+    session = alice;
+    session.player_name = "Alice One";
+    session.plays_today = 2;
+    session.bankroll = 490;
+    save_top_ten();
+    save_players();
+    EXPECT_EQ(read_file("TOP10.DAT"),
+              "Bob Two\r\n500\r\nAlice One\r\n490\r\n" + repeat("No One\r\n0\r\n", 8));
+    EXPECT_EQ(read_file("TAMBLE.USR"), player_lines("Bob Two", 6, 7, 1) +
+                                           player_lines("Alice One", 6, 7, 2) +
+                                           repeat(EMPTY_PLAYER, 298));
+    // The lists in memory hold the merged files, for the screens.
+    EXPECT_EQ(session.top_ten[1].name, "Bob Two");
+    EXPECT_EQ(session.players[1].name, "Bob Two");
+}
+
+// Two nodes starting in a new month: the second finds the month already reset under the lock and
+// resets nothing more, so the first one's record stays.
+TEST_F(GameFilesTest, TheMonthlyResetHappensOnceWhenAnotherNodeMadeItFirst) {
+    write_file("TAMBLE.TIM", "2\r\n");
+    write_file("TOP10.DAT", "Old Rich\r\n9000\r\n");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t first_node = fork();
+    if (first_node == 0) {
+        RecordLock lock;
+        if (record_lock_take("TAMBLE.LCK", 0, lock) != 0 || write(ready[1], "x", 1) != 1) _exit(1);
+        usleep(200'000);  // this node looks at the month meanwhile, and then waits for the lock
+        dos_replace_file("TOP10.DAT", "Fast Node\r\n600\r\n");
+        dos_replace_file("TAMBLE.TIM", "3\r\n");
+        _exit(0);
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    check_month();
+    waitpid(first_node, nullptr, 0);
+    EXPECT_EQ(read_file("TOP10.DAT"), "Fast Node\r\n600\r\n");
+    EXPECT_EQ(read_file("TAMBLE.TIM"), "3\r\n");
 }
 
 struct FailureCase {
