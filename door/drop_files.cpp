@@ -2,9 +2,12 @@
 
 #include <vector>
 
-#include "door/control_file.h"
 #include "door/door_info.h"
+#include "door/door_log.h"
+#include "door/exit_codes.h"
 #include "door/logons.h"
+#include "door/number_rule.h"
+#include "door/setup_error.h"
 #include "platform/console/screen.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/text_file.h"
@@ -43,16 +46,38 @@ void set_user_name(const SplitName& name) {
     door_info.user_last_name = door_field(name.last, USER_NAME_LENGTH);
 }
 
-// Opens drop_path + name; a file that cannot be read ends the run with the reader's message.
+// Opens drop_path + name; a file that cannot be read ends the run with the reader's message on
+// the local screen, and where it was looked for and why on standard error and in the log.
 std::string load_drop_file(std::string_view name, std::string_view failure) {
     std::string contents;
-    if (dos_read_file(door_info.drop_path + std::string(name), contents) != dos_error::NONE) {
-        setup_fatal(failure);
+    const std::string path = door_info.drop_path + std::string(name);
+    if (dos_read_file(path, contents) != dos_error::NONE) {
+        const std::string cause = dos_last_error_text();
+        setup_error(failure);
+        startup_failure(EXIT_DROP_FILE_MISSING,
+                        "cannot read the drop file " + dos_absolute_path(path) + ": " + cause);
     }
     return contents;
 }
 
 }  // namespace
+
+const std::array<BbsKindEntry, BBS_KIND_COUNT> BBS_KINDS = {{
+    {"Maint", "n/a", maint_logon},
+    {"Local", "n/a", local_logon},
+    {"Sysop", "n/a", sysop_logon},
+    {"QBBS", "DORINFOx.DEF", read_dorinfo},
+    {"PCBoard 12", "PCBOARD.SYS", read_pcboard12},
+    {"WWIV", "CHAIN.TXT", read_chain_txt},
+    {"n/a", "", nullptr},
+    {"RBBS 16+", "DORINFOx.DEF", read_dorinfo},
+    {"Phoenix", "INFO.BBS", read_info_bbs},
+    {"Wildcat", "CALLINFO.BBS", read_callinfo_bbs},
+    {"PCBoard 14", "PCBOARD.SYS", read_pcboard14},
+    {"DOORSYS", "DOOR.SYS", read_door_sys},
+    {"Spitfire", "SFDOORS.DAT", read_sfdoors_dat},
+    {"2am-bbs", "JUMPER.DAT", read_jumper_dat},
+}};
 
 std::string dorinfo_file_name(std::uint8_t node) {
     return "DORINFO" + pc_decimal(node) + ".DEF";
@@ -253,45 +278,9 @@ void load_caller_info() {
     // The port stays as the control file set it: COMPORT and FORCECOM serve the kinds whose
     // drop file names none.
     d.baud_rate = 0;
-    switch (d.bbs_kind) {
-        case BbsKind::Maint:
-            maint_logon();
-            break;
-        case BbsKind::Local:
-            local_logon();
-            break;
-        case BbsKind::Sysop:
-            sysop_logon();
-            break;
-        case BbsKind::QuickBbs:
-        case BbsKind::Rbbs:
-            read_dorinfo();
-            break;
-        case BbsKind::PcBoard12:
-            read_pcboard12();
-            break;
-        case BbsKind::Wwiv:
-            read_chain_txt();
-            break;
-        case BbsKind::Phoenix:
-            read_info_bbs();
-            break;
-        case BbsKind::Wildcat:
-            read_callinfo_bbs();
-            break;
-        case BbsKind::PcBoard14:
-            read_pcboard14();
-            break;
-        case BbsKind::DoorSys:
-            read_door_sys();
-            break;
-        case BbsKind::Spitfire:
-            read_sfdoors_dat();
-            break;
-        case BbsKind::TwoAm:
-            read_jumper_dat();
-            break;
-    }
+    const auto kind = static_cast<std::size_t>(d.bbs_kind);
+    if (kind < BBS_KINDS.size() && BBS_KINDS[kind].load_caller != nullptr)
+        BBS_KINDS[kind].load_caller();
     d.user_first_name = pc_upper(d.user_first_name);
     d.user_last_name = pc_upper(d.user_last_name);
     if (d.node == 0) d.node = 1;

@@ -3,13 +3,26 @@
 // runs a local logon instead. Each reader is a thin file step around a parser of the file's
 // contents; the parsers write door_info and never fail (damaged contents give defaults).
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "door/door_info.h"
+
 void load_caller_info();
 
-// The nine readers: open the drop file in drop_path, or end the run through setup_fatal.
+// What each BBS kind is, indexed by its BbsKind value: its name and drop-file name in the
+// system-information listing (the "x" of DORINFOx.DEF stands for the node), and the reader or
+// logon that loads the caller (none for the unassigned kind 6).
+struct BbsKindEntry {
+    std::string_view name;
+    std::string_view drop_file;
+    void (*load_caller)();
+};
+extern const std::array<BbsKindEntry, BBS_KIND_COUNT> BBS_KINDS;
+
+// The nine readers: open the drop file in drop_path, or end the run (door/exit_codes.h).
 void read_dorinfo();
 void read_pcboard12();
 void read_pcboard14();

@@ -8,6 +8,7 @@
 #include "platform/dos/dos_files.h"
 #include "platform/dos/io_error.h"
 #include "platform/dos/record_lock.h"
+#include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
 #include "platform/speaker.h"
@@ -144,9 +145,9 @@ StoredMonth read_month() {
 }
 
 void show_reset_notice() {
-    door_fore(15);
+    door_fore(pc_colour::WHITE);
     door_write(std::string(1, pc_char(254)));
-    door_fore(9);
+    door_fore(pc_colour::LIGHT_BLUE);
     door_write(" Resetting game for new month. . .");
     clock_pause(1000);
 }
@@ -157,7 +158,7 @@ void load_settings() {
     if (!file_exists(SETTINGS_FILE)) {
         door_clear_screen();
         error_beep();
-        door_fore(12);
+        door_fore(pc_colour::LIGHT_RED);
         door_writeln("TAMBLE.CFG missing!  Inform Sysop!");
         clock_pause(2000);
         end_program(0);

@@ -7,12 +7,12 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
 
 #include "platform/dos/dos_files.h"
+#include "platform/error_stream.h"
 
 namespace {
 
@@ -113,14 +113,13 @@ int record_lock_take(std::string_view name, std::int64_t timeout_ms, RecordLock&
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
         const int err = errno;
-        std::fprintf(stderr, "tamble: %s: cannot open the lock file: %s\n", path.c_str(),
-                     std::strerror(err));
+        error_stream_line("tamble: " + path + ": cannot open the lock file: " + std::strerror(err));
         return dos_error_from_errno(err);
     }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        std::fprintf(stderr, "tamble: %s: the lock file is not a regular file\n", path.c_str());
+        error_stream_line("tamble: " + path + ": the lock file is not a regular file");
         return dos_error::ACCESS_DENIED;
     }
     int result = lock_once(fd, false);
@@ -128,13 +127,12 @@ int record_lock_take(std::string_view name, std::int64_t timeout_ms, RecordLock&
     if (result != 0) {
         close(fd);
         if (result == EAGAIN) {
-            std::fprintf(stderr,
-                         "tamble: %s: another node has held the game files' lock for %lld ms; "
-                         "giving up\n",
-                         path.c_str(), static_cast<long long>(timeout_ms));
+            error_stream_line("tamble: " + path +
+                              ": another node has held the game files' lock for " +
+                              std::to_string(timeout_ms) + " ms; giving up");
             return dos_error::LOCK_VIOLATION;
         }
-        std::fprintf(stderr, "tamble: %s: cannot lock: %s\n", path.c_str(), std::strerror(result));
+        error_stream_line("tamble: " + path + ": cannot lock: " + std::strerror(result));
         return dos_error_from_errno(result);
     }
     lock.fd = fd;

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "door/control_file.h"
+#include "door/command_line.h"
 #include "door/door_info.h"
+#include "door/exit_codes.h"
 #include "door/system_info.h"
 #include "platform/clock.h"
 #include "platform/console/screen.h"
@@ -224,7 +225,12 @@ TEST_F(DropFileTest, MissingFileEndsTheRunWithItsMessage) {
         fresh();
         door_info.node = c.node;
         const std::int64_t before = clock_now_ms();
-        EXPECT_EQ(load(c.kind, fixture_dir("pcb12") + "nowhere/"), 0);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(load(c.kind, fixture_dir("pcb12") + "nowhere/"), EXIT_DROP_FILE_MISSING);
+        const std::string said = testing::internal::GetCapturedStderr();
+        // Where it looked and why, for the sysop; the design's message on the local screen.
+        EXPECT_NE(said.find("nowhere/"), std::string::npos) << said;
+        EXPECT_NE(said.find(": No such file or directory"), std::string::npos) << said;
         EXPECT_TRUE(screen_shows(std::string("ERROR: ") + c.message));
         EXPECT_GE(clock_now_ms() - before, 2000);
     }

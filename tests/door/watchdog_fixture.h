@@ -5,8 +5,11 @@
 #include <string>
 
 #include "door/door_info.h"
+#include "door/key_wait.h"
+#include "door/status_line.h"
+#include "door/sysop_keys.h"
+#include "door/sysop_tools.h"
 #include "door/terminal.h"
-#include "door/watchdog.h"
 #include "platform/clock.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"

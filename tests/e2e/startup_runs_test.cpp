@@ -141,7 +141,8 @@ class TmuxTerminal {
 TEST_F(StartupRun, MissingControlFileIsReportedAndEndsNonZero) {
     const Result result = run_without_terminal("/L");
     EXPECT_NE(result.code, 0);
-    EXPECT_EQ(result.err, "ERROR: Configuration file, TAMBLE.CTL, is missing!\n");
+    EXPECT_EQ(result.err, "tamble: cannot read the control file " + (dir_ / "TAMBLE.CTL").string() +
+                              ": No such file or directory\n");
     EXPECT_EQ(result.out, "");  // nothing of the local screen goes to a non-terminal
 }
 
@@ -154,11 +155,12 @@ TEST_F(StartupRun, HelpRequestEndsWithoutTheDropFile) {
     }
 }
 
-TEST_F(StartupRun, MissingDropFileEndsWithZero) {
+TEST_F(StartupRun, MissingDropFileEndsNonZeroSayingWhereItLooked) {
     write("TAMBLE.CTL", "BBSTYPE DOORSYS\r\n");
     const Result result = run_without_terminal("/N1");
-    EXPECT_EQ(result.code, 0);
-    EXPECT_EQ(result.err, "ERROR: Cannot load DOOR.SYS\n");
+    EXPECT_EQ(result.code, 9);
+    EXPECT_EQ(result.err, "tamble: cannot read the drop file " + (dir_ / "DOOR.SYS").string() +
+                              ": No such file or directory\n");
 }
 
 TEST_F(StartupRun, MissingControlFileAtATerminal) {

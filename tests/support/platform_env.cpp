@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
+#include "platform/log_file.h"
 
 void PlatformTest::SetUp() {
     char templ[] = "/tmp/tamble-test-XXXXXX";
@@ -16,6 +17,7 @@ void PlatformTest::SetUp() {
     old_dir_ = std::filesystem::current_path().string();
     std::filesystem::current_path(dir);
     process_reset();
+    log_file_reset();
     process_set_test_mode(true);
     clock_set_manual(2026, 3, 7, 12, 0, 0);
     screen_reset();

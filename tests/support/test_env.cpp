@@ -1,6 +1,7 @@
 #include "tests/support/test_env.h"
 
 #include "door/door_info.h"
+#include "door/session_end.h"
 #include "door/terminal.h"
 #include "tests/support/fake_port.h"
 
@@ -8,6 +9,7 @@ void DoorTest::SetUp() {
     PlatformTest::SetUp();
     fake_port_reset();
     door_info_reset();
+    session_end_reset();
     terminal_reset();
     local_caller();
 }
