@@ -192,7 +192,8 @@ TEST(ManyNodes, CallersWhoQuitHangUpOrAreKilledAtRandomMomentsAreAllRecordedByTh
     for (int i = 0; i < node_count(); ++i) {
         Node node = node_named(i);
         node.fate = i % 4 == 0 ? Fate::killed : i % 4 == 1 ? Fate::hangs_up : Fate::quits;
-        node.prompts_before_fate = std::uniform_int_distribution<int>(0, 30)(random);
+        // The second node hangs up at its first menu, whatever the cards: at least one hang-up.
+        node.prompts_before_fate = i == 1 ? 1 : std::uniform_int_distribution<int>(0, 30)(random);
         node.plan.games = std::uniform_int_distribution<int>(0, 2)(random);
         node.plan.bet = std::uniform_int_distribution<int>(1, 25)(random);
         nodes.push_back(std::move(node));
