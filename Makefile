@@ -6,7 +6,7 @@ BUILD_RELEASE ?= build/release
 PLAY_DIR ?= play
 PREFIX ?= /usr/local/lib/tamble
 
-.PHONY: all play test deps release install clean format bench fuzz art-preview
+.PHONY: all play test deps release install deb clean format bench fuzz art-preview
 
 all: release
 
@@ -29,6 +29,11 @@ test: deps test-tsan
 
 install: release
 	cmake --install $(BUILD_RELEASE) --prefix $(PREFIX)
+
+# The Debian package in $(BUILD_DEB), built with Debian's hardening flags and checked by lintian.
+BUILD_DEB ?= build/deb
+deb: deps
+	DEB_BUILD_MAINT_OPTIONS=hardening=+all sh tools/build-deb.sh $(BUILD_DEB) $(JOBS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

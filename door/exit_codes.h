@@ -15,5 +15,8 @@ inline constexpr int EXIT_DROP_FILE_MISSING = 9;
 // No line to the caller could be opened (busy listen port, missing device, closed descriptor,
 // malformed TAMBLE_COMn setting).
 inline constexpr int EXIT_NO_LINE = 10;
+// The drop file marks the call remote but gives no COM port (nor, for a file that names none,
+// COMPORT).
+inline constexpr int EXIT_NO_CALLER_PORT = 11;
 // An unknown command-line switch.
 inline constexpr int EXIT_USAGE = 64;

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/console/cp437.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
@@ -48,10 +49,10 @@ constexpr auto SIZE_WATCH_INTERVAL = std::chrono::milliseconds(250);
 // Bounds one poll, so a flood of line noise cannot keep the program from running.
 constexpr int MAX_KEYS_PER_POLL = 4096;
 
-constexpr std::uint8_t PC_BACKSPACE = 8;
-constexpr std::uint8_t PC_ENTER = 13;
-constexpr std::uint8_t PC_ESCAPE = 27;
-constexpr wint_t ASCII_DELETE = 127;
+constexpr std::uint8_t PC_BACKSPACE = ascii::BS;
+constexpr std::uint8_t PC_ENTER = ascii::CR;
+constexpr std::uint8_t PC_ESCAPE = ascii::ESC;
+constexpr wint_t ASCII_DELETE = ascii::DEL;
 
 // PC colour number (black, blue, green, cyan, red, magenta, brown, light grey) to the ANSI
 // colour number of the same hue (black, red, green, yellow, blue, magenta, cyan, white).

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "door/door_info.h"
+#include "door/door_reset.h"
 #include "door/drop_files.h"
 #include "door/exit_codes.h"
 #include "platform/clock.h"
@@ -42,10 +43,9 @@ class ControlFileTest : public PlatformTest {
   protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        door_info_reset();
+        door_reset_all();
         door_info.node = 1;
         set_params({});
-        other_keyword_hook = nullptr;
     }
     void TearDown() override {
         other_keyword_hook = nullptr;
@@ -102,6 +102,26 @@ TEST(NumberRule, FieldsKeepTheLowBits) {
     EXPECT_EQ(number_i16("40000"), 40000 - 65536);
     EXPECT_EQ(number_i16("-5"), -5);
     EXPECT_EQ(number_u16("99999999999999999999999"), 65535);  // 10^23 - 1, modulo 2^16
+}
+
+TEST(NumberRule, UnwrappedValueSaturates) {
+    struct Case {
+        const char* text;
+        std::optional<std::uint32_t> value;
+    };
+    const Case cases[] = {
+        {"40000", 40000},
+        {"4294967295", 4294967295u},
+        {"4294967296", 4294967295u},
+        {"$1FFFFFFFF", 4294967295u},
+        {"99999999999999999999999", 4294967295u},
+        {"-5", std::nullopt},
+        {"-0", 0},
+        {"12 ", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(number_unwrapped(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(LineWords, SplitAtBlanksOnly) {

@@ -15,11 +15,6 @@
 
 using namespace std::chrono_literals;
 
-// Where the door program was built, from TAMBLE_BUILD_DIR.
-std::string tamble_binary();
-// The source tree, from TAMBLE_SOURCE_DIR: its data/ holds the shipped screen files.
-std::string source_dir();
-
 // A fresh directory with the shipped screen files, the settings and a control file for local
 // logons, removed by the destructor.
 class DoorDirectory {
@@ -56,6 +51,7 @@ struct DoorOptions {
     rlim_t file_size_limit = 0;  // 0: none
     bool unprivileged = false;   // run as nobody when the tests run as root
     bool console = false;        // the sysop's console on a terminal (a pty) of its own
+    std::string error_file;      // a file for the door's standard error ("": discarded)
 };
 
 class DoorProcess {
