@@ -31,6 +31,8 @@
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "platform/events.h"
+#include "platform/process.h"
+#include "platform/speaker.h"
 
 // The wide-character API of ncursesw. Included last: its macros (erase, clear, move, ...)
 // would otherwise reach the standard headers.
@@ -653,6 +655,8 @@ bool host_open(const std::string& device) {
     host.requested_rows = 0;
     forget_painted();
     arm_emergency_restore();
+    process_add_restorer(host_emergency_restore);
+    speaker_set_bell(host_bell);
     painted_size = packed_size(static_cast<unsigned>(LINES), static_cast<unsigned>(COLS));
     if (host.own_files) start_size_watch(host.output_fd);
     return true;
