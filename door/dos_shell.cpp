@@ -1,10 +1,20 @@
 #include "door/door_info.h"
 #include "door/terminal.h"
 #include "door/watchdog.h"
+#include "platform/console/console.h"
+#include "platform/console/screen.h"
 #include "platform/process.h"
 #include "serial/port.h"
 
 void door_shell() {
+    // A shell is the sysop's alone: without a terminal of the sysop's it would have nowhere to
+    // run but the caller's line. Said on the local screen only; the caller sees nothing.
+    int terminal_in = -1, terminal_out = -1;
+    if (!console_sysop_terminal(terminal_in, terminal_out)) {
+        screen_writeln("");
+        screen_writeln("No DOS shell: the sysop's console has no terminal of its own.");
+        return;
+    }
     door_writeln("");
     door_writeln("Sysop dropping to Dos, please stand-by....");
     save_screen();
