@@ -99,8 +99,15 @@ std::map<int, std::string> descriptors_of(pid_t pid) {
     return named;
 }
 
-// Every line setting that names the terminal on the door's standard input/output.
-class CallersTerminal : public ::testing::TestWithParam<const char*> {};
+// Every line setting that names the terminal on the door's standard input/output, with the
+// console left to find its terminal (auto), declared the sysop's, or named by the caller's own
+// device path.
+struct CallersTerminalCase {
+    const char* com1;
+    const char* console;
+};
+
+class CallersTerminal : public ::testing::TestWithParam<CallersTerminalCase> {};
 
 TEST_P(CallersTerminal, NoAltKeyOfTheCallerActsAndNoShellStarts) {
     DoorDirectory dir;
@@ -108,9 +115,10 @@ TEST_P(CallersTerminal, NoAltKeyOfTheCallerActsAndNoShellStarts) {
     const std::string shell = marking_shell(dir);
     DoorOptions options;
     options.caller_on_stdio_pty = true;
-    options.com1 = GetParam();
-    options.console_setting = "auto";
+    options.com1 = GetParam().com1;
+    options.console_setting = GetParam().console;
     options.env = {"COMSPEC=" + shell, "SHELL=" + shell};
+    options.stderr_path = dir.file("stderr.txt");
     DoorProcess door(dir, options);
     ASSERT_TRUE(door.wait_for("Instructions? (y/N): ")) << door.output();
     door.type("n");
@@ -127,17 +135,28 @@ TEST_P(CallersTerminal, NoAltKeyOfTheCallerActsAndNoShellStarts) {
                              "Hot-Key Help", "Com Port:"})
         EXPECT_EQ(door.output().find(text), std::string::npos) << text;
     EXPECT_FALSE(dir.exists("SHELL-RAN"));
+    if (std::string(GetParam().console) == "{pty}") {
+        EXPECT_NE(dir.read("stderr.txt")
+                      .find("TAMBLE_CONSOLE=" + door.caller_pty() + " is the caller's terminal"),
+                  std::string::npos)
+            << dir.read("stderr.txt");
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(LineSettings, CallersTerminal,
-                         ::testing::Values("stdio", "fd:0", "fd:1", "fd:3", "tty:/dev/tty",
-                                           "tty:{pty}", "tty:/proc/self/fd/0"),
-                         [](const auto& row) {
-                             std::string name;
-                             for (const char c : std::string(row.param))
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    LineSettings, CallersTerminal,
+    ::testing::Values(CallersTerminalCase{"stdio", "auto"}, CallersTerminalCase{"fd:0", "auto"},
+                      CallersTerminalCase{"fd:1", "auto"}, CallersTerminalCase{"fd:3", "auto"},
+                      CallersTerminalCase{"tty:/dev/tty", "auto"},
+                      CallersTerminalCase{"tty:{pty}", "auto"},
+                      CallersTerminalCase{"tty:/proc/self/fd/0", "auto"},
+                      CallersTerminalCase{"fd:0", "sysop"}, CallersTerminalCase{"stdio", "{pty}"}),
+    [](const auto& row) {
+        std::string name;
+        for (const char c : std::string(row.param.com1) + "_" + row.param.console)
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
 
 TEST(SysopsShell, RunsOnTheSysopsTerminalAloneAndTheCallerGetsNothingFromIt) {
     DoorDirectory dir;

@@ -167,10 +167,12 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
     std::vector<std::string> env = {
         "TAMBLE_CLOCK_RATE=" + std::to_string(options.clock_rate),
         "TAMBLE_CLOCK_START=" + options.clock_start,
-        "TAMBLE_CONSOLE=" + (!options.console_setting.empty()
-                                 ? replaced(options.console_setting, "{console}", console_path)
-                             : options.console ? console_path
-                                               : std::string("off")),
+        "TAMBLE_CONSOLE=" +
+            (!options.console_setting.empty()
+                 ? replaced(replaced(options.console_setting, "{console}", console_path), "{pty}",
+                            caller_pty_path_)
+             : options.console ? console_path
+                               : std::string("off")),
         "TAMBLE_COM1=" + (!options.com1.empty() ? replaced(options.com1, "{pty}", caller_pty_path_)
                           : options.caller ? std::string("fd:3") + (options.telnet ? ",telnet" : "")
                                            : std::string("none")),

@@ -63,7 +63,8 @@ struct DoorOptions {
     bool controlling_pty = true;
     // TAMBLE_COM1 in place of fd:3; "{pty}" stands for the caller's pty device.
     std::string com1;
-    // TAMBLE_CONSOLE in place of off (or the console's pty, for `console`).
+    // TAMBLE_CONSOLE in place of off (or the console's pty, for `console`); "{console}" and "{pty}"
+    // stand for the console's and the caller's pty devices.
     std::string console_setting;
     bool stdin_closed = false;  // the door starts with descriptor 0 closed
     std::string stderr_path;    // where the door's standard error goes ("": /dev/null, or the pty)
