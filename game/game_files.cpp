@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/io_error.h"
+#include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
 #include "platform/speaker.h"
@@ -42,9 +43,9 @@ void check_parse(int error) {
 }
 
 void show_reset_notice() {
-    door_fore(15);
+    door_fore(pc_colour::WHITE);
     door_write(std::string(1, pc_char(254)));
-    door_fore(9);
+    door_fore(pc_colour::LIGHT_BLUE);
     door_write(" Resetting game for new month. . .");
     clock_pause(1000);
 }
@@ -55,7 +56,7 @@ void load_settings() {
     if (!file_exists(SETTINGS_FILE)) {
         door_clear_screen();
         error_beep();
-        door_fore(12);
+        door_fore(pc_colour::LIGHT_RED);
         door_writeln("TAMBLE.CFG missing!  Inform Sysop!");
         clock_pause(2000);
         end_program(0);

@@ -3,13 +3,14 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/ascii.h"
 #include "platform/console/host_terminal.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
+#include "platform/error_stream.h"
 #include "platform/events.h"
 
 namespace {
@@ -56,10 +57,9 @@ bool console_open(const std::vector<StreamIdentity>& caller_streams) {
     if (!setting.empty() && setting.front() == '/') {
         device = std::string(setting);
         if (may_be_any_of(identity_of_path(device), caller_streams)) {
-            std::fprintf(stderr,
-                         "tamble: TAMBLE_CONSOLE=%s is the caller's terminal (or cannot be told "
-                         "apart from it); the console stays off it.\n",
-                         device.c_str());
+            error_stream_line("tamble: TAMBLE_CONSOLE=" + device +
+                              " is the caller's terminal (or cannot be told apart from it); the "
+                              "console stays off it");
             return false;
         }
     } else {
@@ -125,8 +125,8 @@ std::string console_read_line(std::size_t max_length) {
             keyboard_read_key();
             continue;
         }
-        if (key == 13) break;
-        if (key == 8) {
+        if (key == ascii::CR) break;
+        if (key == ascii::BS) {
             if (!line.empty()) {
                 line.pop_back();
                 screen_write("\x08 \x08");

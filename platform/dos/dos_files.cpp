@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <random>
 #include <vector>
 
 namespace {
+
+int last_read_errno = 0;
 
 bool same_without_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -97,13 +100,31 @@ int dos_error_from_errno(int err) {
     }
 }
 
+std::string dos_absolute_path(std::string_view name) {
+    const std::string path = dos_resolve(name);
+    if (path.starts_with('/')) return path;
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) == nullptr) return path;
+    const std::string dir(cwd);
+    if (path == ".") return dir;
+    return dir == "/" ? "/" + path : dir + "/" + path;
+}
+
+std::string dos_last_error_text() {
+    return std::strerror(last_read_errno);
+}
+
 int dos_read_file(std::string_view name, std::string& contents) {
     contents.clear();
     const int fd = open(dos_resolve(name).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return dos_error_from_errno(errno);
+    if (fd < 0) {
+        last_read_errno = errno;
+        return dos_error_from_errno(errno);
+    }
     struct stat st {};
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         close(fd);
+        last_read_errno = EISDIR;
         return dos_error::ACCESS_DENIED;
     }
     char buffer[65536];
@@ -111,6 +132,7 @@ int dos_read_file(std::string_view name, std::string& contents) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
+            last_read_errno = errno;
             close(fd);
             contents.clear();
             return dos_error::DISK_READ_ERROR;

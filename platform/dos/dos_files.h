@@ -26,6 +26,11 @@ bool file_exists(std::string_view name);
 // The DOS error number for a POSIX errno.
 int dos_error_from_errno(int err);
 
+// The absolute POSIX path for a DOS name, for messages to the sysop.
+std::string dos_absolute_path(std::string_view name);
+// The system's own text ("No such file or directory") for the last failure of dos_read_file.
+std::string dos_last_error_text();
+
 // Reads a whole file. Returns a DOS error number, 0 on success.
 int dos_read_file(std::string_view name, std::string& contents);
 // Replaces a file atomically: a temporary file in the same directory, written, flushed, renamed

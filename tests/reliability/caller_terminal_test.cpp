@@ -118,7 +118,7 @@ TEST_P(CallersTerminal, NoAltKeyOfTheCallerActsAndNoShellStarts) {
     options.com1 = GetParam().com1;
     options.console_setting = GetParam().console;
     options.env = {"COMSPEC=" + shell, "SHELL=" + shell};
-    options.stderr_path = dir.file("stderr.txt");
+    options.error_file = dir.file("stderr.txt");
     DoorProcess door(dir, options);
     ASSERT_TRUE(door.wait_for("Instructions? (y/N): ")) << door.output();
     door.type("n");
@@ -227,7 +227,7 @@ TEST(MissingLine, IsSaidOnStandardErrorAndEndsTheCall) {
         options.caller = false;
         options.com1 = c.com1;
         options.stdin_closed = c.stdin_closed;
-        options.stderr_path = dir.file("stderr.txt");
+        options.error_file = dir.file("stderr.txt");
         DoorProcess door(dir, options);
         EXPECT_EQ(door.wait_exit(30s), 0);
         EXPECT_NE(dir.read("stderr.txt").find(c.said), std::string::npos) << dir.read("stderr.txt");

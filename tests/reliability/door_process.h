@@ -15,11 +15,6 @@
 
 using namespace std::chrono_literals;
 
-// Where the door program was built, from TAMBLE_BUILD_DIR.
-std::string tamble_binary();
-// The source tree, from TAMBLE_SOURCE_DIR: its data/ holds the shipped screen files.
-std::string source_dir();
-
 // A fresh directory with the shipped screen files, the settings and a control file for local
 // logons, removed by the destructor.
 class DoorDirectory {
@@ -33,7 +28,7 @@ class DoorDirectory {
     void write(const std::string& name, const std::string& contents) const;
     std::string read(const std::string& name) const;
     bool exists(const std::string& name) const;
-    // Every entry of the directory, by name.
+    // Every entry of the directory, by name, but for the sysop's log, which every run appends to.
     std::vector<std::string> entries() const;
     // A remote caller: DOOR.SYS naming COM1 at 19200 bps, and TAMBLE.CTL asking for it (the
     // internal UART driver unless `fossil`).
@@ -67,7 +62,7 @@ struct DoorOptions {
     // stand for the console's and the caller's pty devices.
     std::string console_setting;
     bool stdin_closed = false;  // the door starts with descriptor 0 closed
-    std::string stderr_path;    // where the door's standard error goes ("": /dev/null, or the pty)
+    std::string error_file;     // a file for the door's standard error ("": discarded, or the pty)
 };
 
 class DoorProcess {
