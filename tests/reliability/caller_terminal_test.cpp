@@ -12,6 +12,7 @@
 #include <csignal>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -106,6 +107,10 @@ struct CallersTerminalCase {
     const char* com1;
     const char* console;
 };
+
+void PrintTo(const CallersTerminalCase& row, std::ostream* out) {
+    *out << "TAMBLE_COM1=" << row.com1 << " TAMBLE_CONSOLE=" << row.console;
+}
 
 class CallersTerminal : public ::testing::TestWithParam<CallersTerminalCase> {};
 
