@@ -18,7 +18,6 @@
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
-#include "platform/lines/lines.h"
 #include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
@@ -53,7 +52,7 @@ void open_console_for_local_drop_file() {
 // Whatever the line setting calls the caller's terminal, the console never opens on it: the
 // streams are compared by what they are, not by the setting's kind.
 void open_console_beside_remote_caller() {
-    if (console_open(lines_caller_streams(door_info.com_port))) keyboard_set_sysop_keys(true);
+    if (console_open(port_caller_streams(door_info.com_port))) keyboard_set_sysop_keys(true);
 }
 
 void clear_local_text_area() {
@@ -96,7 +95,7 @@ void open_caller_port() {
     }
     // Without a line the door cannot serve the caller at all: the BBS learns it from the exit
     // code, the sysop why from standard error and the log.
-    const std::string failure = line_failure(door_info.com_port);
+    const std::string failure = port_line_failure(door_info.com_port);
     if (failure.empty()) return;
     const std::string message = "cannot open the caller's line: " + failure;
     if (!port_ready()) startup_failure(EXIT_NO_LINE, message);
@@ -111,7 +110,7 @@ void door_program_start() {
     port_reset_defaults();
     // The screen save buffer of the help box and the shell is static (save_screen).
     // Before anything takes the terminal, so that a malformed line setting can be seen.
-    lines_init();
+    port_read_line_settings();
     ansi_reset();  // also writes the interpreter's banner
 }
 

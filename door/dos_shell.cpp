@@ -22,7 +22,7 @@ void door_shell() {
     if (!door_info.local_mode) port_close();
     // The terminal is handed over and taken back inside; a shell that cannot be started leaves
     // the door where it was.
-    run_command_interpreter();
+    run_command_interpreter(terminal_in, terminal_out);
     if (!door_info.local_mode) port_open(door_info.com_port);
     restore_screen();
 }

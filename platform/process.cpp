@@ -13,8 +13,6 @@
 #include <cstdlib>
 
 #include "platform/clock.h"
-#include "platform/console/console.h"
-#include "platform/console/host_terminal.h"
 #include "platform/error_stream.h"
 #include "platform/events.h"
 #include "platform/speaker.h"
@@ -35,6 +33,10 @@ constexpr int MAX_RESTORERS = 8;
 RestoreProc restorers[MAX_RESTORERS] = {};
 std::atomic<int> restorer_count{0};
 
+std::vector<CloseProc> closers;
+void (*handover_suspend)() = nullptr;
+void (*handover_resume)() = nullptr;
+
 void run_restorers() {
     for (int i = restorer_count.load() - 1; i >= 0; --i)
         if (restorers[i]) restorers[i]();
@@ -52,7 +54,6 @@ std::vector<int> inherited_descriptors;
 bool inherited_known = false;
 
 void give_terminals_back() {
-    host_stop_restore();
     for (int i = stop_handler_count.load() - 1; i >= 0; --i)
         if (on_stop_procs[i]) on_stop_procs[i]();
     terminals_given_back = true;
@@ -63,7 +64,6 @@ void take_terminals_again() {
     const int count = stop_handler_count.load();
     for (int i = 0; i < count; ++i)
         if (on_continue_procs[i]) on_continue_procs[i]();
-    host_continue_restore();
     event_notify();
 }
 
@@ -155,7 +155,6 @@ extern "C" void on_terminate_signal(int signal_number) {
 }
 
 extern "C" void on_crash_signal(int signal_number) {
-    host_emergency_restore();
     run_restorers();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
@@ -185,7 +184,8 @@ void install_handlers() {
 }
 
 [[noreturn]] void finish(int code) {
-    console_close();
+    for (CloseProc closer : closers)
+        closer();
     speaker_close();
     run_restorers();
     // Only now is the terminal the sysop's shell again.
@@ -292,6 +292,16 @@ void process_add_restorer(RestoreProc restorer) {
     restorer_count = n + 1;
 }
 
+void process_add_closer(CloseProc closer) {
+    if (closer && std::find(closers.begin(), closers.end(), closer) == closers.end())
+        closers.push_back(closer);
+}
+
+void process_set_terminal_handover(void (*suspend)(), void (*resume)()) {
+    handover_suspend = suspend;
+    handover_resume = resume;
+}
+
 void process_check_signals() {
     if (ending) return;
     const int signal_number = pending_signal.load();
@@ -313,14 +323,13 @@ void process_raise_for_test(int signal_number) {
     on_terminate_signal(signal_number);
 }
 
-bool run_command_interpreter() {
-    // The shell is the sysop's: on the console's own terminal, or not at all.
-    int terminal_in = -1, terminal_out = -1;
-    if (!console_sysop_terminal(terminal_in, terminal_out)) return false;
+bool run_command_interpreter(int terminal_in, int terminal_out) {
+    // The shell is the sysop's: on the sysop's own terminal, or not at all.
+    if (terminal_in < 0 || terminal_out < 0) return false;
     const char* shell = std::getenv("COMSPEC");
     if (!shell || !*shell) shell = std::getenv("SHELL");
     if (!shell || !*shell) shell = "/bin/sh";
-    console_suspend();
+    if (handover_suspend) handover_suspend();
     // As system() does: the terminal's interrupt keys belong to the child while it runs.
     struct sigaction ignore {
     }, old_int{}, old_quit{};
@@ -351,6 +360,6 @@ bool run_command_interpreter() {
     }
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
-    console_resume();
+    if (handover_resume) handover_resume();
     return started;
 }

@@ -37,17 +37,25 @@ void process_count_wait();
 void process_reset();
 
 // Restorers run after the exit chain and from crash-signal handlers, so they must use only
-// async-signal-safe calls (tcsetattr, write). The console's terminal and a raw-mode line use them.
+// async-signal-safe calls (tcsetattr, write); the latest registered runs first. The console's
+// terminal and a raw-mode line use them.
 using RestoreProc = void (*)();
 void process_add_restorer(RestoreProc restorer);
+// Closers run on every orderly way out, after the exit chain and before the restorers, in the
+// order registered: the console gives its terminal back here.
+using CloseProc = void (*)();
+void process_add_closer(CloseProc closer);
+// How the terminal is handed to the sysop's command interpreter and taken back; the console
+// registers it when it opens.
+void process_set_terminal_handover(void (*suspend)(), void (*resume)());
 
 // Whether descriptor `fd` was open when the program started, before it opened anything of its
 // own (0, 1 and 2 closed then stand on /dev/null now and count as not open). A process that never
 // ran process_init (the tests, which hand over their lines themselves) has all of them.
 bool process_descriptor_inherited(int fd);
 
-// SIGTSTP gives the terminals back as they were while the program is stopped (the console's host
-// terminal, and the terminals registered here); SIGCONT takes them again. Both procedures must be
+// SIGTSTP gives the terminals registered here back as they were while the program is stopped (the
+// console's host terminal, a raw-mode line); SIGCONT takes them again. Both procedures must be
 // async-signal-safe.
 void process_add_stop_handlers(RestoreProc on_stop, RestoreProc on_continue);
 
@@ -62,8 +70,8 @@ int process_pending_signal();
 // Tests: as if the signal had arrived.
 void process_raise_for_test(int signal_number);
 
-// Runs the command interpreter (COMSPEC, else SHELL, else /bin/sh) on the sysop's console
-// terminal, which becomes its standard input, output and error (no other descriptor of the
-// program goes with it), and waits for it. False when it could not be started, and at once when
-// the console has no terminal of the sysop's.
-bool run_command_interpreter();
+// Runs the command interpreter (COMSPEC, else SHELL, else /bin/sh) on the sysop's terminal, whose
+// descriptors become its standard input, output and error (no other descriptor of the program
+// goes with it), and waits for it. False when it could not be started, and at once without a
+// terminal (a negative descriptor).
+bool run_command_interpreter(int terminal_in, int terminal_out);
