@@ -164,7 +164,9 @@ TEST_F(SysopLog, EveryStartUpFailureSaysWhatAndWhyAndEndsWithItsCode) {
          "/dev/tamble-no-such-tty: No such file or directory",
          10},
         {"closed descriptor", "fd:77", false, true,
-         "cannot open the caller's line: TAMBLE_COM1=fd:77: descriptor 77 is not open", 10},
+         "cannot open the caller's line: TAMBLE_COM1=fd:77: descriptor 77 was not open when the "
+         "door started (Bad file descriptor)",
+         10},
     };
     const std::string err_path = here + ".stderr";
     for (const Case& c : cases) {
@@ -180,7 +182,7 @@ TEST_F(SysopLog, EveryStartUpFailureSaysWhatAndWhyAndEndsWithItsCode) {
         std::filesystem::remove(err_path);
         DoorOptions options;
         options.caller = false;
-        options.line = c.line;
+        options.com1 = c.line;
         options.error_file = err_path;
         DoorProcess door(dir_, options);
         EXPECT_EQ(door.wait_exit(), c.code);
