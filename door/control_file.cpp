@@ -7,6 +7,7 @@
 #include "platform/console/console.h"
 #include "platform/console/screen.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/io_error.h"
 #include "platform/dos/text_file.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr char BLANK = ' ';
 constexpr char BELL = 7;
 constexpr std::size_t CONTROL_LINE_LENGTH = 255;
+// A control file is a screenful of keyword lines; this is thousands of times that.
+constexpr std::size_t CONTROL_FILE_LIMIT = 1 << 20;
 constexpr std::int64_t SETUP_ERROR_PAUSE_MS = 2000;
 
 int hex_digit(char c) {
@@ -218,7 +221,8 @@ void apply_control_line(std::string_view line) {
 void read_control_file(std::string_view file_name) {
     set_control_defaults();
     std::string contents;
-    if (dos_read_file(file_name, contents) != dos_error::NONE) {
+    if (dos_read_file(file_name, contents, CONTROL_FILE_LIMIT) != dos_error::NONE) {
+        report_dos_failure();
         std::string message = "Configuration file, ";
         message.append(file_name);
         message.append(", is missing!");

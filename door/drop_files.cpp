@@ -7,6 +7,7 @@
 #include "door/logons.h"
 #include "platform/console/screen.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/io_error.h"
 #include "platform/dos/text_file.h"
 #include "platform/pc_text.h"
 
@@ -14,6 +15,8 @@ namespace {
 
 constexpr char BLANK = ' ';
 constexpr std::size_t DROP_LINE_LENGTH = 255;
+// The longest drop file, DOOR.SYS, has 52 short lines, a few KB at the very most.
+constexpr std::size_t DROP_FILE_LIMIT = 1 << 20;
 
 // The first `count` lines of a text drop file, numbered from 1; a missing line reads as "".
 class DropLines {
@@ -46,7 +49,9 @@ void set_user_name(const SplitName& name) {
 // Opens drop_path + name; a file that cannot be read ends the run with the reader's message.
 std::string load_drop_file(std::string_view name, std::string_view failure) {
     std::string contents;
-    if (dos_read_file(door_info.drop_path + std::string(name), contents) != dos_error::NONE) {
+    if (dos_read_file(door_info.drop_path + std::string(name), contents, DROP_FILE_LIMIT) !=
+        dos_error::NONE) {
+        report_dos_failure();
         setup_fatal(failure);
     }
     return contents;

@@ -18,16 +18,26 @@ constexpr std::string_view PLAYER_FILE = "TAMBLE.USR";
 constexpr std::string_view TOP_TEN_FILE = "TOP10.DAT";
 constexpr std::string_view WINNER_FILE = "TAMBLE.WIN";
 
-// Any failure ends the program with the DOS error number; the file on disk stays as it was, since
-// every game file is replaced whole or not at all.
+// The largest game file, a full TAMBLE.USR, is some 21 KB (300 entries of a 30-character name
+// and three numbers); a file fifty times that is no game file, and is not read into memory.
+constexpr std::size_t GAME_FILE_LIMIT = 1 << 20;
+
+// Any failure ends the program with the DOS error number, said on standard error first; the file
+// on disk stays as it was, since every game file is replaced whole or not at all.
+void fail_on(int error) {
+    report_dos_failure();
+    io_fail(error);
+}
+
 std::string read_or_fail(std::string_view name) {
     std::string contents;
-    if (const int error = dos_read_file(name, contents); error != 0) io_fail(error);
+    if (const int error = dos_read_file(name, contents, GAME_FILE_LIMIT); error != 0)
+        fail_on(error);
     return contents;
 }
 
 void write_or_fail(std::string_view name, std::string_view contents) {
-    if (const int error = dos_replace_file(name, contents); error != 0) io_fail(error);
+    if (const int error = dos_replace_file(name, contents); error != 0) fail_on(error);
 }
 
 // The monthly reset puts a score file back to its defaults in one atomic replacement rather
@@ -37,8 +47,10 @@ void reset_if_present(std::string_view name, std::string_view defaults) {
     if (file_exists(name)) write_or_fail(name, defaults);
 }
 
-void check_parse(int error) {
-    if (error != 0) io_fail(error);
+void check_parse(std::string_view name, int error) {
+    if (error == 0) return;
+    report_io_failure(dos_resolve(name), "read", "invalid numeric format");
+    io_fail(error);
 }
 
 void show_reset_notice() {
@@ -60,14 +72,14 @@ void load_settings() {
         clock_pause(2000);
         end_program(0);
     }
-    check_parse(parse_settings(read_or_fail(SETTINGS_FILE), session.settings));
+    check_parse(SETTINGS_FILE, parse_settings(read_or_fail(SETTINGS_FILE), session.settings));
 }
 
 void check_month() {
     const std::int32_t month = session.today_month;
     if (file_exists(MONTH_FILE)) {
         std::int32_t stored = 0;
-        check_parse(parse_month(read_or_fail(MONTH_FILE), stored));
+        check_parse(MONTH_FILE, parse_month(read_or_fail(MONTH_FILE), stored));
         if (stored == month) return;
         show_reset_notice();
         write_or_fail(MONTH_FILE, format_month(month));
@@ -87,7 +99,7 @@ void create_player_file() {
 }
 
 void load_players() {
-    check_parse(parse_players(read_or_fail(PLAYER_FILE), session.players));
+    check_parse(PLAYER_FILE, parse_players(read_or_fail(PLAYER_FILE), session.players));
 }
 
 void save_players() {
@@ -113,7 +125,7 @@ void create_top_ten_file() {
 }
 
 void load_top_ten() {
-    check_parse(parse_top_ten(read_or_fail(TOP_TEN_FILE), session.top_ten));
+    check_parse(TOP_TEN_FILE, parse_top_ten(read_or_fail(TOP_TEN_FILE), session.top_ten));
 }
 
 void save_top_ten() {
@@ -123,7 +135,7 @@ void save_top_ten() {
 void load_winners() {
     session.winners = default_winners("  N/A");
     if (file_exists(WINNER_FILE)) {
-        check_parse(parse_winners(read_or_fail(WINNER_FILE), session.winners));
+        check_parse(WINNER_FILE, parse_winners(read_or_fail(WINNER_FILE), session.winners));
     } else {
         write_or_fail(WINNER_FILE, format_winners(default_winners(" N/A")));
     }
@@ -144,6 +156,6 @@ void error_beep() {
 // The month of the last reset, as the high-score screen reads it.
 std::int32_t read_stored_month() {
     std::int32_t month = 0;
-    check_parse(parse_month(read_or_fail(MONTH_FILE), month));
+    check_parse(MONTH_FILE, parse_month(read_or_fail(MONTH_FILE), month));
     return month;
 }

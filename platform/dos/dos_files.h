@@ -4,6 +4,7 @@
 // component matches an exact name first, then the first name equal without regard to case.
 // Errors are DOS error numbers.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -26,9 +27,22 @@ bool file_exists(std::string_view name);
 // The DOS error number for a POSIX errno.
 int dos_error_from_errno(int err);
 
-// Reads a whole file. Returns a DOS error number, 0 on success.
-int dos_read_file(std::string_view name, std::string& contents);
+// Reads a whole regular file of at most `max_size` bytes. Returns a DOS error number, 0 on
+// success. Anything else in the file's place is refused without waiting on it: a FIFO, a device
+// or a socket (access denied, as for a directory), and a file larger than `max_size` (disk read
+// error), so that nothing a hostile or careless hand puts there can block the program or fill
+// its memory. Each kind of file names a cap that no real file of its kind reaches.
+int dos_read_file(std::string_view name, std::string& contents, std::size_t max_size);
 // Replaces a file atomically: a temporary file in the same directory, written, flushed, renamed
 // over the old one. On failure the old file stays whole and no temporary file is left behind.
 int dos_replace_file(std::string_view name, std::string_view contents);
 int dos_delete_file(std::string_view name);
+
+// What the last failing call above met, as DOS keeps its extended error: the POSIX path, the
+// operation and the reason (the system's own error text), which a DOS error number leaves out.
+struct DosFailure {
+    std::string path;
+    std::string operation;
+    std::string reason;
+};
+const DosFailure& dos_last_failure();
