@@ -160,6 +160,11 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
         dup2(null_fd, 0);
         dup2(null_fd, 1);
         dup2(null_fd, 2);
+        if (!options.error_file.empty()) {
+            const int error_fd =
+                open(options.error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (error_fd >= 0) dup2(error_fd, 2);
+        }
         if (options.caller) dup2(pair[1], 3);  // dup2 clears close-on-exec on the copy
         if (options.unprivileged && geteuid() == 0) {
             if (setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(126);

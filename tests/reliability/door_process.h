@@ -55,6 +55,7 @@ struct DoorOptions {
     rlim_t file_size_limit = 0;  // 0: none
     bool unprivileged = false;   // run as nobody when the tests run as root
     bool console = false;        // the sysop's console on a terminal (a pty) of its own
+    std::string error_file;      // where the door's standard error goes; "" for /dev/null
 };
 
 class DoorProcess {
