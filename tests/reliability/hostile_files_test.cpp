@@ -163,3 +163,35 @@ TEST(HostileFiles, AControlOrDropFileThatIsNoFileEndsTheDoorWithItsMessage) {
 }
 
 }  // namespace
+
+// The other ways a game file fails say the same on standard error: what, how and why.
+TEST(HostileFiles, AGameFileFailureSaysWhatFailedBesideItsExitCode) {
+    struct Row {
+        const char* name;
+        const char* file;
+        std::string contents;
+        bool read_only_directory;
+        int exit_code;
+        const char* report;
+    };
+    const Row rows[] = {
+        {"a malformed number", "TAMBLE.CFG", "12x\r\n", false, 106,
+         "read %s: invalid numeric format"},
+        {"a new month in a read-only directory", "TAMBLE.TIM", "2\r\n", true, 5,
+         "create a temporary file for %s: Permission denied"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HostileDoor hostile;
+        hostile.dir.write(row.file, row.contents);
+        DoorOptions options = hostile.options();
+        options.unprivileged = row.read_only_directory;
+        if (row.read_only_directory) chmod(hostile.dir.path().c_str(), 0555);
+        DoorProcess door(hostile.dir, options);
+        EXPECT_EQ(door.wait_exit(30s), row.exit_code);
+        chmod(hostile.dir.path().c_str(), 0755);
+        std::string report = std::string("tamble: cannot ") + row.report;
+        report.replace(report.find("%s"), 2, hostile.dir.file(row.file));
+        EXPECT_NE(hostile.error_text().find(report), std::string::npos) << hostile.error_text();
+    }
+}
