@@ -2,17 +2,16 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
 #include "platform/console/screen.h"
+#include "platform/pc_colours.h"
 
 AnsiState ansi_state;
 
 namespace {
 
-constexpr char ESCAPE = 27;
-constexpr char TAB = 9;
-constexpr char FORM_FEED = 12;
-constexpr char CARRIAGE_RETURN = 13;
-constexpr char SHIFT_OUT = 14;  // ends an ANSI music sequence
+// Ends an ANSI music sequence.
+constexpr char SHIFT_OUT = ascii::SO;
 constexpr int BLINK = 128;
 constexpr int TAB_WIDTH = 8;
 constexpr int LAST_ROW = 25;
@@ -124,12 +123,12 @@ void graphics(std::string_view params) {
     }
     if (reset_seen) {
         if (!fore_given) {
-            screen_text_color(7);
+            screen_text_color(pc_colour::LIGHT_GREY);
             s.ansi_fore = 7;
-            if (!back_given) screen_text_background(0);
+            if (!back_given) screen_text_background(pc_colour::BLACK);
             if (s.bold || s.blink) screen_text_color(pc_fore(s.bold) + (s.blink ? BLINK : 0));
         } else if (!back_given) {
-            screen_text_background(0);
+            screen_text_background(pc_colour::BLACK);
         }
     }
     // ESC[1m, ESC[m and sequences of unknown parameters brighten the current colour.
@@ -189,15 +188,15 @@ void write_tab() {
 
 void interpret(char c) {
     AnsiState& s = ansi_state;
-    if (c == FORM_FEED) {
+    if (c == ascii::FF) {
         screen_clear_window();
         return;
     }
-    if (c == TAB) {
+    if (c == ascii::TAB) {
         write_tab();
         return;
     }
-    if (c == ESCAPE) {
+    if (c == ascii::ESC) {
         s.in_sequence = s.after_escape = true;
         return;
     }
@@ -209,12 +208,12 @@ void interpret(char c) {
         if (c != '[') {
             s.bold = s.blink = false;
             abandon_sequence();
-            screen_write_char(static_cast<std::uint8_t>(ESCAPE));
+            screen_write_char(static_cast<std::uint8_t>(ascii::ESC));
             return;
         }
         s.after_escape = false;
     }
-    if (c == CARRIAGE_RETURN) {
+    if (c == ascii::CR) {
         abandon_sequence();
         return;
     }

@@ -1,18 +1,17 @@
 #include <string>
 
 #include "door/door_info.h"
+#include "door/sysop_tools.h"
 #include "door/terminal.h"
-#include "door/watchdog.h"
+#include "platform/ascii.h"
 #include "platform/console/screen.h"
+#include "platform/pc_colours.h"
 
 namespace {
-constexpr char ESCAPE = 27;
-constexpr char BACKSPACE = 8;
-constexpr char CARRIAGE_RETURN = 13;
 constexpr int WRAP_LIMIT = 75;
-constexpr int CHAT_FORE = 12;
-constexpr int SYSOP_FORE = 9;
-constexpr int CALLER_FORE = 14;
+constexpr int CHAT_FORE = pc_colour::LIGHT_RED;
+constexpr int SYSOP_FORE = pc_colour::LIGHT_BLUE;
+constexpr int CALLER_FORE = pc_colour::YELLOW;
 
 // The word being typed moves whole to the next line when it runs past the wrap limit.
 void wrap_line(int wrap_column, const std::string& word) {
@@ -39,17 +38,17 @@ void door_chat() {
     int wrap_column = 0;
     std::string word;
     char key = 0;
-    while (key != ESCAPE) {
+    while (key != ascii::ESC) {
         key = door_read_key();
         if (terminal.last_key_remote != caller_side) {
             caller_side = terminal.last_key_remote;
             door_fore(caller_side ? CALLER_FORE : SYSOP_FORE);
         }
         door_write(std::string(1, key));
-        if (key == BACKSPACE) {
+        if (key == ascii::BS) {
             door_write(" \b");
             if (!word.empty()) word.pop_back();
-        } else if (key == CARRIAGE_RETURN) {
+        } else if (key == ascii::CR) {
             door_write("\n");
             wrap_column = 0;
             word.clear();

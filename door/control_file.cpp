@@ -1,14 +1,17 @@
 #include "door/control_file.h"
 
-#include <cstdio>
+#include <string>
 
+#include "door/command_line.h"
 #include "door/door_info.h"
-#include "platform/clock.h"
-#include "platform/console/console.h"
-#include "platform/console/screen.h"
+#include "door/door_log.h"
+#include "door/exit_codes.h"
+#include "door/line_words.h"
+#include "door/number_rule.h"
+#include "door/setup_error.h"
 #include "platform/dos/dos_files.h"
-#include "platform/dos/io_error.h"
 #include "platform/dos/text_file.h"
+#include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
 
@@ -16,44 +19,35 @@ OtherKeywordHook other_keyword_hook = nullptr;
 
 namespace {
 
-constexpr char BLANK = ' ';
-constexpr char BELL = 7;
 constexpr std::size_t CONTROL_LINE_LENGTH = 255;
 // A control file is a screenful of keyword lines; this is thousands of times that.
 constexpr std::size_t CONTROL_FILE_LIMIT = 1 << 20;
-constexpr std::int64_t SETUP_ERROR_PAUSE_MS = 2000;
+constexpr std::string_view DEFAULT_LOG_FILE = "TAMBLE.LOG";
+constexpr std::uint16_t DEFAULT_IDLE_MINUTES = 5;
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+// Where the line being applied comes from, for the sysop's message about a bad value.
+std::string reading_file;
+int reading_line = 0;
+
+// A value the door cannot run with: the design's report on the local screen, then the real
+// cause (file, line, keyword and value) for the sysop.
+[[noreturn]] void invalid_value(std::string_view keyword, std::string_view value,
+                                std::string_view expected) {
+    setup_error("Invalid parameter");
+    std::string where =
+        reading_file.empty() ? std::string("control file") : dos_absolute_path(reading_file);
+    if (reading_line > 0) where += " line " + pc_decimal(reading_line);
+    std::string message = where + ": " + std::string(keyword);
+    message += value.empty() ? std::string(" without a value") : " " + std::string(value);
+    message += ", expected " + std::string(expected);
+    startup_failure(EXIT_CONTROL_FILE_INVALID, message);
 }
 
-std::string_view skip_blanks(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == BLANK)
-        ++i;
-    return text.substr(i);
-}
-
-std::string_view skip_word(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] != BLANK)
-        ++i;
-    return text.substr(i);
-}
-
-std::string_view trim_blanks(std::string_view text) {
-    text = skip_blanks(text);
-    while (!text.empty() && text.back() == BLANK)
-        text.remove_suffix(1);
-    return text;
-}
-
-bool is_comment(std::string_view line) {
-    return (!line.empty() && line[0] == ';') || (line.size() > 1 && line[1] == ';');
-}
+// The words after a line's keyword: the second word (upper case) and the rest as written.
+struct KeywordArguments {
+    std::string_view value;
+    std::string_view text;
+};
 
 void set_kind_word(std::string_view word) {
     struct KindWord {
@@ -74,18 +68,66 @@ void set_kind_word(std::string_view word) {
             return;
         }
     }
-    setup_fatal("Invalid parameter");
+    invalid_value("BBSTYPE", word,
+                  "LOCAL, SYSOP, PCB14, PCB12, WWIV, QUICK, RBBS, PHOENIX, WILDCAT, DOORSYS, "
+                  "SPITFIRE or 2AM");
 }
 
-void set_status_word(std::string_view word) {
-    if (word == "ON") {
-        door_info.status_line = true;
-    } else if (word == "OFF") {
-        door_info.status_line = false;
-    } else {
-        setup_fatal("Invalid parameter");
-    }
+bool on_off_word(std::string_view keyword, std::string_view word) {
+    if (word == "ON") return true;
+    if (word == "OFF") return false;
+    invalid_value(keyword, word, "ON or OFF");
 }
+
+using KeywordAction = void (*)(DoorInfo& d, const KeywordArguments& a);
+struct ControlKeyword {
+    std::string_view keyword;
+    KeywordAction apply;
+};
+
+constexpr ControlKeyword CONTROL_KEYWORDS[] = {
+    {"QUIET", [](DoorInfo& d, const KeywordArguments&) { d.quiet = true; }},
+    {"FORCECOM", [](DoorInfo& d, const KeywordArguments& a) { d.com_port = number_u8(a.value); }},
+    {"COLOR", [](DoorInfo& d, const KeywordArguments&) { d.local_color = true; }},
+    {"MONO", [](DoorInfo& d, const KeywordArguments&) { d.local_color = false; }},
+    {"SYSOPFIRST",
+     [](DoorInfo& d, const KeywordArguments& a) {
+         d.sysop_first_name = door_field(a.text, SYSOP_NAME_LENGTH);
+     }},
+    {"SYSOPLAST",
+     [](DoorInfo& d, const KeywordArguments& a) {
+         d.sysop_last_name = door_field(a.text, SYSOP_NAME_LENGTH);
+     }},
+    {"BBSNAME",
+     [](DoorInfo& d, const KeywordArguments& a) {
+         d.bbs_name = door_field(a.text, BBS_NAME_LENGTH);
+     }},
+    {"BBSTYPE", [](DoorInfo&, const KeywordArguments& a) { set_kind_word(a.value); }},
+    {"STATUS", [](DoorInfo& d,
+                  const KeywordArguments& a) { d.status_line = on_off_word("STATUS", a.value); }},
+    {"MAXTIME", [](DoorInfo& d, const KeywordArguments& a) { d.max_time = number_u16(a.value); }},
+    {"INTERNAL", [](DoorInfo& d, const KeywordArguments&) { d.use_fossil = false; }},
+    {"STATFORE",
+     [](DoorInfo& d, const KeywordArguments& a) { d.status_fore = number_u8(a.value); }},
+    {"STATBACK",
+     [](DoorInfo& d, const KeywordArguments& a) { d.status_back = number_u8(a.value); }},
+    {"COLOR1", [](DoorInfo& d, const KeywordArguments&) { d.color1 = true; }},
+    {"43LINE", [](DoorInfo& d, const KeywordArguments&) { d.use_43_lines = true; }},
+    {"COMPORT", [](DoorInfo& d, const KeywordArguments& a) { d.com_port = number_u8(a.value); }},
+    {"SOUNDBLASTER", [](DoorInfo& d, const KeywordArguments&) { d.sound_blaster = true; }},
+    {"SBINT", [](DoorInfo& d, const KeywordArguments& a) { d.sb_irq = number_i16(a.value); }},
+    {"SBADDR", [](DoorInfo& d, const KeywordArguments& a) { d.sb_address = number_i16(a.value); }},
+    {"LOGFILE",
+     [](DoorInfo& d, const KeywordArguments& a) {
+         d.log_file = pc_upper(a.text) == "OFF" ? std::string() : std::string(a.text);
+     }},
+    {"INACTIVITY",
+     [](DoorInfo& d, const KeywordArguments& a) { d.idle_minutes = number_u16(a.value); }},
+    {"TIMEWARN",
+     [](DoorInfo& d, const KeywordArguments& a) {
+         d.time_warnings = on_off_word("TIMEWARN", a.value);
+     }},
+};
 
 void store_other_keyword(std::string_view keyword, std::string_view value, std::string_view rest) {
     door_info.other_keyword = std::string(keyword);
@@ -94,60 +136,7 @@ void store_other_keyword(std::string_view keyword, std::string_view value, std::
     if (other_keyword_hook != nullptr) other_keyword_hook();
 }
 
-// BBS software logs a door's standard error; the console's own terminal is left alone.
-void report_to_error_stream(std::string_view message) {
-    if (console_attached()) return;
-    std::string line = "ERROR: ";
-    line.append(message);
-    line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-}
-
 }  // namespace
-
-std::uint32_t number_value(std::string_view text) {
-    text = skip_blanks(text);
-    bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    std::uint32_t base = 10;
-    if (!text.empty() && text[0] == '$') {
-        base = 16;
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return 0;
-    std::uint32_t value = 0;
-    for (char c : text) {
-        const int digit = hex_digit(c);
-        if (digit < 0 || static_cast<std::uint32_t>(digit) >= base) return 0;
-        value = value * base + static_cast<std::uint32_t>(digit);  // wraps modulo 2^32
-    }
-    return negative ? 0u - value : value;
-}
-
-std::string line_word(std::string_view line, int n) {
-    std::string_view text = skip_blanks(line);
-    for (int i = 1; i < n; ++i)
-        text = skip_blanks(skip_word(text));
-    const std::size_t end = text.find(BLANK);
-    return pc_upper(pc_cut(text.substr(0, end), KEYWORD_WORD_LENGTH));
-}
-
-std::string line_rest(std::string_view line) {
-    return pc_cut(trim_blanks(skip_word(skip_blanks(line))), KEYWORD_WORD_LENGTH);
-}
-
-int line_word_count(std::string_view line) {
-    if (line.empty() || is_comment(line)) return 0;
-    int count = 0;
-    for (int n = 1; n <= 3; ++n) {
-        if (!line_word(line, n).empty()) ++count;
-    }
-    return count;
-}
 
 void set_control_defaults() {
     door_info.max_time = 999;
@@ -158,8 +147,8 @@ void set_control_defaults() {
     door_info.bbs_name = "The Not-Yet-Named bbs";
     door_info.bbs_kind = BbsKind::Local;
     door_info.com_port = 1;
-    door_info.status_fore = 0;
-    door_info.status_back = 7;
+    door_info.status_fore = pc_colour::BLACK;
+    door_info.status_back = pc_colour::LIGHT_GREY;
     door_info.status_line = true;
     door_info.color1 = false;
     door_info.use_43_lines = false;
@@ -167,6 +156,11 @@ void set_control_defaults() {
     door_info.sound_blaster = false;
     door_info.sb_irq = 7;
     door_info.sb_address = 544;
+    door_info.log_file = std::string(DEFAULT_LOG_FILE);
+    door_info.idle_minutes = DEFAULT_IDLE_MINUTES;
+    door_info.time_warnings = true;
+    // A control file that cannot be read is reported in the default log.
+    door_log_use(door_info.log_file);
 }
 
 void apply_control_line(std::string_view line) {
@@ -174,116 +168,36 @@ void apply_control_line(std::string_view line) {
     const std::string keyword = line_word(line, 1);
     const std::string value = line_word(line, 2);
     const std::string text = line_rest(line);
-    DoorInfo& d = door_info;
-    if (keyword == "QUIET") {
-        d.quiet = true;
-    } else if (keyword == "FORCECOM") {
-        d.com_port = number_u8(value);
-    } else if (keyword == "COLOR") {
-        d.local_color = true;
-    } else if (keyword == "MONO") {
-        d.local_color = false;
-    } else if (keyword == "SYSOPFIRST") {
-        d.sysop_first_name = door_field(text, SYSOP_NAME_LENGTH);
-    } else if (keyword == "SYSOPLAST") {
-        d.sysop_last_name = door_field(text, SYSOP_NAME_LENGTH);
-    } else if (keyword == "BBSNAME") {
-        d.bbs_name = door_field(text, BBS_NAME_LENGTH);
-    } else if (keyword == "BBSTYPE") {
-        set_kind_word(value);
-    } else if (keyword == "STATUS") {
-        set_status_word(value);
-    } else if (keyword == "MAXTIME") {
-        d.max_time = number_u16(value);
-    } else if (keyword == "INTERNAL") {
-        d.use_fossil = false;
-    } else if (keyword == "STATFORE") {
-        d.status_fore = number_u8(value);
-    } else if (keyword == "STATBACK") {
-        d.status_back = number_u8(value);
-    } else if (keyword == "COLOR1") {
-        d.color1 = true;
-    } else if (keyword == "43LINE") {
-        d.use_43_lines = true;
-    } else if (keyword == "COMPORT") {
-        d.com_port = number_u8(value);
-    } else if (keyword == "SOUNDBLASTER") {
-        d.sound_blaster = true;
-    } else if (keyword == "SBINT") {
-        d.sb_irq = number_i16(value);
-    } else if (keyword == "SBADDR") {
-        d.sb_address = number_i16(value);
-    } else {
-        store_other_keyword(keyword, value, text);
+    for (const ControlKeyword& entry : CONTROL_KEYWORDS) {
+        if (entry.keyword == keyword) {
+            entry.apply(door_info, KeywordArguments{value, text});
+            return;
+        }
     }
+    store_other_keyword(keyword, value, text);
 }
 
 void read_control_file(std::string_view file_name) {
     set_control_defaults();
     std::string contents;
     if (dos_read_file(file_name, contents, CONTROL_FILE_LIMIT) != dos_error::NONE) {
-        report_dos_failure();
+        const std::string cause = dos_last_error_text();
         std::string message = "Configuration file, ";
         message.append(file_name);
         message.append(", is missing!");
         setup_error(message);
-        end_program(CONTROL_FILE_MISSING_EXIT);
+        startup_failure(EXIT_CONTROL_FILE_MISSING, "cannot read the control file " +
+                                                       dos_absolute_path(file_name) + ": " + cause);
     }
+    reading_file = std::string(file_name);
+    reading_line = 0;
     TextReader reader(contents);
-    while (!reader.at_end())
+    while (!reader.at_end()) {
+        ++reading_line;
         apply_control_line(reader.read_line(CONTROL_LINE_LENGTH));
-    apply_command_line();
-}
-
-void apply_command_line() {
-    door_info.drop_path.clear();
-    bool kind_seen = false;
-    BbsKind kind = BbsKind::Local;
-    for (int i = 1; i <= param_count(); ++i) {
-        const std::string param = pc_upper(param_str(i));
-        if (param.size() < 2 || param[0] != '/') continue;
-        const std::string_view value = std::string_view(param).substr(2);
-        switch (param[1]) {
-            case 'L':
-                kind = BbsKind::Local;
-                kind_seen = true;
-                break;
-            case 'M':
-                kind = BbsKind::Maint;
-                kind_seen = true;
-                break;
-            case 'S':
-                kind = BbsKind::QuickBbs;
-                kind_seen = true;
-                break;
-            case 'N':
-                door_info.node = number_u8(value);
-                break;
-            case 'P': {
-                // Room is kept for the closing backslash, so the path always ends with one.
-                std::string path = pc_cut(value, DROP_PATH_LENGTH - 1);
-                if (path.empty() || path.back() != '\\') path.push_back('\\');
-                door_info.drop_path = path;
-                break;
-            }
-            default:
-                break;
-        }
     }
-    if (kind_seen) door_info.bbs_kind = kind;
-}
-
-void setup_error(std::string_view message) {
-    report_to_error_stream(message);
-    const std::string bells(2, BELL);
-    screen_write(bells);
-    screen_write("ERROR: ");
-    screen_writeln(message);
-    screen_write(bells);
-    clock_pause(SETUP_ERROR_PAUSE_MS);
-}
-
-void setup_fatal(std::string_view message) {
-    setup_error(message);
-    end_program(0);
+    reading_file.clear();
+    reading_line = 0;
+    door_log_use(door_info.log_file);
+    apply_command_line();
 }

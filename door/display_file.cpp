@@ -3,19 +3,18 @@
 #include <string>
 
 #include "door/door_info.h"
+#include "door/door_log.h"
 #include "door/terminal.h"
+#include "platform/ascii.h"
 #include "platform/console/screen.h"
 #include "platform/dos/dos_files.h"
-#include "platform/dos/io_error.h"
 #include "serial/port.h"
 
 namespace {
 
-constexpr char LINE_FEED = 10;
-constexpr char END_OF_TEXT = 26;  // control-Z
-constexpr char PAUSE_KEY = 19;    // control-S
-constexpr char ABORT_KEY = 11;    // control-K
-constexpr char BREAK_KEY = 3;     // control-C
+constexpr char PAUSE_KEY = ascii::CTRL_S;
+constexpr char ABORT_KEY = ascii::CTRL_K;
+constexpr char BREAK_KEY = ascii::CTRL_C;
 // The caller sees the prompt after every 23 line feeds.
 constexpr int PROMPT_AT_LINE = 24;
 constexpr std::string_view PAGE_PROMPT = "Continue,Stop,Non-stop ? ";
@@ -52,7 +51,7 @@ struct PageAnswer {
 PageAnswer page_prompt() {
     door_write(PAGE_PROMPT);
     const char answer = door_read_key();
-    door_write(std::string(PROMPT_BACKSPACES, '\b'));
+    door_write(std::string(PROMPT_BACKSPACES, ascii::BS));
     screen_clear_eol();
     return {answer == 'S' || answer == 's', answer == 'N' || answer == 'n'};
 }
@@ -62,7 +61,7 @@ PageAnswer page_prompt() {
 bool show_contents(std::string_view name) {
     std::string contents;
     if (dos_read_file(name, contents, SCREEN_FILE_LIMIT) != dos_error::NONE) {
-        report_dos_failure();
+        report_io_failure();
         door_writeln("File " + std::string(name) + " missing - please inform sysop");
         return false;
     }
@@ -72,8 +71,8 @@ bool show_contents(std::string_view name) {
     char control_key = ' ';
     char last = 0;
     std::size_t pos = 0;
-    while (pos < contents.size() && contents[pos] != END_OF_TEXT && !stopped) {
-        if (last == LINE_FEED && !nonstop) ++page_lines;
+    while (pos < contents.size() && contents[pos] != ascii::SUB && !stopped) {
+        if (last == ascii::LF && !nonstop) ++page_lines;
         if (page_lines == PROMPT_AT_LINE && !nonstop) {
             page_lines = 1;
             const PageAnswer answer = page_prompt();

@@ -2,7 +2,6 @@
 // The door information record: everything the door knows about the run, filled once during
 // start-up by the control file, the command line and the drop file or logon, read afterwards.
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,11 +23,6 @@ enum class BbsKind : std::uint8_t {
     TwoAm = 13,
 };
 inline constexpr int BBS_KIND_COUNT = 14;
-
-// Display names and drop-file names, indexed by the BbsKind value; they serve the
-// system-information listing only. The "x" of DORINFOx.DEF stands for the node.
-extern const std::array<std::string_view, BBS_KIND_COUNT> BBS_KIND_NAMES;
-extern const std::array<std::string_view, BBS_KIND_COUNT> DROP_FILE_NAMES;
 
 // Field widths.
 inline constexpr std::size_t USER_NAME_LENGTH = 30;
@@ -69,6 +63,9 @@ struct DoorInfo {
     bool sound_blaster = false;
     std::int16_t sb_irq = 0;
     std::int16_t sb_address = 0;
+    std::string log_file;            // LOGFILE: the sysop's log, "" when off
+    std::uint16_t idle_minutes = 0;  // INACTIVITY: minutes without a caller's key, 0 = never
+    bool time_warnings = false;      // TIMEWARN: 3, 2 and 1 minute(s) left said to the caller
 
     // A control-file line whose keyword is not in the table, for the application's hook.
     std::string other_keyword;

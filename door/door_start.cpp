@@ -3,16 +3,23 @@
 #include "door/ansi.h"
 #include "door/control_file.h"
 #include "door/door_info.h"
+#include "door/door_log.h"
 #include "door/door_out.h"
 #include "door/drop_files.h"
+#include "door/exit_codes.h"
+#include "door/key_wait.h"
+#include "door/session_end.h"
+#include "door/status_line.h"
+#include "door/sysop_tools.h"
 #include "door/system_info.h"
 #include "door/terminal.h"
-#include "door/watchdog.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "platform/lines/lines.h"
+#include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
 #include "serial/port.h"
@@ -70,7 +77,7 @@ bool help_requested() {
     // The port is not open: the help's lines for the caller stay on the local screen.
     door_info.local_mode = true;
     // Nobody can press the help's key on a console without a terminal.
-    if (!console_attached()) keyboard_push(13);
+    if (!console_attached()) keyboard_push(ascii::CR);
     door_hotkey_help();
     end_program(0);
 }
@@ -91,6 +98,11 @@ void open_caller_port() {
         screen_writeln("communications routines.");
         clock_pause(FOSSIL_WARNING_PAUSE_MS);
     }
+    // Without a line the door cannot serve the caller at all: the BBS learns it from the exit
+    // code, the sysop why from standard error and the log.
+    const std::string failure = port_ready() ? std::string() : line_failure(door_info.com_port);
+    if (!failure.empty())
+        startup_failure(EXIT_NO_LINE, "cannot open the caller's line: " + failure);
 }
 
 }  // namespace
@@ -116,6 +128,7 @@ void door_start(std::string_view control_file_name) {
     // A second start in one process (tests) must not chain door_stop to itself.
     if (found != door_stop) previous_exit = found;
     watchdog_reset();
+    session_end_reset();
 
     read_control_file(control_file_name);
 
@@ -125,10 +138,10 @@ void door_start(std::string_view control_file_name) {
         terminal.screen_rows = static_cast<std::uint8_t>(screen.rows);
     }
     clear_local_text_area();
-    local_set_fore(7);
-    local_set_back(0);
-    terminal.default_fore = 7;
-    terminal.default_back = 0;
+    local_set_fore(pc_colour::LIGHT_GREY);
+    local_set_back(pc_colour::BLACK);
+    terminal.default_fore = pc_colour::LIGHT_GREY;
+    terminal.default_back = pc_colour::BLACK;
 
     if (help_requested()) show_start_help();
 
@@ -151,7 +164,7 @@ void door_start(std::string_view control_file_name) {
     door_back(terminal.default_back);
     terminal.more_enabled = true;
     terminal.line_count = 1;
-    time_adjust = 0;
+    status_line.time_adjust = 0;
 
     door_writeln("");
     door_writeln("Tamble door library: drop files, FOSSIL and UART, local console.");
@@ -162,9 +175,11 @@ void door_start(std::string_view control_file_name) {
     door_info.user_last_name = door_field(pc_upper(door_info.user_last_name), USER_NAME_LENGTH);
     if (door_info.node == 0) door_info.node = 1;
     door_out_open();
+    log_session_start();
 }
 
 void door_stop() {
+    log_session_end(exit_code());
     if (port_opened) {
         port_opened = false;
         port_flush_output();

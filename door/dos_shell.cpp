@@ -1,6 +1,6 @@
 #include "door/door_info.h"
+#include "door/sysop_tools.h"
 #include "door/terminal.h"
-#include "door/watchdog.h"
 #include "platform/process.h"
 #include "serial/port.h"
 

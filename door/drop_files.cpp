@@ -1,13 +1,18 @@
 #include "door/drop_files.h"
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
-#include "door/control_file.h"
 #include "door/door_info.h"
+#include "door/door_log.h"
+#include "door/exit_codes.h"
 #include "door/logons.h"
+#include "door/number_rule.h"
+#include "door/setup_error.h"
+#include "door/system_info.h"
 #include "platform/console/screen.h"
 #include "platform/dos/dos_files.h"
-#include "platform/dos/io_error.h"
 #include "platform/dos/text_file.h"
 #include "platform/pc_text.h"
 
@@ -36,9 +41,53 @@ class DropLines {
     std::vector<std::string> lines_;
 };
 
-// The number of the one character at `index` of a line, 0 when the line is shorter.
-std::uint8_t digit_at(std::string_view line, std::size_t index) {
-    return index < line.size() ? number_u8(line.substr(index, 1)) : 0;
+constexpr std::size_t COM_DIGIT_INDEX = 3;   // the "1" of "COM1"
+constexpr std::uint32_t LARGEST_PORT = 255;  // com_port is 8 bits wide
+constexpr std::uint32_t SECONDS_PER_MINUTE = 60;
+
+bool is_decimal_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool all_decimal_digits(std::string_view text) {
+    for (char c : text) {
+        if (!is_decimal_digit(c)) return false;
+    }
+    return true;
+}
+
+// A plain number where a reader expects "COMn" ("1", as some hosts write it): that port.
+std::optional<std::uint8_t> plain_port_number(std::string_view line) {
+    if (line.empty() || !all_decimal_digits(line)) return std::nullopt;
+    const std::uint32_t port = number_unwrapped(line).value_or(0);
+    if (port > LARGEST_PORT) return std::nullopt;
+    return static_cast<std::uint8_t>(port);
+}
+
+// DOOR.SYS line 1 read as "COM1:": the first three characters and the fifth removed.
+std::uint8_t door_sys_com_text_port(std::string_view line) {
+    std::string port(line);
+    if (port.size() > 4) port.erase(4, 1);
+    port.erase(0, std::min<std::size_t>(3, port.size()));
+    return number_u8(port);
+}
+
+std::int16_t allowance_of(std::uint64_t minutes) {
+    return static_cast<std::int16_t>(std::min<std::uint64_t>(minutes, LARGEST_ALLOWANCE));
+}
+
+// A remote call on port 0 would end at once with nothing said to anyone: the sysop is told why.
+[[noreturn]] void no_port_for_remote_caller() {
+    const std::string file = shown_drop_file_name();
+    // The older PCBOARD.SYS names no port: the one it runs on comes from the control file.
+    const bool from_control_file = door_info.bbs_kind == BbsKind::PcBoard12;
+    setup_error((from_control_file ? std::string("COMPORT in TAMBLE.CTL") : file) +
+                " gives a remote caller no COM port");
+    const std::string where = dos_absolute_path(door_info.drop_path + file);
+    startup_failure(EXIT_NO_CALLER_PORT,
+                    "no COM port for a remote caller: " +
+                        (from_control_file ? where + " names none and TAMBLE.CTL gives COMPORT 0"
+                                           : where + " names none"));
 }
 
 void set_user_name(const SplitName& name) {
@@ -46,18 +95,65 @@ void set_user_name(const SplitName& name) {
     door_info.user_last_name = door_field(name.last, USER_NAME_LENGTH);
 }
 
-// Opens drop_path + name; a file that cannot be read ends the run with the reader's message.
+// Opens drop_path + name; a file that cannot be read ends the run with the reader's message on
+// the local screen, and where it was looked for and why on standard error and in the log.
 std::string load_drop_file(std::string_view name, std::string_view failure) {
     std::string contents;
-    if (dos_read_file(door_info.drop_path + std::string(name), contents, DROP_FILE_LIMIT) !=
-        dos_error::NONE) {
-        report_dos_failure();
-        setup_fatal(failure);
+    const std::string path = door_info.drop_path + std::string(name);
+    if (dos_read_file(path, contents, DROP_FILE_LIMIT) != dos_error::NONE) {
+        const std::string cause = dos_last_error_text();
+        setup_error(failure);
+        startup_failure(EXIT_DROP_FILE_MISSING,
+                        "cannot read the drop file " + dos_absolute_path(path) + ": " + cause);
     }
     return contents;
 }
 
 }  // namespace
+
+const std::array<BbsKindEntry, BBS_KIND_COUNT> BBS_KINDS = {{
+    {"Maint", "n/a", maint_logon},
+    {"Local", "n/a", local_logon},
+    {"Sysop", "n/a", sysop_logon},
+    {"QBBS", "DORINFOx.DEF", read_dorinfo},
+    {"PCBoard 12", "PCBOARD.SYS", read_pcboard12},
+    {"WWIV", "CHAIN.TXT", read_chain_txt},
+    {"n/a", "", nullptr},
+    {"RBBS 16+", "DORINFOx.DEF", read_dorinfo},
+    {"Phoenix", "INFO.BBS", read_info_bbs},
+    {"Wildcat", "CALLINFO.BBS", read_callinfo_bbs},
+    {"PCBoard 14", "PCBOARD.SYS", read_pcboard14},
+    {"DOORSYS", "DOOR.SYS", read_door_sys},
+    {"Spitfire", "SFDOORS.DAT", read_sfdoors_dat},
+    {"2am-bbs", "JUMPER.DAT", read_jumper_dat},
+}};
+
+std::optional<std::uint8_t> com_port_line(std::string_view line) {
+    if (const auto plain = plain_port_number(line)) return plain;
+    if (line.size() > COM_DIGIT_INDEX && is_decimal_digit(line[COM_DIGIT_INDEX]))
+        return static_cast<std::uint8_t>(line[COM_DIGIT_INDEX] - '0');
+    return std::nullopt;
+}
+
+std::uint8_t door_sys_port(std::string_view line) {
+    return plain_port_number(line).value_or(door_sys_com_text_port(line));
+}
+
+std::int16_t allowance_minutes(std::string_view text) {
+    const auto written = number_unwrapped(text);
+    return written ? allowance_of(*written) : number_i16(text);
+}
+
+std::int16_t allowance_from_seconds(std::string_view text) {
+    const auto written = number_unwrapped(text);
+    // Whole seconds to the nearest minute; widened, as the saturated seconds may be 2^32 - 1.
+    const auto minutes = [](std::uint64_t seconds) {
+        return (seconds + SECONDS_PER_MINUTE / 2) / SECONDS_PER_MINUTE;
+    };
+    if (written) return allowance_of(minutes(*written));
+    // Written with "-": the seconds keep their 16-bit unsigned reading.
+    return static_cast<std::int16_t>(minutes(number_u16(text)));
+}
 
 std::string dorinfo_file_name(std::uint8_t node) {
     return "DORINFO" + pc_decimal(node) + ".DEF";
@@ -100,7 +196,7 @@ std::string dorinfo_speed_text(std::string_view line) {
 void parse_dorinfo(std::string_view contents) {
     const DropLines file(contents, 12);
     DoorInfo& d = door_info;
-    d.com_port = digit_at(file.line(4), 3);
+    d.com_port = com_port_line(file.line(4)).value_or(0);
     const std::string speed = dorinfo_speed_text(file.line(5));
     d.baud_rate = number_u16(speed);
     d.user_first_name = door_field(file.line(7), USER_NAME_LENGTH);
@@ -108,7 +204,7 @@ void parse_dorinfo(std::string_view contents) {
     const unsigned level = number_u8(trim_drop_line(file.line(10))) + 1u + (d.color1 ? 1u : 0u);
     d.graphics = static_cast<std::uint8_t>(level & 0xFFu);
     d.access_level = number_u16(trim_drop_line(file.line(11)));
-    d.time_left = number_i16(trim_drop_line(file.line(12)));
+    d.time_left = allowance_minutes(trim_drop_line(file.line(12)));
     d.local_mode = d.com_port == 0 || speed == "LOCA" || speed == "LOCAL" || d.baud_rate == 0;
 }
 
@@ -122,13 +218,9 @@ void parse_chain_txt(std::string_view contents) {
     // Seconds may carry a fraction ("3600.000"); only the whole seconds count.
     const std::string_view seconds = file.line(16);
     const std::size_t point = seconds.find('.');
-    std::uint16_t whole = number_u16(seconds.substr(0, point));
-    if (point != std::string_view::npos) {
-        for (char c : seconds.substr(point + 1)) {
-            if (c < '0' || c > '9') whole = 0;
-        }
-    }
-    d.time_left = static_cast<std::int16_t>((whole + 30u) / 60u);
+    const bool fraction_read =
+        point == std::string_view::npos || all_decimal_digits(seconds.substr(point + 1));
+    d.time_left = fraction_read ? allowance_from_seconds(seconds.substr(0, point)) : 0;
     d.baud_rate = number_u16(file.line(20));
     d.com_port = number_u8(file.line(21));
     d.bbs_name = door_field(file.line(22), BBS_NAME_LENGTH);
@@ -145,7 +237,7 @@ void parse_info_bbs(std::string_view contents) {
     d.com_port = number_u8(file.line(3));
     d.access_level = number_u16(file.line(4));
     d.local_mode = pc_upper(file.line(5)) == "TRUE";
-    d.time_left = number_i16(file.line(7));
+    d.time_left = allowance_minutes(file.line(7));
     d.graphics = file.line(8) == "TRUE" ? 3 : 1;
 }
 
@@ -154,26 +246,24 @@ void parse_callinfo_bbs(std::string_view contents) {
     DoorInfo& d = door_info;
     set_user_name(split_name_whole_rest(file.line(1)));
     d.access_level = number_u16(file.line(4));
-    d.time_left = number_i16(file.line(5));
+    d.time_left = allowance_minutes(file.line(5));
     d.graphics = pc_upper(file.line(6)) == "COLOR" ? 3 : 1;
-    d.local_mode = pc_upper(file.line(28)) != "REMOTE";
-    d.com_port = digit_at(file.line(29), 3);
+    // A line that names no port leaves port 0 on a remote call, which load_caller_info reports.
+    const std::optional<std::uint8_t> port = com_port_line(file.line(29));
+    d.com_port = port.value_or(0);
+    d.local_mode = pc_upper(file.line(28)) != "REMOTE" || port == 0;
     d.baud_rate = number_u16(file.line(31));
 }
 
 void parse_door_sys(std::string_view contents) {
     const DropLines file(contents, 20);
     DoorInfo& d = door_info;
-    // "COM1:" loses its first three characters and its fifth.
-    std::string port(file.line(1));
-    if (port.size() > 4) port.erase(4, 1);
-    port.erase(0, std::min<std::size_t>(3, port.size()));
-    d.com_port = number_u8(port);
+    d.com_port = door_sys_port(file.line(1));
     d.local_mode = d.com_port == 0;
     d.baud_rate = number_u16(file.line(5));
     set_user_name(split_name_joined(pc_upper(file.line(10))));
     d.access_level = number_u16(file.line(15));
-    d.time_left = number_i16(file.line(19));
+    d.time_left = allowance_minutes(file.line(19));
     d.graphics = file.line(20) == "GR" ? 3 : 1;
 }
 
@@ -184,7 +274,7 @@ void parse_sfdoors_dat(std::string_view contents) {
     d.baud_rate = number_u16(file.line(5));
     d.com_port = number_u8(file.line(6));
     d.local_mode = d.com_port == 0;
-    d.time_left = number_i16(file.line(7));
+    d.time_left = allowance_minutes(file.line(7));
     d.graphics = pc_upper(file.line(10)) == "TRUE" ? 3 : 1;
     d.access_level = number_u16(file.line(11));
 }
@@ -194,7 +284,7 @@ void parse_jumper_dat(std::string_view contents) {
     DoorInfo& d = door_info;
     d.user_first_name = door_field(file.line(5), USER_NAME_LENGTH);
     d.user_last_name = door_field(file.line(6), USER_NAME_LENGTH);
-    d.time_left = number_i16(file.line(8));
+    d.time_left = allowance_minutes(file.line(8));
     d.com_port = number_u8(file.line(9));
     d.baud_rate = number_u16(file.line(10));
     d.access_level = 0;
@@ -258,49 +348,14 @@ void load_caller_info() {
     // The port stays as the control file set it: COMPORT and FORCECOM serve the kinds whose
     // drop file names none.
     d.baud_rate = 0;
-    switch (d.bbs_kind) {
-        case BbsKind::Maint:
-            maint_logon();
-            break;
-        case BbsKind::Local:
-            local_logon();
-            break;
-        case BbsKind::Sysop:
-            sysop_logon();
-            break;
-        case BbsKind::QuickBbs:
-        case BbsKind::Rbbs:
-            read_dorinfo();
-            break;
-        case BbsKind::PcBoard12:
-            read_pcboard12();
-            break;
-        case BbsKind::Wwiv:
-            read_chain_txt();
-            break;
-        case BbsKind::Phoenix:
-            read_info_bbs();
-            break;
-        case BbsKind::Wildcat:
-            read_callinfo_bbs();
-            break;
-        case BbsKind::PcBoard14:
-            read_pcboard14();
-            break;
-        case BbsKind::DoorSys:
-            read_door_sys();
-            break;
-        case BbsKind::Spitfire:
-            read_sfdoors_dat();
-            break;
-        case BbsKind::TwoAm:
-            read_jumper_dat();
-            break;
-    }
+    const auto kind = static_cast<std::size_t>(d.bbs_kind);
+    if (kind < BBS_KINDS.size() && BBS_KINDS[kind].load_caller != nullptr)
+        BBS_KINDS[kind].load_caller();
     d.user_first_name = pc_upper(d.user_first_name);
     d.user_last_name = pc_upper(d.user_last_name);
     if (d.node == 0) d.node = 1;
     d.ansi = d.graphics >= 3;
     if (d.time_left > static_cast<int>(d.max_time))
         d.time_left = static_cast<std::int16_t>(d.max_time);
+    if (!d.local_mode && d.com_port == 0) no_port_for_remote_caller();
 }

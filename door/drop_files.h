@@ -3,13 +3,27 @@
 // runs a local logon instead. Each reader is a thin file step around a parser of the file's
 // contents; the parsers write door_info and never fail (damaged contents give defaults).
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "door/door_info.h"
+
 void load_caller_info();
 
-// The nine readers: open the drop file in drop_path, or end the run through setup_fatal.
+// What each BBS kind is, indexed by its BbsKind value: its name and drop-file name in the
+// system-information listing (the "x" of DORINFOx.DEF stands for the node), and the reader or
+// logon that loads the caller (none for the unassigned kind 6).
+struct BbsKindEntry {
+    std::string_view name;
+    std::string_view drop_file;
+    void (*load_caller)();
+};
+extern const std::array<BbsKindEntry, BBS_KIND_COUNT> BBS_KINDS;
+
+// The nine readers: open the drop file in drop_path, or end the run (door/exit_codes.h).
 void read_dorinfo();
 void read_pcboard12();
 void read_pcboard14();
@@ -30,6 +44,21 @@ void parse_callinfo_bbs(std::string_view contents);
 void parse_door_sys(std::string_view contents);
 void parse_sfdoors_dat(std::string_view contents);
 void parse_jumper_dat(std::string_view contents);
+
+// A port line of DORINFOn.DEF or CALLINFO.BBS: "COM1" by its fourth character, or a plain number
+// ("1", as some hosts write it); nullopt when the line names no port at all ("", "X").
+std::optional<std::uint8_t> com_port_line(std::string_view line);
+// DOOR.SYS line 1: "COM1:" without its first three characters and its fifth, or a plain number.
+std::uint8_t door_sys_port(std::string_view line);
+
+// The largest allowance the 16-bit minutes hold.
+inline constexpr std::int16_t LARGEST_ALLOWANCE = 32767;
+// Minutes the caller may stay: a written allowance larger than the 16-bit field counts as the
+// largest (hosts write large ones for callers without a limit), where the number rule would wrap
+// it negative; one written with "-" keeps the rule's low 16 bits.
+std::int16_t allowance_minutes(std::string_view text);
+// The same from whole seconds (CHAIN.TXT), rounded to the nearest minute.
+std::int16_t allowance_from_seconds(std::string_view text);
 
 // "DORINFO" + node in decimal + ".DEF".
 std::string dorinfo_file_name(std::uint8_t node);

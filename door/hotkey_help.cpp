@@ -1,17 +1,19 @@
 #include <string>
 
+#include "door/sysop_keys.h"
+#include "door/sysop_tools.h"
 #include "door/terminal.h"
-#include "door/watchdog.h"
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
+#include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 
 namespace {
-constexpr int BOX_FORE = 14;
-constexpr int KEY_FORE = 11;
-constexpr int TEXT_FORE = 7;
-constexpr int PROMPT_FORE = 10;
+constexpr int BOX_FORE = pc_colour::YELLOW;
+constexpr int KEY_FORE = pc_colour::LIGHT_CYAN;
+constexpr int TEXT_FORE = pc_colour::LIGHT_GREY;
+constexpr int PROMPT_FORE = pc_colour::LIGHT_GREEN;
 constexpr int PROMPT_ROW = 20;
 
 using namespace pc_box;

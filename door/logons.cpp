@@ -1,7 +1,7 @@
 #include "door/logons.h"
 
-#include "door/control_file.h"
 #include "door/door_info.h"
+#include "door/number_rule.h"
 #include "door/system_info.h"
 #include "platform/console/console.h"
 #include "platform/console/screen.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "door/control_file.h"
 #include "door/door_info.h"
 #include "door/drop_files.h"
+#include "door/number_rule.h"
 
 namespace {
 

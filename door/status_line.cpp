@@ -1,9 +1,10 @@
+#include "door/status_line.h"
+
 #include <algorithm>
-#include <string>
 
 #include "door/door_info.h"
+#include "door/session_end.h"
 #include "door/terminal.h"
-#include "door/watchdog.h"
 #include "platform/clock.h"
 #include "platform/console/screen.h"
 #include "platform/process.h"
@@ -40,6 +41,12 @@ void draw_fixed_parts(int row) {
 }
 }  // namespace
 
+StatusLineState status_line;
+
+void status_line_reset() {
+    status_line = StatusLineState{};
+}
+
 Elapsed door_elapsed(int h0, int m0, int s0, int h1, int m1, int s1) {
     if (h1 < h0) h1 += 24;  // the call has passed midnight
     std::int32_t d = (h1 * 3600 + m1 * 60 + s1) - (h0 * 3600 + m0 * 60 + s0);
@@ -52,7 +59,7 @@ Elapsed door_elapsed(int h0, int m0, int s0, int h1, int m1, int s1) {
 }
 
 std::int16_t door_minutes_left() {
-    return low16(door_info.time_left + time_adjust - elapsed_minutes(elapsed_now()));
+    return low16(door_info.time_left + status_line.time_adjust - elapsed_minutes(elapsed_now()));
 }
 
 std::string status_time_text(std::int16_t time_left, std::int16_t adjust, const Elapsed& elapsed) {
@@ -73,13 +80,14 @@ void door_update_status() {
     local_set_fore(door_info.status_fore);
     local_set_back(door_info.status_back);
 
-    if (!status_drawn) {
+    if (!status_line.drawn) {
         draw_fixed_parts(bottom);
-        status_drawn = true;
+        status_line.drawn = true;
     }
     const Elapsed elapsed = elapsed_now();
     screen_goto(TIME_COLUMN, bottom);
-    screen_write(status_time_text(door_info.time_left, time_adjust, elapsed).substr(0, TIME_WIDTH));
+    screen_write(status_time_text(door_info.time_left, status_line.time_adjust, elapsed)
+                     .substr(0, TIME_WIDTH));
 
     // Back to the game's colours, text area and cursor before anything else is written, so that
     // the time-limit message lands where the game's text does, not on the status row.
@@ -89,9 +97,10 @@ void door_update_status() {
     screen_goto(column, row);
     screen_set_cursor(CursorShape::Underline);
 
-    if (low16(door_info.time_left + time_adjust - elapsed_minutes(elapsed)) < 1) {
+    if (low16(door_info.time_left + status_line.time_adjust - elapsed_minutes(elapsed)) < 1) {
         door_writeln("(*** Time limit exceeded ***)");
         door_writeln("");
+        set_session_end(SessionEnd::time_limit);
         end_program(0);
     }
 }

@@ -1,14 +1,13 @@
+#include "door/sysop_keys.h"
+
 #include <string_view>
 
+#include "door/status_line.h"
+#include "door/sysop_tools.h"
 #include "door/system_info.h"
-#include "door/watchdog.h"
 #include "platform/console/keyboard.h"
-#include "platform/console/screen.h"
 
 namespace {
-// The one copy of the local screen that the help box and the shell put back.
-SavedScreen saved_screen;
-
 constexpr std::int16_t ARROW_MINUTES = 2;
 
 constexpr std::array<char, 51> alt_scan_letters() {
@@ -27,8 +26,8 @@ constexpr std::array<char, 51> alt_scan_letters() {
 
 // The 16-bit minutes wrap as the design's integers do, never as signed overflow.
 void adjust_time(std::int16_t minutes) {
-    time_adjust = static_cast<std::int16_t>(static_cast<std::uint16_t>(time_adjust) +
-                                            static_cast<std::uint16_t>(minutes));
+    status_line.time_adjust = static_cast<std::int16_t>(
+        static_cast<std::uint16_t>(status_line.time_adjust) + static_cast<std::uint16_t>(minutes));
 }
 }  // namespace
 
@@ -63,11 +62,4 @@ char sysop_extended_key(std::uint8_t scan_code) {
         return 0;
     }
     return static_cast<char>(scan_code);
-}
-
-void save_screen() {
-    screen_save(saved_screen);
-}
-void restore_screen() {
-    screen_restore(saved_screen);
 }

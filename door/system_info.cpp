@@ -1,6 +1,7 @@
 #include "door/system_info.h"
 
 #include "door/door_info.h"
+#include "door/drop_files.h"
 #include "platform/clock.h"
 #include "platform/console/screen.h"
 #include "platform/pc_text.h"
@@ -28,8 +29,8 @@ void write_console_box(std::string_view title) {
 std::string shown_drop_file_name() {
     const auto kind = static_cast<std::size_t>(door_info.bbs_kind);
     std::string shown;
-    if (kind >= DROP_FILE_NAMES.size()) return shown;
-    for (char c : DROP_FILE_NAMES[kind]) {
+    if (kind >= BBS_KINDS.size()) return shown;
+    for (char c : BBS_KINDS[kind].drop_file) {
         if (c == 'x') {
             shown += pc_decimal(door_info.node);
         } else {
@@ -42,7 +43,7 @@ std::string shown_drop_file_name() {
 void show_system_info() {
     const DoorInfo& d = door_info;
     const auto kind = static_cast<std::size_t>(d.bbs_kind);
-    const std::string_view kind_name = kind < BBS_KIND_NAMES.size() ? BBS_KIND_NAMES[kind] : "";
+    const std::string_view kind_name = kind < BBS_KINDS.size() ? BBS_KINDS[kind].name : "";
     write_console_box(" Current System Information ");
     screen_writeln("   Baud rate: " + pc_decimal(d.baud_rate));
     screen_writeln("       Local: " + truth(d.local_mode));

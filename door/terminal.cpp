@@ -4,7 +4,8 @@
 
 #include "door/ansi.h"
 #include "door/door_info.h"
-#include "door/watchdog.h"
+#include "door/key_wait.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
@@ -15,14 +16,13 @@ TerminalState terminal;
 
 namespace {
 
-constexpr char ESC = 27, BEL = 7, BS = 8, CR = 13, FF = 12;
 constexpr int MORE_AFTER_LINES = 24;
 // Time for the rest of an escape sequence to arrive after its escape.
 constexpr int ESCAPE_WAIT_MS = 20;
 
 std::string without_bells(std::string_view text) {
     std::string copy(text);
-    std::erase(copy, BEL);
+    std::erase(copy, ascii::BEL);
     return copy;
 }
 
@@ -31,7 +31,7 @@ std::string local_copy(std::string_view text) {
 }
 
 void send_sequence(std::string_view body) {
-    std::string sequence(1, ESC);
+    std::string sequence(1, ascii::ESC);
     sequence += '[';
     sequence += body;
     door_send(sequence);
@@ -40,16 +40,17 @@ void send_sequence(std::string_view body) {
 void more_pause() {
     door_write("<More>");
     door_read_key();
-    door_write(std::string(6, BS));
+    door_write(std::string(6, ascii::BS));
     // The caller's next output overwrites the prompt; the local screen erases it now.
     screen_write("      ");
-    screen_write(std::string(6, BS));
+    screen_write(std::string(6, ascii::BS));
 }
 
 // Keys a typed line takes as they are; every other code shows as ".".
 char line_filter(char key) {
     const std::uint8_t code = pc_code(key);
-    if (code == 9 || code == 8 || code == 13 || (code >= 32 && code <= 126)) return key;
+    if (key == ascii::TAB || key == ascii::BS || key == ascii::CR || (code >= 32 && code <= 126))
+        return key;
     return '.';
 }
 
@@ -132,7 +133,7 @@ void door_goto(int column, int row) {
 }
 
 void door_clear_screen() {
-    door_send(std::string(1, FF));
+    door_send(std::string(1, ascii::FF));
     screen_clear_window();
     terminal.line_count = 1;
 }
@@ -151,12 +152,12 @@ char door_read_key() {
         }
         const char key = door_wait_key();
         clock_pause(ESCAPE_WAIT_MS);
-        if (key == 14 || key == 1) continue;  // control-N and control-A never reach the program
-        if (key != ESC || !door_key_waiting()) return key;
+        if (key == ascii::SO || key == ascii::CTRL_A) continue;  // never reach the program
+        if (key != ascii::ESC || !door_key_waiting()) return key;
         const char second = door_wait_key();
         if (second != '[') {
             terminal.held_key = second;
-            return ESC;
+            return ascii::ESC;
         }
         char final_key = door_wait_key();
         if (final_key >= '1' && final_key <= '9' && door_key_waiting()) final_key = door_wait_key();
@@ -184,8 +185,8 @@ std::string door_read_line() {
     } else {
         for (;;) {
             const char key = line_filter(door_read_key());
-            if (key == CR) break;
-            if (key == BS) {
+            if (key == ascii::CR) break;
+            if (key == ascii::BS) {
                 if (!line.empty()) {
                     line.pop_back();
                     door_write("\x08 \x08");

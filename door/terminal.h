@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc_colours.h"
+
 inline constexpr std::array<std::uint8_t, 16> FORE_CODES = {30,  34,  32,  36,  31,  35,  33,  37,
                                                             130, 134, 132, 136, 131, 135, 133, 137};
 inline constexpr std::array<std::uint8_t, 8> BACK_CODES = {40, 44, 42, 46, 41, 45, 43, 47};
@@ -16,10 +18,10 @@ inline constexpr std::size_t DOOR_STRING_LENGTH = 255;
 inline constexpr std::size_t DOOR_NAME_LENGTH = 60;
 
 struct TerminalState {
-    std::uint8_t fore = 7;
-    std::uint8_t back = 0;
-    std::int16_t local_fore = 7, local_back = 0;
-    std::int16_t default_fore = 7, default_back = 0;
+    std::uint8_t fore = pc_colour::LIGHT_GREY;
+    std::uint8_t back = pc_colour::BLACK;
+    std::int16_t local_fore = pc_colour::LIGHT_GREY, local_back = pc_colour::BLACK;
+    std::int16_t default_fore = pc_colour::LIGHT_GREY, default_back = pc_colour::BLACK;
     std::int16_t line_count = 1;
     bool more_enabled = true;
     std::string stacked_input;

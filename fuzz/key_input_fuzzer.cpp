@@ -9,8 +9,8 @@
 #include <string>
 
 #include "door/door_info.h"
+#include "door/sysop_keys.h"
 #include "door/terminal.h"
-#include "door/watchdog.h"
 #include "platform/clock.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"

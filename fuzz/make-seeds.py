@@ -73,6 +73,14 @@ for index, name in enumerate(DROP_FILES):
         seed("drop_file_fuzzer", name.replace("/", "-"), bytes([index]) + contents)
         seed("drop_file_fuzzer", name.replace("/", "-") + "-color1", bytes([index | 0x80]) + contents)
 
+# The drop files a real host wrote, with their mixed line ends, for the readers that take them.
+WWIV_FILES = {"dorinfo1.def": 0, "pcboard.sys": 2, "chain.txt": 3, "callinfo.bbs": 5,
+              "door.sys": 6}
+for name, index in WWIV_FILES.items():
+    contents = fixture("tests/fixtures/hosts/wwiv-5.9/" + name)
+    if contents is not None:
+        seed("drop_file_fuzzer", "wwiv-5.9-" + name, bytes([index]) + contents)
+
 # Screen files through the local interpreter, in pieces of 1 to 16 bytes.
 for name in sorted(os.listdir(os.path.join(SOURCE, "data"))):
     if name.endswith(".ANS") or name.endswith(".DOC"):

@@ -3,14 +3,17 @@
 #include <string>
 
 #include "door/door_out.h"
+#include "door/session_end.h"
 #include "door/terminal.h"
 #include "game/board.h"
 #include "game/bonus_round.h"
 #include "game/cards.h"
 #include "game/game_file_reader.h"
+#include "game/message_bar.h"
 #include "game/score_screens.h"
 #include "game/session.h"
 #include "platform/clock.h"
+#include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 
 namespace {
@@ -28,52 +31,36 @@ void show_message(int colour, std::string_view text, std::int64_t pause_ms) {
 void show_bet_prompt() {
     clear_message_line();
     door_goto(1, MESSAGE_ROW);
-    door_fore(11);
-    door_back(1);
-    door_write("Place your bet amount, [ ]ll, [ ]alf, or [");
-    door_fore(15);
-    door_goto(25, MESSAGE_ROW);
-    door_write("A");
-    door_goto(32, MESSAGE_ROW);
-    door_write("H");
-    door_goto(43, MESSAGE_ROW);
-    door_write("C");
-    door_fore(11);
-    door_write("]hange Card: ");
+    door_fore(pc_colour::LIGHT_CYAN);
+    door_back(pc_colour::BLUE);
+    constexpr std::string_view PROMPT = "Place your bet amount, [ ]ll, [ ]alf, or [";
+    door_write(PROMPT);
+    write_prompt_keys(PROMPT, "AHC", "]hange Card: ");
 }
 
 char read_guess_key() {
     clear_message_line();
-    door_back(1);
-    door_fore(11);
+    door_back(pc_colour::BLUE);
+    door_fore(pc_colour::LIGHT_CYAN);
     door_goto(1, MESSAGE_ROW);
-    door_writeln("[ ]igher, [ ]ower, [ ]et Change, or [");
-    door_fore(15);
-    door_goto(2, MESSAGE_ROW);
-    door_write("H");
-    door_goto(12, MESSAGE_ROW);
-    door_write("L");
-    door_goto(21, MESSAGE_ROW);
-    door_write("B");
-    door_goto(38, MESSAGE_ROW);
-    door_write("Q");
-    door_fore(11);
-    door_write("]uit: ");
+    constexpr std::string_view PROMPT = "[ ]igher, [ ]ower, [ ]et Change, or [";
+    door_writeln(PROMPT);
+    write_prompt_keys(PROMPT, "HLBQ", "]uit: ");
     const char key = pc_upcase(door_read_key());
-    door_back(0);
+    door_back(pc_colour::BLACK);
     return key;
 }
 
 void show_tie() {
     clear_message_line();
     door_goto(1, MESSAGE_ROW);
-    door_fore(11);
-    door_back(1);
+    door_fore(pc_colour::LIGHT_CYAN);
+    door_back(pc_colour::BLUE);
     door_write("It's a Tie! You lose $ ");
-    door_fore(15);
+    door_fore(pc_colour::WHITE);
     door_write(format_amount(session.tie_penalty));
     clock_pause(2500);
-    door_back(0);
+    door_back(pc_colour::BLACK);
     clear_message_line();
 }
 
@@ -98,7 +85,7 @@ void settle_guess(Guess guess) {
                                               : session.current_card < session.previous_card;
     if (right) {
         ++session.correct;
-        show_message(14, "Correct!!", 1500);
+        show_message(pc_colour::YELLOW, "Correct!!", 1500);
         session.bankroll += session.bet;
     } else if (session.previous_card == session.current_card) {
         show_tie();
@@ -106,7 +93,8 @@ void settle_guess(Guess guess) {
         check_bankroll();
     } else {
         ++session.wrong;
-        show_message(15, guess == Guess::higher ? "Wrong!  It was Lower!" : "Wrong! It was Higher!",
+        show_message(pc_colour::WHITE,
+                     guess == Guess::higher ? "Wrong!  It was Lower!" : "Wrong! It was Higher!",
                      1000);
         session.bankroll -= session.bet;
         check_bankroll();
@@ -135,15 +123,15 @@ void play_game() {
     }
     clear_message_line();
     door_goto(1, MESSAGE_ROW);
-    door_fore(11);
-    door_back(1);
+    door_fore(pc_colour::LIGHT_CYAN);
+    door_back(pc_colour::BLUE);
     door_write("Sorry you may only play ");
-    door_fore(15);
+    door_fore(pc_colour::WHITE);
     door_out << session.settings.plays_per_day;
-    door_fore(11);
+    door_fore(pc_colour::LIGHT_CYAN);
     door_write(" games per day!");
     clock_pause(3000);
-    door_back(0);
+    door_back(pc_colour::BLACK);
 }
 
 void play_round() {
@@ -174,8 +162,9 @@ void play_round() {
     if (session.correct >= session.wrong) {
         bonus_round();
     } else {
-        show_message(
-            15, "Sorry, you did not correctly guess enough to continue to the Bonus Round.", 4000);
+        show_message(pc_colour::WHITE,
+                     "Sorry, you did not correctly guess enough to continue to the Bonus Round.",
+                     4000);
     }
 }
 
@@ -185,7 +174,7 @@ void place_bet() {
     for (;;) {
         show_bet_prompt();
         const std::string line = door_read_line();
-        door_back(0);
+        door_back(pc_colour::BLACK);
         if (is_one_of(line, "Aa")) {
             session.bet_placed = true;
             session.bet = session.bankroll;
@@ -216,12 +205,15 @@ void check_bankroll() {
     if (session.bankroll <= 0) {
         clear_message_line();
         session.bankroll = 0;
-        write_message(15, "You've gone bankrupt!!  Game Over!", 2000);
+        set_session_end(SessionEnd::bankrupt);
+        write_message(pc_colour::WHITE, "You've gone bankrupt!!  Game Over!", 2000);
         end_session();
     }
     if (session.bankroll >= HOUSE_LIMIT) {
         clear_message_line();
-        write_message(15, "The house limit is $1,000,000,000.  Good Job!  Game Over!", 3500);
+        set_session_end(SessionEnd::house_limit);
+        write_message(pc_colour::WHITE, "The house limit is $1,000,000,000.  Good Job!  Game Over!",
+                      3500);
         record_limit_buster();
         session.bankroll = session.settings.starting_cash;
         end_session();

@@ -5,7 +5,9 @@
 #include "door/display_file.h"
 #include "door/door_out.h"
 #include "door/terminal.h"
+#include "game/message_bar.h"
 #include "game/session.h"
+#include "platform/pc_colours.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ void blank_field(int column, int row, int colour, std::size_t width) {
 }
 
 void number_field(int column, int row, std::size_t width, int value) {
-    blank_field(column, row, 11, width);
+    blank_field(column, row, pc_colour::LIGHT_CYAN, width);
     door_out << value << '\n';
 }
 
@@ -31,15 +33,15 @@ void draw_board() {
 }
 
 void draw_status_panel() {
-    blank_field(58, 4, 15, 14);
+    blank_field(58, 4, pc_colour::WHITE, 14);
     door_writeln(format_amount(session.bankroll));
     number_field(66, 7, 3, session.correct);
     number_field(66, 9, 2, session.wrong);
     number_field(69, 11, 3, session.plays_today);
     number_field(72, 12, 3, session.settings.plays_per_day);
-    door_fore(11);
-    door_back(1);
+    door_fore(pc_colour::LIGHT_CYAN);
+    door_back(pc_colour::BLUE);
     door_goto(1, 1);
     door_writeln(terminal.door_name);
-    door_back(0);
+    door_back(pc_colour::BLACK);
 }

@@ -7,8 +7,10 @@
 #include "door/door_out.h"
 #include "door/terminal.h"
 #include "game/cards.h"
+#include "game/message_bar.h"
 #include "game/session.h"
 #include "platform/clock.h"
+#include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 
 namespace {
@@ -30,21 +32,14 @@ constexpr GuessTexts LOWER_TEXTS{"It's a Tie! You don't get the Bonus Amount!",
 
 char read_bonus_key() {
     clear_message_line();
-    door_back(1);
-    door_fore(11);
+    door_back(pc_colour::BLUE);
+    door_fore(pc_colour::LIGHT_CYAN);
     door_goto(1, MESSAGE_ROW);
-    door_write("[ ]igher, [ ]ower, or [");
-    door_fore(15);
-    door_goto(2, MESSAGE_ROW);
-    door_write("H");
-    door_goto(12, MESSAGE_ROW);
-    door_write("L");
-    door_goto(24, MESSAGE_ROW);
-    door_write("C");
-    door_fore(11);
-    door_write("]hange Card: ");
+    constexpr std::string_view PROMPT = "[ ]igher, [ ]ower, or [";
+    door_write(PROMPT);
+    write_prompt_keys(PROMPT, "HLC", "]hange Card: ");
     const char key = pc_upcase(door_read_key());
-    door_back(0);
+    door_back(pc_colour::BLACK);
     return key;
 }
 
@@ -61,13 +56,13 @@ void settle_bonus_guess(bool higher) {
         // The k-th bonus guess wins the k-th value, whatever the guesses before it gave.
         session.bonus_total +=
             session.bonus_values[static_cast<std::size_t>(session.bonus_guesses)];
-        write_message(14, "Correct!!", texts.right_pause_ms);
+        write_message(pc_colour::YELLOW, "Correct!!", texts.right_pause_ms);
     } else if (session.previous_card == session.current_card) {
-        write_message(11, texts.tie, 2500);
+        write_message(pc_colour::LIGHT_CYAN, texts.tie, 2500);
         clear_message_line();
     } else {
         session.bonus_over = true;
-        write_message(15, texts.wrong, 1500);
+        write_message(pc_colour::WHITE, texts.wrong, 1500);
     }
     draw_bonus_panel();
 }
@@ -76,7 +71,8 @@ void settle_bonus_guess(bool higher) {
 
 void bonus_round() {
     clear_message_line();
-    write_message(11, "Congratulations! You have reached the Bonus Round!", 2500);
+    write_message(pc_colour::LIGHT_CYAN, "Congratulations! You have reached the Bonus Round!",
+                  2500);
     session.bonus_guesses = 0;
     session.bonus_total = 0;
     session.bonus_over = false;
@@ -106,15 +102,15 @@ void bonus_round() {
         clock_pause(2000);
         clear_message_line();
         door_goto(1, MESSAGE_ROW);
-        door_fore(11);
-        door_back(1);
+        door_fore(pc_colour::LIGHT_CYAN);
+        door_back(pc_colour::BLUE);
         door_write("You have accummulated $");
-        door_fore(15);
+        door_fore(pc_colour::WHITE);
         door_write(format_amount(session.bonus_total));
-        door_fore(11);
+        door_fore(pc_colour::LIGHT_CYAN);
         door_write(" extra! Congratulations!");
         clock_pause(3500);
-        door_back(0);
+        door_back(pc_colour::BLACK);
         session.bankroll += session.bonus_total;
         draw_bonus_panel();
         clock_pause(2000);
@@ -134,24 +130,19 @@ void bonus_guess_lower() {
 void bonus_change_card() {
     if (session.card_change_used) {
         clear_message_line();
-        door_fore(11);
-        door_back(1);
+        door_fore(pc_colour::LIGHT_CYAN);
+        door_back(pc_colour::BLUE);
         door_goto(1, MESSAGE_ROW);
         door_write("Sorry, you have already used your Card Change!");
         clock_pause(2500);
-        door_back(0);
+        door_back(pc_colour::BLACK);
         return;
     }
-    session.change_column = BONUS_CHANGE_COLUMN;
-    session.replacement_card = random_card();
-    draw_card(session.change_column, session.card_row, session.replacement_card);
-    draw_card(session.card_column, session.card_row, session.replacement_card);
-    session.current_card = session.replacement_card;
-    session.card_change_used = true;
+    replace_current_card(BONUS_CHANGE_COLUMN, CardPlaces::ClearFirst);
 }
 
 void draw_bonus_panel() {
-    door_fore(15);
+    door_fore(pc_colour::WHITE);
     door_goto(42, 14);
     door_write(std::string(6, ' '));
     door_goto(42, 14);
@@ -162,9 +153,9 @@ void draw_bonus_panel() {
     door_write(format_amount(session.bankroll));
     for (int i = 1; i <= BONUS_CARD_COUNT; ++i) {
         door_goto(73, 7 + i);
-        door_fore(10);
+        door_fore(pc_colour::LIGHT_GREEN);
         door_write("$");
-        door_fore(15);
+        door_fore(pc_colour::WHITE);
         door_out << session.bonus_values[static_cast<std::size_t>(i)];
     }
 }

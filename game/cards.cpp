@@ -3,8 +3,10 @@
 #include <deque>
 
 #include "door/terminal.h"
+#include "game/message_bar.h"
 #include "game/session.h"
 #include "platform/clock.h"
+#include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 
 namespace {
@@ -29,8 +31,8 @@ std::uint64_t mix(std::uint64_t& state) {
 
 void fill_card(int column, int row, char cell) {
     door_goto(column, row);
-    door_back(0);
-    door_fore(7);
+    door_back(pc_colour::BLACK);
+    door_fore(pc_colour::LIGHT_GREY);
     for (int y = row; y < row + CARD_HEIGHT; ++y) {
         for (int x = column; x < column + CARD_WIDTH; ++x) {
             door_goto(x, y);
@@ -82,8 +84,8 @@ std::string card_face(int value) {
 void paint_card(int column, int row, int value) {
     fill_card(column, row, FULL_BLOCK);
     door_goto(column, row);
-    door_fore(0);
-    door_back(7);
+    door_fore(pc_colour::BLACK);
+    door_back(pc_colour::LIGHT_GREY);
     door_write(card_face(value));
     if (value == 10) {
         door_goto(column + 3, row + 2);
@@ -92,7 +94,7 @@ void paint_card(int column, int row, int value) {
         door_goto(column + 4, row + 2);
         door_writeln(card_face(value));
     }
-    door_back(0);
+    door_back(pc_colour::BLACK);
 }
 
 void draw_card(int column, int row, int value) {
@@ -110,18 +112,23 @@ void change_card() {
     session.bet_placed = false;
     if (session.card_change_used) {
         clear_message_line();
-        door_fore(15);
-        door_back(1);
+        door_fore(pc_colour::WHITE);
+        door_back(pc_colour::BLUE);
         door_goto(1, MESSAGE_ROW);
         door_write("You have already used your Card Change for this row!");
-        door_back(0);
+        door_back(pc_colour::BLACK);
         clock_pause(2500);
         return;
     }
-    session.change_column = GAME_CHANGE_COLUMN;
+    replace_current_card(GAME_CHANGE_COLUMN, CardPlaces::PaintOver);
+}
+
+void replace_current_card(int change_column, CardPlaces places) {
+    session.change_column = static_cast<std::int16_t>(change_column);
     session.replacement_card = random_card();
-    paint_card(session.change_column, session.card_row, session.replacement_card);
-    paint_card(session.card_column, session.card_row, session.replacement_card);
+    const auto show = places == CardPlaces::ClearFirst ? draw_card : paint_card;
+    show(session.change_column, session.card_row, session.replacement_card);
+    show(session.card_column, session.card_row, session.replacement_card);
     session.current_card = session.replacement_card;
     session.card_change_used = true;
 }

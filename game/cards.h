@@ -23,6 +23,10 @@ void paint_card(int column, int row, int value);
 void deal_card();
 // The card change of a game.
 void change_card();
+// The card change itself, once allowed: a new card shown at `change_column` of the current row
+// and in the current card's place, which it takes; the change is then used up.
+enum class CardPlaces : std::uint8_t { PaintOver, ClearFirst };
+void replace_current_card(int change_column, CardPlaces places);
 
 // Tests: the cards to deal next, taken from the front before the generator is asked.
 void inject_cards(const std::vector<int>& cards);

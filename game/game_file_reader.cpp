@@ -1,50 +1,32 @@
 #include "game/game_file_reader.h"
 
 #include "platform/dos/dos_files.h"
+#include "platform/number_scan.h"
 #include "platform/pc_text.h"
 
 namespace {
 
-constexpr char CR = 13, LF = 10, EOF_MARK = 26;
 // Only this many characters of a number's run take part in its conversion.
 constexpr std::size_t NUMBER_RUN_LENGTH = 32;
 
-int digit_value(char c, int base) {
-    int value = -1;
-    if (c >= '0' && c <= '9') {
-        value = c - '0';
-    } else if (base == 16 && c >= 'A' && c <= 'F') {
-        value = c - 'A' + 10;
-    } else if (base == 16 && c >= 'a' && c <= 'f') {
-        value = c - 'a' + 10;
+std::size_t first_above_blank(std::string_view line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (pc_code(line[i]) > 32) return i;
     }
-    return value < base ? value : -1;
+    return std::string_view::npos;
 }
 
 }  // namespace
 
 bool convert_number(std::string_view text, std::int32_t& value) {
     value = 0;
-    std::size_t pos = 0;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
-    int base = 10;
-    if (pos < text.size() && text[pos] == '$') {
-        base = 16;
-        ++pos;
-    }
-    if (pos == text.size()) return false;
-    // Accumulated as a magnitude wider than 32 bits, so the range check cannot overflow.
-    std::int64_t magnitude = 0;
-    for (; pos < text.size(); ++pos) {
-        const int digit = digit_value(text[pos], base);
-        if (digit < 0) return false;
-        magnitude = magnitude * base + digit;
-        if (magnitude > std::int64_t{INT32_MAX} + 1) return false;
-    }
-    const std::int64_t signed_value = negative ? -magnitude : magnitude;
-    if (signed_value > INT32_MAX || signed_value < INT32_MIN) return false;
-    value = static_cast<std::int32_t>(signed_value);
+    const ScannedNumber number = scan_number(text, NumberDigits::DecimalOrDollarHex);
+    if (number.digit_count == 0 || number.end != text.size()) return false;
+    constexpr std::uint64_t LARGEST_NEGATIVE = std::uint64_t{INT32_MAX} + 1;
+    if (number.magnitude > (number.negative ? LARGEST_NEGATIVE : std::uint64_t{INT32_MAX}))
+        return false;
+    const auto magnitude = static_cast<std::int64_t>(number.magnitude);
+    value = static_cast<std::int32_t>(number.negative ? -magnitude : magnitude);
     return true;
 }
 
@@ -56,33 +38,24 @@ std::uint16_t low_16_unsigned(std::int32_t value) {
     return static_cast<std::uint16_t>(static_cast<std::uint32_t>(value));
 }
 
-GameFileReader::GameFileReader(std::string_view contents) : data_(contents) {
-    const std::size_t mark = data_.find(EOF_MARK);
-    if (mark != std::string_view::npos) data_ = data_.substr(0, mark);
-}
-
-void GameFileReader::skip_line() {
-    while (pos_ < data_.size()) {
-        const char c = data_[pos_++];
-        if (c == LF) return;
-        if (c == CR) {
-            if (pos_ < data_.size() && data_[pos_] == LF) ++pos_;
-            return;
-        }
-    }
-}
+GameFileReader::GameFileReader(std::string_view contents) : lines_(contents) {}
 
 std::int32_t GameFileReader::read_number() {
-    while (pos_ < data_.size() && pc_code(data_[pos_]) <= 32)
-        ++pos_;
-    const std::size_t start = pos_;
-    while (pos_ < data_.size() && pc_code(data_[pos_]) > 32)
-        ++pos_;
-    const std::string_view run = data_.substr(start, pos_ - start).substr(0, NUMBER_RUN_LENGTH);
-    skip_line();
-    if (run.empty()) return 0;  // the end of the data
+    // A number skips every character of code 32 or less, line ends and empty lines included; the
+    // rest of the line it stands on is skipped with it.
+    std::string line;
+    std::size_t start = std::string::npos;
+    while (start == std::string::npos && !lines_.at_end()) {
+        line = lines_.read_line(std::string::npos);
+        start = first_above_blank(line);
+    }
+    if (start == std::string::npos) return 0;  // the end of the data
+    std::size_t end = start;
+    while (end < line.size() && pc_code(line[end]) > 32)
+        ++end;
+    const std::string_view run = std::string_view(line).substr(start, end - start);
     std::int32_t value = 0;
-    if (!convert_number(run, value)) {
+    if (!convert_number(run.substr(0, NUMBER_RUN_LENGTH), value)) {
         if (error_ == 0) error_ = dos_error::INVALID_NUMERIC_FORMAT;
         return 0;
     }
@@ -90,11 +63,5 @@ std::int32_t GameFileReader::read_number() {
 }
 
 std::string GameFileReader::read_text(std::size_t max_length) {
-    std::string text;
-    while (pos_ < data_.size() && data_[pos_] != CR && data_[pos_] != LF) {
-        if (text.size() < max_length) text += data_[pos_];
-        ++pos_;
-    }
-    skip_line();
-    return text;
+    return lines_.read_line(max_length);
 }

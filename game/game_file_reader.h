@@ -1,13 +1,15 @@
 #pragma once
-// Reading the game's text files as the PC runtime reads them: a number skips every character of
-// code 32 or less (line ends and empty lines included) and converts the next run of characters
-// above 32; a text takes the rest of the line. Each read then skips the rest of its line. At the
-// end of the data a number reads as 0 and a text as "", without error.
+// Reading the game's text files as the PC runtime reads them, on the DOS text lines: a number
+// skips every character of code 32 or less (line ends and empty lines included) and converts the
+// next run of characters above 32; a text takes the rest of the line. Each read then skips the
+// rest of its line. At the end of the data a number reads as 0 and a text as "", without error.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/dos/text_file.h"
 
 // Converts a whole number text: an optional "+" or "-", then decimal digits or "$" followed by
 // hexadecimal digits. False when the text is anything else or the value lies outside 32 bits.
@@ -28,8 +30,6 @@ class GameFileReader {
     int error() const { return error_; }
 
   private:
-    void skip_line();
-    std::string_view data_;
-    std::size_t pos_ = 0;
+    TextReader lines_;
     int error_ = 0;
 };

@@ -1,11 +1,13 @@
 #include "game/game_files.h"
 
+#include "door/door_log.h"
 #include "door/terminal.h"
 #include "game/game_file_format.h"
 #include "game/session.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/io_error.h"
+#include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
 #include "platform/speaker.h"
@@ -22,10 +24,10 @@ constexpr std::string_view WINNER_FILE = "TAMBLE.WIN";
 // and three numbers); a file fifty times that is no game file, and is not read into memory.
 constexpr std::size_t GAME_FILE_LIMIT = 1 << 20;
 
-// Any failure ends the program with the DOS error number, said on standard error first; the file
+// Any failure ends the program with the DOS error number, told as an error first; the file
 // on disk stays as it was, since every game file is replaced whole or not at all.
 void fail_on(int error) {
-    report_dos_failure();
+    report_io_failure();
     io_fail(error);
 }
 
@@ -49,14 +51,14 @@ void reset_if_present(std::string_view name, std::string_view defaults) {
 
 void check_parse(std::string_view name, int error) {
     if (error == 0) return;
-    report_io_failure(dos_resolve(name), "read", "invalid numeric format");
+    report_io_failure({dos_resolve(name), "read", "invalid numeric format"});
     io_fail(error);
 }
 
 void show_reset_notice() {
-    door_fore(15);
+    door_fore(pc_colour::WHITE);
     door_write(std::string(1, pc_char(254)));
-    door_fore(9);
+    door_fore(pc_colour::LIGHT_BLUE);
     door_write(" Resetting game for new month. . .");
     clock_pause(1000);
 }
@@ -67,7 +69,7 @@ void load_settings() {
     if (!file_exists(SETTINGS_FILE)) {
         door_clear_screen();
         error_beep();
-        door_fore(12);
+        door_fore(pc_colour::LIGHT_RED);
         door_writeln("TAMBLE.CFG missing!  Inform Sysop!");
         clock_pause(2000);
         end_program(0);

@@ -6,6 +6,12 @@
 #include <cstdint>
 #include <string>
 
+inline constexpr std::size_t PLAYER_NAME_LENGTH = 30;
+inline constexpr int PLAYER_COUNT = 300;
+inline constexpr int TOP_TEN_COUNT = 10;
+inline constexpr int WINNER_COUNT = 10;
+inline constexpr int BONUS_CARD_COUNT = 6;
+
 struct GameSettings {
     std::int32_t starting_cash = 0;
     std::int16_t plays_per_day = 0;

@@ -1,9 +1,14 @@
+#include <string>
+
+#include "door/door_log.h"
 #include "door/door_start.h"
 #include "game/session.h"
+#include "game/version.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
     process_init(argc, argv);
+    door_log_program("Tamble " + std::string(TAMBLE_VERSION));
     door_program_start();
     run_game();
     end_program(0);

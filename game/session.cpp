@@ -3,12 +3,17 @@
 #include "door/display_file.h"
 #include "door/door_info.h"
 #include "door/door_start.h"
+#include "door/session_end.h"
 #include "door/terminal.h"
 #include "game/betting_round.h"
 #include "game/board.h"
+#include "game/message_bar.h"
 #include "game/score_screens.h"
+#include "game/version.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_files.h"
+#include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
 
@@ -16,7 +21,17 @@ GameSession session;
 
 namespace {
 
-constexpr int MESSAGE_BAR_WIDTH = 71;
+// The session's figures for the door's end line, however the run ends.
+bool tally_started = false;
+std::int16_t plays_at_start = 0;
+ExitProc previous_exit = nullptr;
+
+void game_exit() {
+    if (tally_started) {
+        set_session_tally(session.plays_today - plays_at_start, session.bankroll);
+    }
+    set_exit_proc(previous_exit);
+}
 
 // A caller's name goes into line-based files and onto other callers' screens: control characters
 // would break the files' layout or reach a terminal as commands, so they become ".".
@@ -24,7 +39,7 @@ std::string name_part(std::string_view raw) {
     std::string part = pc_cut(raw, PLAYER_NAME_LENGTH);
     for (std::size_t i = 0; i < part.size(); ++i) {
         const std::uint8_t code = pc_code(part[i]);
-        if (code < 32 || code == 127) {
+        if (code < 32 || code == ascii::DEL) {
             part[i] = '.';
         } else if (i > 0) {
             part[i] = pc_downcase(part[i]);
@@ -35,7 +50,7 @@ std::string name_part(std::string_view raw) {
 
 void refuse(std::initializer_list<std::string_view> lines) {
     door_clear_screen();
-    door_fore(7);
+    door_fore(pc_colour::LIGHT_GREY);
     for (std::string_view line : lines)
         door_writeln(line);
     clock_pause(3000);
@@ -62,74 +77,36 @@ void make_player_name() {
                PLAYER_NAME_LENGTH);
 }
 
-std::string format_amount(std::int32_t amount) {
-    // Widened first: the negation of the smallest 32-bit value does not fit in 32 bits.
-    const std::int64_t value = amount;
-    const std::string digits = pc_decimal(value < 0 ? -value : value);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-        grouped += digits[i];
-    }
-    return value < 0 ? "-" + grouped : grouped;
-}
-
-void clear_message_line() {
-    door_goto(1, MESSAGE_ROW);
-    door_back(1);
-    door_writeln(std::string(MESSAGE_BAR_WIDTH, ' '));
-    door_back(0);
-}
-
-void write_message(int colour, std::string_view text, std::int64_t pause_ms) {
-    door_goto(1, MESSAGE_ROW);
-    door_fore(colour);
-    door_back(1);
-    door_write(text);
-    clock_pause(pause_ms);
-    door_back(0);
-}
-
-void press_any_key() {
-    door_writeln("");
-    door_fore(15);
-    door_write("Press [");
-    door_fore(9);
-    door_write("ANY KEY");
-    door_fore(15);
-    door_write("] to Continue:");
-    door_read_key();
-}
-
 void show_instructions() {
     for (std::string_view file : {"TAMBLE1.DOC", "TAMBLE2.DOC"}) {
         door_clear_screen();
-        door_fore(14);
+        door_fore(pc_colour::YELLOW);
         door_show_file(file);
         press_any_key();
     }
 }
 
 void end_session() {
+    if (session_end() == SessionEnd::unknown) set_session_end(SessionEnd::quit);
     update_top_ten();
     show_limit_busters();
     save_players();
     door_clear_screen();
     door_goto(1, 1);
-    door_fore(9);
+    door_fore(pc_colour::LIGHT_BLUE);
     door_write("Thank you for playing ");
-    door_fore(15);
+    door_fore(pc_colour::WHITE);
     door_writeln("Tamble!");
     door_writeln("");
-    door_fore(11);
+    door_fore(pc_colour::LIGHT_CYAN);
     door_writeln("Tamble: Higher or Lower, one row of cards at a time.");
-    door_fore(15);
+    door_fore(pc_colour::WHITE);
     door_write("May your luck hold until your next call, ");
-    door_fore(9);
+    door_fore(pc_colour::LIGHT_BLUE);
     door_write("and the house limit tremble.");
     door_writeln("");
     door_writeln("");
-    door_fore(10);
+    door_fore(pc_colour::LIGHT_GREEN);
     door_writeln("Returning To BBS. . .");
     clock_pause(1000);
     end_program(0);
@@ -145,22 +122,13 @@ void main_menu() {
         draw_board();
         clear_message_line();
         door_goto(1, MESSAGE_ROW);
-        door_back(1);
-        door_fore(11);
-        door_writeln("[ ]lay Game, [ ]cores, [ ]nstructions, or [");
-        door_fore(15);
-        door_goto(2, MESSAGE_ROW);
-        door_write("P");
-        door_goto(15, MESSAGE_ROW);
-        door_write("S");
-        door_goto(25, MESSAGE_ROW);
-        door_write("I");
-        door_goto(44, MESSAGE_ROW);
-        door_write("Q");
-        door_fore(11);
-        door_write("]uit: ");
+        door_back(pc_colour::BLUE);
+        door_fore(pc_colour::LIGHT_CYAN);
+        constexpr std::string_view PROMPT = "[ ]lay Game, [ ]cores, [ ]nstructions, or [";
+        door_writeln(PROMPT);
+        write_prompt_keys(PROMPT, "PSIQ", "]uit: ");
         const char key = pc_upcase(door_read_key());
-        door_back(0);
+        door_back(pc_colour::BLACK);
         switch (key) {
             case 'P':
                 play_game();
@@ -196,7 +164,7 @@ void start_session() {
     session.card_change_used = false;
     session.bonus_total = 0;
     session.bonus_values = session.settings.bonus_card_values;
-    terminal.door_name = "Tamble v1.7";
+    terminal.door_name = "Tamble v" + std::string(TAMBLE_VERSION);
     load_winners();
     if (!file_exists("TOP10.DAT")) create_top_ten_file();
     door_clear_screen();
@@ -223,13 +191,18 @@ void start_session() {
 
 void run_game() {
     door_start("TAMBLE.CTL");
+    tally_started = false;
+    const ExitProc found = set_exit_proc(game_exit);
+    if (found != game_exit) previous_exit = found;
     terminal.more_enabled = false;
     if (param_count() == 0) refuse({"No Parameters Specified, Notify SysOp!"});
     if (door_info.graphics < 3)
         refuse({"Sorry, you need ANSI Color and Graphics for this Game.", "",
                 "Returning to the BBS. . ."});
     start_session();
-    door_fore(15);
+    plays_at_start = session.plays_today;
+    tally_started = true;
+    door_fore(pc_colour::WHITE);
     door_goto(1, 22);
     door_write("Would you like Instructions? (y/N): ");
     const char answer = door_read_key();

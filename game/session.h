@@ -1,21 +1,11 @@
 #pragma once
-// The game's session record and its main flow: start-up, the main menu and the exit sequence,
-// and the small screen routines every part of the game uses.
+// The game's session record and its main flow: start-up, the main menu and the exit sequence.
 
 #include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "game/game_files.h"
-
-inline constexpr std::size_t PLAYER_NAME_LENGTH = 30;
-inline constexpr int PLAYER_COUNT = 300;
-inline constexpr int TOP_TEN_COUNT = 10;
-inline constexpr int WINNER_COUNT = 10;
-inline constexpr int BONUS_CARD_COUNT = 6;
-// The blue bar on which every prompt and message of the game stands.
-inline constexpr int MESSAGE_ROW = 18;
 
 struct GameSession {
     GameSettings settings;
@@ -56,10 +46,5 @@ void make_player_name();
 void main_menu();
 void show_instructions();
 [[noreturn]] void end_session();
-void clear_message_line();
-void press_any_key();
-// A message on the blue bar (cleared just before), in one colour, held for `pause_ms`.
-void write_message(int colour, std::string_view text, std::int64_t pause_ms);
-std::string format_amount(std::int32_t amount);
 // Reads the system date into the four today_ fields.
 void read_today();

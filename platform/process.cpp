@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/console/console.h"
 #include "platform/console/host_terminal.h"
+#include "platform/error_stream.h"
 #include "platform/events.h"
 #include "platform/speaker.h"
 
@@ -71,6 +72,8 @@ void install_handlers() {
     console_close();
     speaker_close();
     run_restorers();
+    // Only now is the terminal the sysop's shell again.
+    error_stream_flush();
     if (test_mode) throw ProgramEnded{code};
     std::exit(code);
 }

@@ -20,8 +20,8 @@ constexpr std::array<std::string_view, 3> BANNER_ROWS = {
     "\xD3\xC4\xBD\xD3\xC4\xBD\xD3\xD3\xBD\xD3  \xD3\xD3\xC4\xBD\xD3\xC4\xBD\xD3\xD3\xC4\xBD "
     "\xBD \xD3 \xD3\xD3\xC4\xBD\xD3\xD3\xBD",
 };
-constexpr std::array<int, 3> BANNER_COLORS = {setup_color::LIGHT_CYAN, setup_color::CYAN,
-                                              setup_color::LIGHT_BLUE};
+constexpr std::array<int, 3> BANNER_COLORS = {pc_colour::LIGHT_CYAN, pc_colour::CYAN,
+                                              pc_colour::LIGHT_BLUE};
 constexpr std::array<std::string_view, 3> BANNER_TEXT = {
     "Please  fill  out  all the  necessary",
     "information   that  applies  to  your",
@@ -35,7 +35,7 @@ constexpr int BBS_LIST_FIRST_ROW = 7;
 constexpr int BBS_TYPE_ROW = 18;
 
 std::string ask_text(int row, std::string_view prompt) {
-    screen_text_color(setup_color::WHITE);
+    screen_text_color(pc_colour::WHITE);
     write_prompt_at(NAME_COLUMN, row, prompt);
     return read_answer();
 }
@@ -43,7 +43,7 @@ std::string ask_text(int row, std::string_view prompt) {
 // A number question asked again at the same place until the answer is a 16-bit whole number.
 std::int16_t ask_number(int row, std::string_view prompt) {
     for (;;) {
-        screen_text_color(setup_color::WHITE);
+        screen_text_color(pc_colour::WHITE);
         write_prompt_at(SETTINGS_COLUMN, row, prompt);
         if (const std::optional<std::int16_t> value = parse_whole_number(read_answer())) {
             return *value;
@@ -59,7 +59,7 @@ void draw_configuration_banner() {
     for (std::size_t i = 0; i < BANNER_ROWS.size(); ++i) {
         const int row = 2 + static_cast<int>(i);
         write_at(3, row, BANNER_COLORS[i], BANNER_ROWS[i]);
-        write_at(40, row, setup_color::WHITE, BANNER_TEXT[i]);
+        write_at(40, row, pc_colour::WHITE, BANNER_TEXT[i]);
     }
 }
 
@@ -81,12 +81,11 @@ void ask_system_questions() {
 }
 
 void ask_bbs_type() {
-    screen_text_color(setup_color::WHITE);
+    screen_text_color(pc_colour::WHITE);
     // The list stands in screen order 1..9, then 0.
     for (int i = 0; i < BBS_CHOICE_COUNT; ++i) {
         const std::size_t choice = static_cast<std::size_t>((i + 1) % BBS_CHOICE_COUNT);
-        write_at(LIST_COLUMN, BBS_LIST_FIRST_ROW + i, setup_color::WHITE,
-                 BBS_CHOICES[choice].label);
+        write_at(LIST_COLUMN, BBS_LIST_FIRST_ROW + i, pc_colour::WHITE, BBS_CHOICES[choice].label);
     }
     // The prompt asked again keeps the colour the answer left, cyan.
     for (;;) {

@@ -13,10 +13,10 @@ namespace {
 
 // "[K] " in light blue and white, then the entry's text in cyan.
 void write_entry(int row, char letter, std::string_view text) {
-    write_at(3, row, setup_color::LIGHT_BLUE, "[");
-    write_colored(setup_color::WHITE, std::string(1, letter));
-    write_colored(setup_color::LIGHT_BLUE, "] ");
-    write_colored(setup_color::CYAN, text);
+    write_at(3, row, pc_colour::LIGHT_BLUE, "[");
+    write_colored(pc_colour::WHITE, std::string(1, letter));
+    write_colored(pc_colour::LIGHT_BLUE, "] ");
+    write_colored(pc_colour::CYAN, text);
 }
 
 [[noreturn]] void quit_setup() {
@@ -45,13 +45,13 @@ MenuAction menu_action(std::uint8_t key) {
 void draw_main_menu() {
     clear_setup_screen();
     draw_frame(1, 1, 80, 18);
-    write_at(3, 3, setup_color::WHITE, "Tamble");
+    write_at(3, 3, pc_colour::WHITE, "Tamble");
     screen_write(" Configuration/Utility Program");
     write_entry(6, 'C', "Configure Tamble to your system and your preferences.  Creates");
-    write_at(7, 7, setup_color::WHITE, "TAMBLE.CTL");
-    write_colored(setup_color::CYAN, " and ");
-    write_colored(setup_color::WHITE, "TAMBLE.CFG");
-    write_colored(setup_color::CYAN, " files.");
+    write_at(7, 7, pc_colour::WHITE, "TAMBLE.CTL");
+    write_colored(pc_colour::CYAN, " and ");
+    write_colored(pc_colour::WHITE, "TAMBLE.CFG");
+    write_colored(pc_colour::CYAN, " files.");
     write_entry(12, 'R', "Reset Tamble (including Overall Winners).");
     write_entry(14, 'Q', "Quit without saving Configuration Files.");
     write_entry(16, 'X', "Exit and Save the Configuration Files");

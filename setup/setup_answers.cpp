@@ -1,5 +1,6 @@
 #include "setup/setup_answers.h"
 
+#include "platform/number_scan.h"
 #include "platform/pc_text.h"
 
 SetupAnswers setup_answers;
@@ -46,26 +47,16 @@ std::optional<std::int16_t> parse_whole_number(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size() && text[pos] == ' ')
         ++pos;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
-    const std::size_t digits_start = pos;
-    long value = 0;
-    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
-        value = value * 10 + (text[pos] - '0');
-        // Stop growing past the 16-bit range so that a long run of digits cannot overflow.
-        if (value > 32768) value = 32769;
-        ++pos;
-    }
-    if (pos == digits_start) return std::nullopt;
+    text.remove_prefix(pos);
+    const ScannedNumber number = scan_number(text, NumberDigits::Decimal);
+    if (number.digit_count == 0) return std::nullopt;
+    pos = number.end;
     while (pos < text.size() && text[pos] == ' ')
         ++pos;
     if (pos != text.size()) return std::nullopt;
-    if (negative) value = -value;
-    if (value < -32768 || value > 32767) return std::nullopt;
-    return static_cast<std::int16_t>(value);
+    if (number.magnitude > (number.negative ? 32768u : 32767u)) return std::nullopt;
+    const auto magnitude = static_cast<std::int32_t>(number.magnitude);
+    return static_cast<std::int16_t>(number.negative ? -magnitude : magnitude);
 }
 
 std::optional<std::string> bbs_type_line_for(std::string_view answer) {

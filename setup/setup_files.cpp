@@ -34,7 +34,7 @@ std::string_view dos_error_name(int dos_error) {
 // so that it outlives a host terminal that clears its screen on the way out.
 [[noreturn]] void fail_file(std::string_view verb, std::string_view name, int dos_error) {
     const std::string report = file_failure_text(verb, name, dos_error);
-    write_colored(setup_color::LIGHT_RED, report);
+    write_colored(pc_colour::LIGHT_RED, report);
     screen_writeln("");
     screen_set_cursor(CursorShape::Underline);
     console_close();
@@ -73,7 +73,7 @@ void save_configuration() {
 }
 
 void reset_scores() {
-    write_at(1, 20, setup_color::LIGHT_RED, "Are you sure [y/N]");
+    write_at(1, 20, pc_colour::LIGHT_RED, "Are you sure [y/N]");
     screen_writeln("");
     const char key = static_cast<char>(read_key_press());
     if (key != 'Y' && key != 'y') return;

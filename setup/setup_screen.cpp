@@ -5,6 +5,7 @@
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
+#include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
 
@@ -27,7 +28,7 @@ void require_keys() {
 }  // namespace
 
 void clear_setup_screen() {
-    screen_text_background(0);
+    screen_text_background(pc_colour::BLACK);
     screen_clear_window();
 }
 
@@ -43,12 +44,12 @@ void write_at(int column, int row, int color, std::string_view text) {
 
 void draw_frame(int left, int top, int right, int bottom) {
     const std::string edge(static_cast<std::size_t>(right - left - 1), box::HORIZONTAL);
-    write_at(left, top, setup_color::LIGHT_BLUE, box::TOP_LEFT + edge + box::TOP_RIGHT);
+    write_at(left, top, pc_colour::LIGHT_BLUE, box::TOP_LEFT + edge + box::TOP_RIGHT);
     for (int row = top + 1; row < bottom; ++row) {
-        write_at(left, row, setup_color::LIGHT_BLUE, std::string(1, box::VERTICAL));
-        write_at(right, row, setup_color::LIGHT_BLUE, std::string(1, box::VERTICAL));
+        write_at(left, row, pc_colour::LIGHT_BLUE, std::string(1, box::VERTICAL));
+        write_at(right, row, pc_colour::LIGHT_BLUE, std::string(1, box::VERTICAL));
     }
-    write_at(left, bottom, setup_color::LIGHT_BLUE, box::BOTTOM_LEFT + edge + box::BOTTOM_RIGHT);
+    write_at(left, bottom, pc_colour::LIGHT_BLUE, box::BOTTOM_LEFT + edge + box::BOTTOM_RIGHT);
 }
 
 void clear_work_area() {
@@ -67,7 +68,7 @@ std::uint8_t read_key_press() {
 }
 
 std::string read_answer() {
-    screen_text_color(setup_color::CYAN);
+    screen_text_color(pc_colour::CYAN);
     require_keys();
     return console_read_line(ANSWER_LENGTH);
 }
@@ -79,8 +80,8 @@ void write_prompt_at(int column, int row, std::string_view prompt) {
 }
 
 void show_bullet_message(std::string_view text) {
-    write_colored(setup_color::WHITE, std::string(1, SQUARE_BULLET));
-    write_colored(setup_color::LIGHT_BLUE, text);
+    write_colored(pc_colour::WHITE, std::string(1, SQUARE_BULLET));
+    write_colored(pc_colour::LIGHT_BLUE, text);
     screen_writeln("");
     screen_writeln("");
 }

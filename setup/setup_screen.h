@@ -6,13 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace setup_color {
-inline constexpr int CYAN = 3;
-inline constexpr int LIGHT_BLUE = 9;
-inline constexpr int LIGHT_CYAN = 11;
-inline constexpr int LIGHT_RED = 12;
-inline constexpr int WHITE = 15;
-}  // namespace setup_color
+#include "platform/pc_colours.h"
 
 // The small filled square that begins the closing messages.
 inline constexpr char SQUARE_BULLET = '\xFE';

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/ascii.h"
 #include "platform/console/host_terminal.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
@@ -101,8 +102,8 @@ std::string console_read_line(std::size_t max_length) {
             keyboard_read_key();
             continue;
         }
-        if (key == 13) break;
-        if (key == 8) {
+        if (key == ascii::CR) break;
+        if (key == ascii::BS) {
             if (!line.empty()) {
                 line.pop_back();
                 screen_write("\x08 \x08");

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
 #include "platform/speaker.h"
 
 TextScreen screen;
 
 namespace {
-
-constexpr std::uint8_t CR = 13, LF = 10, BS = 8, BEL = 7;
 
 ScreenCell& cell_at(int column, int row) {
     return screen.cells[static_cast<std::size_t>((row - 1) * SCREEN_COLUMNS + (column - 1))];
@@ -59,16 +58,16 @@ void screen_write_char(std::uint8_t c) {
         std::clamp(screen.cursor_column, screen.window_left, screen.window_right);
     screen.cursor_row = std::clamp(screen.cursor_row, screen.window_top, screen.window_bottom);
     switch (c) {
-        case CR:
+        case ascii::CR:
             screen.cursor_column = screen.window_left;
             break;
-        case LF:
+        case ascii::LF:
             line_feed();
             break;
-        case BS:  // left, nothing erased
+        case ascii::BS:  // left, nothing erased
             if (screen.cursor_column > screen.window_left) --screen.cursor_column;
             break;
-        case BEL:
+        case ascii::BEL:
             speaker_beep();
             return;
         default:
@@ -91,8 +90,8 @@ void screen_write(std::string_view text) {
 
 void screen_writeln(std::string_view text) {
     screen_write(text);
-    screen_write_char(CR);
-    screen_write_char(LF);
+    screen_write_char(ascii::CR);
+    screen_write_char(ascii::LF);
 }
 
 void screen_text_color(int fore) {

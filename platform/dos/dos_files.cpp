@@ -133,6 +133,20 @@ int dos_error_from_errno(int err) {
     }
 }
 
+std::string dos_absolute_path(std::string_view name) {
+    const std::string path = dos_resolve(name);
+    if (path.starts_with('/')) return path;
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) == nullptr) return path;
+    const std::string dir(cwd);
+    if (path == ".") return dir;
+    return dir == "/" ? "/" + path : dir + "/" + path;
+}
+
+std::string dos_last_error_text() {
+    return last_failure.reason;
+}
+
 int dos_read_file(std::string_view name, std::string& contents, std::size_t max_size) {
     contents.clear();
     const std::string path = dos_resolve(name);

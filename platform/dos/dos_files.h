@@ -27,6 +27,12 @@ bool file_exists(std::string_view name);
 // The DOS error number for a POSIX errno.
 int dos_error_from_errno(int err);
 
+// The absolute POSIX path for a DOS name, for messages to the sysop.
+std::string dos_absolute_path(std::string_view name);
+// The system's own text ("No such file or directory") for the last failure of the calls
+// below (dos_last_failure's reason).
+std::string dos_last_error_text();
+
 // Reads a whole regular file of at most `max_size` bytes. Returns a DOS error number, 0 on
 // success. Anything else in the file's place is refused without waiting on it: a FIFO, a device
 // or a socket (access denied, as for a directory), and a file larger than `max_size` (disk read

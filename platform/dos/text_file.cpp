@@ -1,11 +1,9 @@
 #include "platform/dos/text_file.h"
 
-namespace {
-constexpr char CR = 13, LF = 10, EOF_MARK = 26;
-}
+#include "platform/ascii.h"
 
 TextReader::TextReader(std::string_view contents) : data_(contents) {
-    const std::size_t mark = data_.find(EOF_MARK);
+    const std::size_t mark = data_.find(ascii::SUB);
     if (mark != std::string::npos) data_.resize(mark);
 }
 
@@ -17,11 +15,11 @@ std::string TextReader::read_line(std::size_t max_length) {
     std::string line;
     while (pos_ < data_.size()) {
         const char c = data_[pos_++];
-        if (c == CR) {
-            if (pos_ < data_.size() && data_[pos_] == LF) ++pos_;
+        if (c == ascii::CR) {
+            if (pos_ < data_.size() && data_[pos_] == ascii::LF) ++pos_;
             break;
         }
-        if (c == LF) break;
+        if (c == ascii::LF) break;
         if (line.size() < max_length) line += c;
     }
     return line;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -29,6 +28,7 @@ struct Registry {
     std::array<Line*, PORTS> by_port{};
     std::vector<std::unique_ptr<Line>> owned;
     std::vector<std::string> problems;
+    std::array<std::string, PORTS> setting_problems{};
     std::vector<Line*> active;  // under the hardware lock
     bool exit_hooks_installed = false;
     std::atomic<bool> shut_down{false};
@@ -69,9 +69,9 @@ void initialise_locked(Registry& r) {
                     spec.kind = LineKind::none;
                     const std::string message = name + "=\"" + value +
                                                 "\" is not a line setting (" + error + "); port " +
-                                                std::to_string(i + 1) + " has nothing attached.";
+                                                std::to_string(i + 1) + " has nothing attached";
                     r.problems.push_back(message);
-                    std::fprintf(stderr, "tamble: %s\n", message.c_str());
+                    r.setting_problems[static_cast<std::size_t>(i)] = message;
                 }
             }
             r.specs[static_cast<std::size_t>(i)] = spec;
@@ -112,6 +112,31 @@ std::vector<std::string> lines_problems() {
         if (!line->problem().empty()) all.push_back(line->problem());
     }
     return all;
+}
+
+std::string line_setting_text(int port) {
+    const Line* line = line_for_port(port);
+    if (!line) return "no line";
+    return "TAMBLE_COM" + std::to_string(port) + "=" + describe_line_spec(line->spec());
+}
+
+std::string line_failure(int port) {
+    if (port < 1 || port > PORTS) {
+        return "COM" + std::to_string(port) +
+               " has no line: TAMBLE_COM1 to TAMBLE_COM4 set ports 1 to 4";
+    }
+    Line* line = line_for_port(port);
+    {
+        Registry& r = registry();
+        std::lock_guard lock(r.mutex);
+        const std::string& setting = r.setting_problems[static_cast<std::size_t>(port - 1)];
+        if (!setting.empty()) return setting;
+    }
+    if (line->spec().kind == LineKind::none) return line_setting_text(port) + ": nothing attached";
+    if (!line->active()) return line_setting_text(port) + ": the line was never opened";
+    const std::string problem = line->problem();
+    if (!problem.empty()) return line_setting_text(port) + ": " + problem;
+    return "";
 }
 
 Line* line_for_port(int port) {
@@ -201,6 +226,7 @@ void lines_reset() {
     r.set_by_test = {};
     r.specs = {};
     r.problems.clear();
+    r.setting_problems = {};
     r.initialised = false;
     r.shut_down = false;
 }

@@ -10,12 +10,16 @@
 
 class Line;
 
-// Reads the settings once (again after lines_reset). A malformed value is reported on standard
-// error, once, and leaves its port with nothing attached. Call it at program start, before the
-// console takes the terminal, so that the message can be seen.
+// Reads the settings once (again after lines_reset). A malformed value leaves its port with
+// nothing attached; the program that uses the port reports why (line_failure).
 void lines_init();
 // The messages about malformed settings and lines that could not be opened, one per entry.
 std::vector<std::string> lines_problems();
+// Why `port` has no usable line after it was opened, in one line a sysop can act on (the
+// setting and the system's own error text); empty when the line is open.
+std::string line_failure(int port);
+// The setting behind `port` as a sysop writes it ("TAMBLE_COM1=listen:2323").
+std::string line_setting_text(int port);
 
 // The line of `port` (1-4); nullptr for other numbers.
 Line* line_for_port(int port);

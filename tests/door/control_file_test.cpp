@@ -1,6 +1,9 @@
 // The control file, the command line, the number rule and the set-up error reports.
 
 #include "door/control_file.h"
+#include "door/line_words.h"
+#include "door/number_rule.h"
+#include "door/setup_error.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,9 @@
 #include <vector>
 
 #include "door/door_info.h"
+#include "door/door_reset.h"
+#include "door/drop_files.h"
+#include "door/exit_codes.h"
 #include "platform/clock.h"
 #include "platform/console/screen.h"
 #include "platform/process.h"
@@ -37,10 +43,9 @@ class ControlFileTest : public PlatformTest {
   protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        door_info_reset();
+        door_reset_all();
         door_info.node = 1;
         set_params({});
-        other_keyword_hook = nullptr;
     }
     void TearDown() override {
         other_keyword_hook = nullptr;
@@ -97,6 +102,26 @@ TEST(NumberRule, FieldsKeepTheLowBits) {
     EXPECT_EQ(number_i16("40000"), 40000 - 65536);
     EXPECT_EQ(number_i16("-5"), -5);
     EXPECT_EQ(number_u16("99999999999999999999999"), 65535);  // 10^23 - 1, modulo 2^16
+}
+
+TEST(NumberRule, UnwrappedValueSaturates) {
+    struct Case {
+        const char* text;
+        std::optional<std::uint32_t> value;
+    };
+    const Case cases[] = {
+        {"40000", 40000},
+        {"4294967295", 4294967295u},
+        {"4294967296", 4294967295u},
+        {"$1FFFFFFFF", 4294967295u},
+        {"99999999999999999999999", 4294967295u},
+        {"-5", std::nullopt},
+        {"-0", 0},
+        {"12 ", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(number_unwrapped(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(LineWords, SplitAtBlanksOnly) {
@@ -209,7 +234,7 @@ TEST_F(ControlFileTest, LinesAndSwitches) {
          {},
          [](const DoorInfo& d) {
              EXPECT_EQ(d.bbs_kind, BbsKind::Rbbs);
-             EXPECT_EQ(BBS_KIND_NAMES[static_cast<int>(d.bbs_kind)], "RBBS 16+");
+             EXPECT_EQ(BBS_KINDS[static_cast<int>(d.bbs_kind)].name, "RBBS 16+");
          }},
         {"LOCAL and SYSOP are no error",
          "BBSTYPE LOCAL\r\nBBSTYPE SYSOP\r\n",
@@ -331,12 +356,28 @@ TEST_F(ControlFileTest, EveryBbsTypeWord) {
     }
 }
 
-TEST_F(ControlFileTest, InvalidParameterEndsWithZero) {
-    for (const char* line :
-         {"BBSTYPE", "BBSTYPE MAINT", "BBSTYPE QBBS", "STATUS", "STATUS maybe"}) {
-        SCOPED_TRACE(line);
+// The door cannot serve anybody with such a file: the BBS learns it from the exit code, the
+// sysop which line is wrong from standard error, while the local screen says what it always said.
+TEST_F(ControlFileTest, InvalidParameterEndsNonZeroNamingTheLine) {
+    struct Case {
+        const char* line;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"BBSTYPE", "TAMBLE.CTL line 2: BBSTYPE without a value, expected LOCAL, SYSOP"},
+        {"BBSTYPE MAINT", "TAMBLE.CTL line 2: BBSTYPE MAINT, expected LOCAL"},
+        {"STATUS", "TAMBLE.CTL line 2: STATUS without a value, expected ON or OFF"},
+        {"STATUS maybe", "TAMBLE.CTL line 2: STATUS MAYBE, expected ON or OFF"},
+        {"TIMEWARN 1", "TAMBLE.CTL line 2: TIMEWARN 1, expected ON or OFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
         screen_reset();
-        EXPECT_EQ(read_control(std::string("MAXTIME 5\r\n") + line + "\r\nMAXTIME 6\r\n"), 0);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(read_control(std::string("MAXTIME 5\r\n") + c.line + "\r\nMAXTIME 6\r\n"),
+                  EXIT_CONTROL_FILE_INVALID);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
         EXPECT_TRUE(screen_shows("ERROR: Invalid parameter"));
         EXPECT_EQ(door_info.max_time, 5);  // the rest of the file is not read
     }

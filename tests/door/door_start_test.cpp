@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "door/door_info.h"
+#include "door/door_reset.h"
+#include "door/exit_codes.h"
+#include "door/status_line.h"
 #include "door/terminal.h"
-#include "door/watchdog.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "platform/process.h"
@@ -48,8 +50,7 @@ class DoorStartTest : public DoorTest {
     void fresh() {
         process_reset();
         process_set_test_mode(true);
-        door_info_reset();
-        terminal_reset();
+        door_reset_all();
         fake_port_reset();
         screen_reset();
         keyboard_clear();
@@ -163,24 +164,19 @@ TEST_F(DoorStartTest, EverySetupEndRunsTheShutdown) {
     struct Case {
         const char* name;
         const char* control;  // nullptr: no control file
-        bool nonzero;
+        int code;
     };
     const Case cases[] = {
-        {"missing control file", nullptr, true},
-        {"bad BBSTYPE", "43LINE\r\nBBSTYPE NONE\r\n", false},
-        {"STATUS alone", "STATUS\r\n", false},
-        {"missing drop file", "43LINE\r\nBBSTYPE WILDCAT\r\n", false},
+        {"missing control file", nullptr, EXIT_CONTROL_FILE_MISSING},
+        {"bad BBSTYPE", "43LINE\r\nBBSTYPE NONE\r\n", EXIT_CONTROL_FILE_INVALID},
+        {"STATUS alone", "STATUS\r\n", EXIT_CONTROL_FILE_INVALID},
+        {"missing drop file", "43LINE\r\nBBSTYPE WILDCAT\r\n", EXIT_DROP_FILE_MISSING},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fresh();
         if (c.control != nullptr) write_file("TAMBLE.CTL", c.control);
-        const int code = start({"/N1"});
-        if (c.nonzero) {
-            EXPECT_GT(code, 0);
-        } else {
-            EXPECT_EQ(code, 0);
-        }
+        EXPECT_EQ(start({"/N1"}), c.code);
         EXPECT_TRUE(fake_port.calls.empty());
         expect_screen_restored();
     }

@@ -8,32 +8,32 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "door/control_file.h"
+#include "door/command_line.h"
 #include "door/door_info.h"
+#include "door/door_reset.h"
+#include "door/exit_codes.h"
 #include "door/system_info.h"
 #include "platform/clock.h"
 #include "platform/console/screen.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
+#include "tests/support/host_drop_files.h"
 #include "tests/support/platform_env.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
 std::string fixture_dir(const std::string& sub = "") {
-    // The fixtures sit beside this file's folder when the environment does not say otherwise.
-    const char* source = std::getenv("TAMBLE_SOURCE_DIR");
-    std::string dir =
-        source != nullptr
-            ? std::string(source) + "/tests/fixtures/dropfiles/"
-            : (std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures/dropfiles/")
-                  .string();
+    std::string dir = (source_dir() / "tests/fixtures/dropfiles/").string();
     if (!sub.empty()) dir += sub + "/";
     return dir;
 }
+
+// The drop files a WWIV 5.9 wrote for one remote telnet caller.
+const std::string WWIV = "wwiv-5.9";
 
 // A drop-file text of the given lines with CR LF ends.
 std::string lines_text(const std::vector<std::string>& lines) {
@@ -68,35 +68,7 @@ std::string pcboard12_record(std::string_view speed, double a, double b, double 
     return rec;
 }
 
-class DropFileTest : public PlatformTest {
-  protected:
-    void SetUp() override {
-        PlatformTest::SetUp();
-        fresh();
-    }
-    // A new start for one case of a table.
-    void fresh() {
-        door_info_reset();
-        door_info.node = 1;
-        door_info.max_time = 999;
-        door_info.com_port = 1;
-        screen_reset();
-        set_params({"/X"});
-    }
-    // Runs load_caller_info; returns the exit code when the program ended, else -1.
-    int load(BbsKind kind, const std::string& path) {
-        door_info.bbs_kind = kind;
-        door_info.drop_path = path;
-        return run_to_end([] { load_caller_info(); });
-    }
-    bool screen_shows(const std::string& text) const {
-        for (int row = 1; row <= screen.rows; ++row) {
-            if (screen_row_text(row).find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-};
-
+// What a reader leaves in door_info for one file.
 struct Expected {
     const char* name;
     BbsKind kind;
@@ -111,6 +83,54 @@ struct Expected {
     std::uint16_t baud;
     bool local;
     std::uint8_t graphics;
+};
+
+class DropFileTest : public PlatformTest {
+  protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        fresh();
+    }
+    // A new start for one case of a table.
+    void fresh() {
+        door_reset_all();
+        door_info.node = 1;
+        door_info.max_time = 999;
+        door_info.com_port = 1;
+        screen_reset();
+        set_params({"/X"});
+    }
+    // Runs load_caller_info; returns the exit code when the program ended, else -1.
+    int load(BbsKind kind, const std::string& path) {
+        door_info.bbs_kind = kind;
+        door_info.drop_path = path;
+        return run_to_end([] { load_caller_info(); });
+    }
+    // Loads the case's file from `path` as a fresh start and checks every field it sets.
+    void expect_reader_gives(const Expected& c, const std::string& path) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        door_info.node = c.node;
+        door_info.color1 = c.color1;
+        ASSERT_EQ(load(c.kind, path), -1);
+        const DoorInfo& d = door_info;
+        EXPECT_EQ(d.user_first_name, c.first);
+        EXPECT_EQ(d.user_last_name, c.last);
+        EXPECT_EQ(d.access_level, c.access);
+        EXPECT_EQ(d.time_left, c.time);
+        EXPECT_EQ(d.com_port, c.com);
+        EXPECT_EQ(d.baud_rate, c.baud);
+        EXPECT_EQ(d.local_mode, c.local);
+        EXPECT_EQ(d.graphics, c.graphics);
+        EXPECT_EQ(d.ansi, c.graphics >= 3);
+        EXPECT_EQ(d.node, c.node);
+    }
+    bool screen_shows(const std::string& text) const {
+        for (int row = 1; row <= screen.rows; ++row) {
+            if (screen_row_text(row).find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
 };
 
 TEST_F(DropFileTest, EveryFormatFromItsFixture) {
@@ -139,24 +159,8 @@ TEST_F(DropFileTest, EveryFormatFromItsFixture) {
          3},
         {"JUMPER.DAT", BbsKind::TwoAm, "", 1, false, "MARY ANN", "LEE", 0, 25, 1, 2400, false, 3},
     };
-    for (const Expected& c : cases) {
-        SCOPED_TRACE(c.name);
-        fresh();
-        door_info.node = c.node;
-        door_info.color1 = c.color1;
-        ASSERT_EQ(load(c.kind, fixture_dir(c.sub)), -1);
-        const DoorInfo& d = door_info;
-        EXPECT_EQ(d.user_first_name, c.first);
-        EXPECT_EQ(d.user_last_name, c.last);
-        EXPECT_EQ(d.access_level, c.access);
-        EXPECT_EQ(d.time_left, c.time);
-        EXPECT_EQ(d.com_port, c.com);
-        EXPECT_EQ(d.baud_rate, c.baud);
-        EXPECT_EQ(d.local_mode, c.local);
-        EXPECT_EQ(d.graphics, c.graphics);
-        EXPECT_EQ(d.ansi, c.graphics >= 3);
-        EXPECT_EQ(d.node, c.node);
-    }
+    for (const Expected& c : cases)
+        expect_reader_gives(c, fixture_dir(c.sub));
 }
 
 TEST_F(DropFileTest, UpperCasedPathSwitchFindsALinuxDirectory) {
@@ -224,7 +228,12 @@ TEST_F(DropFileTest, MissingFileEndsTheRunWithItsMessage) {
         fresh();
         door_info.node = c.node;
         const std::int64_t before = clock_now_ms();
-        EXPECT_EQ(load(c.kind, fixture_dir("pcb12") + "nowhere/"), 0);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(load(c.kind, fixture_dir("pcb12") + "nowhere/"), EXIT_DROP_FILE_MISSING);
+        const std::string said = testing::internal::GetCapturedStderr();
+        // Where it looked and why, for the sysop; the design's message on the local screen.
+        EXPECT_NE(said.find("nowhere/"), std::string::npos) << said;
+        EXPECT_NE(said.find(": No such file or directory"), std::string::npos) << said;
         EXPECT_TRUE(screen_shows(std::string("ERROR: ") + c.message));
         EXPECT_GE(clock_now_ms() - before, 2000);
     }
@@ -248,11 +257,7 @@ TEST_F(DropFileTest, TimeLeftIsCutToMaxTime) {
         std::uint16_t max_time;
         std::int16_t expected;
     };
-    const Case cases[] = {{"1500", 999, 999},
-                          {"60", 30, 30},
-                          {"-5", 999, -5},
-                          {"30", 60, 30},
-                          {"40000", 65535, 40000 - 65536}};
+    const Case cases[] = {{"1500", 999, 999}, {"60", 30, 30}, {"-5", 999, -5}, {"30", 60, 30}};
     for (const Case& c : cases) {
         fresh();
         std::vector<std::string> lines(20, "");
@@ -263,6 +268,120 @@ TEST_F(DropFileTest, TimeLeftIsCutToMaxTime) {
         ASSERT_EQ(load(BbsKind::DoorSys, ""), -1);
         EXPECT_EQ(door_info.time_left, c.expected) << c.minutes;
     }
+}
+
+TEST_F(DropFileTest, WwivCorpus) {
+    // name, kind, node, color1, first, last, access, minutes, port, speed, local, graphics
+    const Expected cases[] = {
+        {"door.sys", BbsKind::DoorSys, "", 1, false, "SAM", "SYSOP", 255, 253, 1, 38400, false, 3},
+        // Line 2 is the alias; the seconds "   15288.00" round to 255 minutes.
+        {"chain.txt", BbsKind::Wwiv, "", 1, false, "SYSOP", "", 255, 255, 1, 38400, false, 3},
+        // WWIV writes graphics 1 for ANSI: only COLOR1 makes it colour.
+        {"dorinfo1.def", BbsKind::Rbbs, "", 1, false, "SYSOP", "", 255, 253, 1, 38400, false, 2},
+        {"dorinfo1.def COLOR1", BbsKind::Rbbs, "", 1, true, "SYSOP", "", 255, 253, 1, 38400, false,
+         3},
+        // Line 29 holds "1" where the format has "COM1".
+        {"callinfo.bbs", BbsKind::Wildcat, "", 1, false, "SAM", "SYSOP", 255, 253, 1, 38400, false,
+         3},
+        // The newer layout; its minutes field holds 15288, cut to MAXTIME.
+        {"pcboard.sys", BbsKind::PcBoard14, "", 1, false, "SYSOP", "SYSOP", 50, 999, 1, 38400,
+         false, 3},
+        // door32.sys joins here with its reader. WWIV's copy says comm type 0 (line 1) for every
+        // caller on Linux and gives line 9 in seconds (15180) where the format has minutes.
+    };
+    for (const Expected& c : cases)
+        expect_reader_gives(c, host_drop_file_dir(WWIV));
+}
+
+TEST_F(DropFileTest, AllowancesAcrossTheSixteenBitEdge) {
+    // Minutes granted by the default MAXTIME and by one that cuts nothing.
+    struct Case {
+        const char* minutes;
+        std::int16_t by_default;
+        std::int16_t uncut;
+    };
+    const Case cases[] = {
+        {"253", 253, 253},      {"32767", 999, 32767},      {"32768", 999, 32767},
+        {"40000", 999, 32767},  {"65535", 999, 32767},      {"65536", 999, 32767},
+        {"99999", 999, 32767},  {"4294967296", 999, 32767},  // 2^32: no wrap to 0 either
+        {"-5", -5, -5},          // written negative: the call ends at once, as designed
+        {"-40000", 999, 25536},  // written negative: the 16-bit rule's low bits
+    };
+    struct Reader {
+        BbsKind kind;
+        const char* file;
+        int line;
+    };
+    const Reader readers[] = {{BbsKind::DoorSys, "door.sys", 19},
+                              {BbsKind::Wildcat, "callinfo.bbs", 5}};
+    for (const Reader& reader : readers) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(reader.file) + " " + c.minutes);
+            for (const std::uint16_t max_time : {std::uint16_t{999}, std::uint16_t{65535}}) {
+                fresh();
+                write_file(reader.file,
+                           with_line(host_drop_file(WWIV, reader.file), reader.line, c.minutes));
+                door_info.max_time = max_time;
+                ASSERT_EQ(load(reader.kind, ""), -1);
+                EXPECT_EQ(door_info.time_left, max_time == 999 ? c.by_default : c.uncut);
+            }
+        }
+    }
+}
+
+TEST_F(DropFileTest, CallinfoPortLineForms) {
+    struct Case {
+        const char* port_line;
+        const char* connection;
+        int exit_code;  // -1: the run goes on
+        std::uint8_t port;
+        bool local;
+    };
+    const Case cases[] = {
+        {"COM1", "REMOTE", -1, 1, false},
+        {"1", "REMOTE", -1, 1, false},
+        {"COM0", "REMOTE", -1, 0, true},
+        {"0", "REMOTE", -1, 0, true},
+        {"", "REMOTE", EXIT_NO_CALLER_PORT, 0, false},
+        {"X", "REMOTE", EXIT_NO_CALLER_PORT, 0, false},
+        {"COMX", "REMOTE", EXIT_NO_CALLER_PORT, 0, false},
+        {"X", "LOCAL", -1, 0, true},
+        {"2", "LOCAL", -1, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.port_line) + " " + c.connection);
+        fresh();
+        const std::string file = with_line(host_drop_file(WWIV, "callinfo.bbs"), 28, c.connection);
+        write_file("callinfo.bbs", with_line(file, 29, c.port_line));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(load(BbsKind::Wildcat, ""), c.exit_code);
+        const std::string error_stream = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(door_info.com_port, c.port);
+        EXPECT_EQ(door_info.local_mode, c.local);
+        // The design's kind of message on the local screen; the file's path for the sysop.
+        EXPECT_EQ(screen_shows("ERROR: CALLINFO.BBS gives a remote caller no COM port"),
+                  c.exit_code != -1);
+        const std::string report = "tamble: no COM port for a remote caller: " + dir;
+        EXPECT_EQ(error_stream, c.exit_code == -1 ? "" : report + "/callinfo.bbs names none\n");
+    }
+}
+
+TEST_F(DropFileTest, NoPortForARemoteCallerFromAnyReader) {
+    // Port 0 on a call its file marks remote: CHAIN.TXT's own port line, COMPORT for the older
+    // PCBOARD.SYS, which names none.
+    write_file("chain.txt", with_line(host_drop_file(WWIV, "chain.txt"), 21, "0"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load(BbsKind::Wwiv, ""), EXIT_NO_CALLER_PORT);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tamble: no COM port for a remote caller: " + dir + "/chain.txt names none\n");
+    fresh();
+    door_info.com_port = 0;  // COMPORT 0
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load(BbsKind::PcBoard12, fixture_dir("pcb12")), EXIT_NO_CALLER_PORT);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("PCBOARD.SYS names none and TAMBLE.CTL gives COMPORT 0"), std::string::npos)
+        << said;
+    EXPECT_TRUE(screen_shows("ERROR: COMPORT in TAMBLE.CTL gives a remote caller no COM port"));
 }
 
 TEST(DropFileRules, NameSplits) {
@@ -325,6 +444,8 @@ TEST(DropFileRules, DorinfoLocalMode) {
         {"COM1", "LOCA BAUD", true, 0},
         {"COM", "2400 BAUD", true, 2400},
         {"COM1", "FAST BAUD", true, 0},
+        {"1", "38400 BAUD,N,8,1", false, 38400},
+        {"0", "38400 BAUD,N,8,1", true, 38400},
     };
     for (const Case& c : cases) {
         door_info_reset();
@@ -354,7 +475,9 @@ TEST(DropFileRules, DoorSysPort) {
         bool local;
     };
     const Case cases[] = {{"COM1:", 1, false}, {"COM2", 2, false}, {"COM0:", 0, true},
-                          {"COM10:", 0, true}, {"", 0, true},      {"CO", 0, true}};
+                          {"COM10:", 0, true}, {"", 0, true},      {"CO", 0, true},
+                          {"1", 1, false},     {"12", 12, false},  {"0", 0, true},
+                          {"256", 0, true}};
     for (const Case& c : cases) {
         door_info_reset();
         parse_door_sys(lines_text({c.line}));
@@ -368,9 +491,22 @@ TEST(DropFileRules, ChainTxtSeconds) {
         const char* seconds;
         std::int16_t minutes;
     };
-    const Case cases[] = {{"3600.000", 60}, {"89", 1},    {"   3600.000", 60}, {"29", 0},
-                          {"30", 1},        {"abc", 0},   {"3600.0x", 0},      {"", 0},
-                          {"70000", 74},    {"5400.", 90}};
+    const Case cases[] = {{"3600.000", 60},
+                          {"89", 1},
+                          {"   3600.000", 60},
+                          {"29", 0},
+                          {"30", 1},
+                          {"abc", 0},
+                          {"3600.0x", 0},
+                          {"", 0},
+                          {"70000", 1167},
+                          {"5400.", 90},
+                          // Past the 16-bit minutes: the largest allowance, however many seconds.
+                          {"1966049", 32767},
+                          {"1966050", 32767},
+                          {"99999999999.00", 32767},
+                          // Written negative: the seconds' 16-bit unsigned reading.
+                          {"-60", 1091}};
     for (const Case& c : cases) {
         std::vector<std::string> lines(23, "");
         lines[15] = c.seconds;

@@ -55,7 +55,7 @@ TEST_F(StatusLineTest, FirstRefreshDrawsNameTitleAndTimeInTheStatusColours) {
     EXPECT_EQ(status_time(), "19:60     ");
     for (int column : {1, 30, 70, 80})
         EXPECT_EQ(screen_cell(column, 25).attr, 0x70) << column;
-    EXPECT_TRUE(status_drawn);
+    EXPECT_TRUE(status_line.drawn);
     // The game's colours, text area and cursor are back; the caller saw nothing.
     EXPECT_EQ(terminal.local_fore, 14);
     EXPECT_EQ(terminal.local_back, 1);

@@ -5,8 +5,11 @@
 #include <string>
 
 #include "door/door_info.h"
+#include "door/key_wait.h"
+#include "door/status_line.h"
+#include "door/sysop_keys.h"
+#include "door/sysop_tools.h"
 #include "door/terminal.h"
-#include "door/watchdog.h"
 #include "platform/clock.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
@@ -17,7 +20,6 @@ class WatchdogTest : public DoorTest {
   protected:
     void SetUp() override {
         DoorTest::SetUp();
-        watchdog_reset();
         terminal.screen_rows = 25;
         screen_window(1, 1, SCREEN_COLUMNS, 24);
         door_info.user_first_name = "JANE";

@@ -108,7 +108,7 @@ TEST_F(WaitKeyTest, TheCallersBytesNeverTriggerSysopKeys) {
     std::erase(expected, '\0');  // a NUL is no key
     EXPECT_EQ(received, expected);
     EXPECT_EQ(total_runs(), 0);
-    EXPECT_EQ(time_adjust, 0);
+    EXPECT_EQ(status_line.time_adjust, 0);
 }
 
 TEST_F(WaitKeyTest, LocalHotKeysRunTheirSlot) {
@@ -142,7 +142,7 @@ TEST_F(WaitKeyTest, ArrowKeysChangeTheTimeShownAtTheNextRefresh) {
     keyboard_push_extended(scan::UP);
     keyboard_push_text("x");
     EXPECT_EQ(door_wait_key(), 'x');
-    EXPECT_EQ(time_adjust, 4);
+    EXPECT_EQ(status_line.time_adjust, 4);
     keyboard_push_text("y");
     EXPECT_EQ(door_wait_key(), 'y');
     EXPECT_EQ(status_time().substr(0, 5), "33:60");
@@ -151,7 +151,7 @@ TEST_F(WaitKeyTest, ArrowKeysChangeTheTimeShownAtTheNextRefresh) {
     keyboard_push_extended(scan::DOWN);
     keyboard_push_text("z");
     door_wait_key();
-    EXPECT_EQ(time_adjust, 2);
+    EXPECT_EQ(status_line.time_adjust, 2);
 }
 
 TEST_F(WaitKeyTest, WithoutSysopKeysTheConsoleRunsNoHotKeyAndNoTimeChange) {
@@ -166,7 +166,7 @@ TEST_F(WaitKeyTest, WithoutSysopKeysTheConsoleRunsNoHotKeyAndNoTimeChange) {
     keyboard_push_text("k");
     EXPECT_EQ(door_wait_key(), 'k');
     EXPECT_EQ(total_runs(), 0);
-    EXPECT_EQ(time_adjust, 0);
+    EXPECT_EQ(status_line.time_adjust, 0);
 }
 
 TEST_F(WaitKeyTest, EveryKeyWaitRefreshesTheStatusLineFirst) {

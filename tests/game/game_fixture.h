@@ -12,6 +12,7 @@
 #include "door/terminal.h"
 #include "game/cards.h"
 #include "game/game_file_format.h"
+#include "game/message_bar.h"
 #include "game/session.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/test_env.h"

@@ -4,6 +4,7 @@
 
 #include "door/door_info.h"
 #include "door/terminal.h"
+#include "game/message_bar.h"
 #include "game/session.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"

@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -113,43 +111,10 @@ TEST_F(DosFilesTest, AFailureIsToldWithTheWholePathTheOperationAndTheReason) {
     write_file("plain", "");
     std::string contents;
     ASSERT_EQ(dos_read_file("PLAIN/TAMBLE.USR", contents, 1024), dos_error::PATH_NOT_FOUND);
-    const DosFailure& failure = dos_last_failure();
-    EXPECT_EQ(io_failure_text(failure.path, failure.operation, failure.reason),
-              "tamble: cannot open " + dir + "/plain/TAMBLE.USR: Not a directory");
-    EXPECT_EQ(io_failure_text("/srv/door/TOP10.DAT", "read", "invalid numeric format"),
-              "tamble: cannot read /srv/door/TOP10.DAT: invalid numeric format");
-}
-
-// Written at once, a report would land in the middle of the console's picture or the caller's
-// raw stream; it waits until the exit chain has given the terminal back.
-TEST_F(DosFilesTest, AReportForATerminalWaitsUntilTheTerminalIsGivenBack) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-    const int saved_error = dup(STDERR_FILENO);
-    dup2(terminal, STDERR_FILENO);
-    report_io_failure("/door/TOP10.DAT", "read", "Is a directory");
-    pollfd watch{master, POLLIN, 0};
-    const int before_exit = poll(&watch, 1, 0);
-    const int code = run_to_end([] { end_program(5); });
-    dup2(saved_error, STDERR_FILENO);
-    close(saved_error);
-    EXPECT_EQ(before_exit, 0);
-    EXPECT_EQ(code, 5);
-    std::string shown;
-    while (shown.find('\n') == std::string::npos && poll(&watch, 1, 2000) > 0) {
-        char buffer[256];
-        const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) break;
-        shown.append(buffer, static_cast<std::size_t>(n));
-    }
-    EXPECT_NE(shown.find("tamble: cannot read /door/TOP10.DAT: Is a directory\r"),
-              std::string::npos)
-        << shown;
-    close(terminal);
-    close(master);
+    EXPECT_EQ(io_failure_text(dos_last_failure()),
+              "cannot open " + dir + "/plain/TAMBLE.USR: Not a directory");
+    EXPECT_EQ(io_failure_text({"/srv/door/TOP10.DAT", "read", "invalid numeric format"}),
+              "cannot read /srv/door/TOP10.DAT: invalid numeric format");
 }
 
 TEST(TextReaderTest, LinesEndAtCrCrLfOrLf) {

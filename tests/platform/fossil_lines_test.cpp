@@ -278,10 +278,10 @@ TEST_F(FossilLines, ListenLineTakesOneTelnetConnection) {
 TEST_F(FossilLines, MalformedSettingIsReportedAndLeavesNothingAttached) {
     setenv("TAMBLE_COM2", "fd:seven", 1);
     lines_reset();
-    testing::internal::CaptureStderr();
     lines_init();
-    const std::string said = testing::internal::GetCapturedStderr();
     unsetenv("TAMBLE_COM2");
+    // Said by the program that uses the port, once: not at start-up for a port nobody uses.
+    const std::string said = line_failure(2);
     EXPECT_NE(said.find("TAMBLE_COM2=\"fd:seven\""), std::string::npos) << said;
     ASSERT_EQ(lines_problems().size(), 1u);
     EXPECT_NE(fossil(0x04, 1).ax, 0x1954);

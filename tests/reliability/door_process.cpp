@@ -14,22 +14,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "tests/reliability/child_process.h"
+#include "tests/support/test_paths.h"
+#include "tests/support/whole_file.h"
 
 namespace fs = std::filesystem;
-
-std::string tamble_binary() {
-    const char* build = std::getenv("TAMBLE_BUILD_DIR");
-    return (fs::path(build != nullptr ? build : "build/dev") / "game" / "tamble").string();
-}
-
-std::string source_dir() {
-    const char* source = std::getenv("TAMBLE_SOURCE_DIR");
-    if (source != nullptr && fs::exists(fs::path(source) / "data")) return source;
-    return fs::path(__FILE__).parent_path().parent_path().parent_path().string();
-}
 
 std::string settings_file(int starting_cash, int plays_per_day) {
     std::string text =
@@ -43,7 +33,7 @@ DoorDirectory::DoorDirectory() {
     char templ[] = "/tmp/tamble-reliability-XXXXXX";
     path_ = mkdtemp(templ);
     chmod(path_.c_str(), 0755);
-    for (const auto& entry : fs::directory_iterator(fs::path(source_dir()) / "data")) {
+    for (const auto& entry : fs::directory_iterator(source_dir() / "data")) {
         const std::string name = entry.path().filename().string();
         if (name.ends_with(".ANS") || name.ends_with(".DOC"))
             fs::copy_file(entry.path(), fs::path(path_) / name);
@@ -63,10 +53,7 @@ void DoorDirectory::write(const std::string& name, const std::string& contents) 
 }
 
 std::string DoorDirectory::read(const std::string& name) const {
-    std::ifstream in(file(name), std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
+    return read_whole_file(file(name));
 }
 
 bool DoorDirectory::exists(const std::string& name) const {
@@ -75,8 +62,10 @@ bool DoorDirectory::exists(const std::string& name) const {
 
 std::vector<std::string> DoorDirectory::entries() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(path_)) {
+        if (entry.path().filename() != "TAMBLE.LOG")
+            names.push_back(entry.path().filename().string());
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -151,7 +140,7 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
     if (const char* asan = std::getenv("ASAN_OPTIONS"))
         env.push_back(std::string("ASAN_OPTIONS=") + asan);
     env.insert(env.end(), options.env.begin(), options.env.end());
-    const std::string binary = tamble_binary();
+    const std::string binary = tamble_program().string();
 
     pid_ = fork();
     if (pid_ == 0) {
@@ -159,12 +148,10 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
         const int null_fd = open("/dev/null", O_RDWR);
         dup2(null_fd, 0);
         dup2(null_fd, 1);
-        dup2(null_fd, 2);
-        if (!options.error_file.empty()) {
-            const int error_fd =
-                open(options.error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (error_fd >= 0) dup2(error_fd, 2);
-        }
+        const int error_fd = options.error_file.empty()
+                                 ? null_fd
+                                 : open(options.error_file.c_str(), O_WRONLY | O_CREAT, 0644);
+        dup2(error_fd, 2);
         if (options.caller) dup2(pair[1], 3);  // dup2 clears close-on-exec on the copy
         if (options.unprivileged && geteuid() == 0) {
             if (setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(126);

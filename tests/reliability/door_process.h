@@ -15,11 +15,6 @@
 
 using namespace std::chrono_literals;
 
-// Where the door program was built, from TAMBLE_BUILD_DIR.
-std::string tamble_binary();
-// The source tree, from TAMBLE_SOURCE_DIR: its data/ holds the shipped screen files.
-std::string source_dir();
-
 // A fresh directory with the shipped screen files, the settings and a control file for local
 // logons, removed by the destructor.
 class DoorDirectory {
@@ -33,7 +28,7 @@ class DoorDirectory {
     void write(const std::string& name, const std::string& contents) const;
     std::string read(const std::string& name) const;
     bool exists(const std::string& name) const;
-    // Every entry of the directory, by name.
+    // Every entry of the directory, by name, but for the sysop's log, which every run appends to.
     std::vector<std::string> entries() const;
     // A remote caller: DOOR.SYS naming COM1 at 19200 bps, and TAMBLE.CTL asking for it (the
     // internal UART driver unless `fossil`).
@@ -55,7 +50,7 @@ struct DoorOptions {
     rlim_t file_size_limit = 0;  // 0: none
     bool unprivileged = false;   // run as nobody when the tests run as root
     bool console = false;        // the sysop's console on a terminal (a pty) of its own
-    std::string error_file;      // where the door's standard error goes; "" for /dev/null
+    std::string error_file;      // a file for the door's standard error ("": discarded)
 };
 
 class DoorProcess {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "door/exit_codes.h"
 #include "game/game_file_format.h"
 #include "tests/reliability/scripted_caller.h"
 
@@ -74,9 +75,11 @@ class HostileDoor {
         std::ifstream in(error_file_);
         return {std::istreambuf_iterator<char>(in), {}};
     }
-    std::string report(const std::string& name, const Stand& stand) const {
-        return "tamble: cannot " + std::string(stand.operation) + " " + dir.path() + "/" + name +
-               ": " + stand.reason;
+    // What standard error says of a file; the control file and the drop file say what they are.
+    std::string report(const std::string& name, const Stand& stand,
+                       const std::string& what = "") const {
+        const std::string operation = what.empty() ? stand.operation : "read " + what;
+        return "tamble: cannot " + operation + " " + dir.path() + "/" + name + ": " + stand.reason;
     }
     DoorDirectory dir;
 
@@ -130,8 +133,12 @@ TEST(HostileFiles, AGameFileThatIsNoFileOrTooLargeEndsTheDoorWithItsDosError) {
             put_in_place(hostile.dir, name, stand.kind);
             DoorProcess door(hostile.dir, hostile.options());
             EXPECT_EQ(door.wait_exit(30s), stand.game_file_exit);
+            const std::string report = hostile.report(name, stand);
             const std::string errors = hostile.error_text();
-            EXPECT_NE(errors.find(hostile.report(name, stand)), std::string::npos) << errors;
+            EXPECT_NE(errors.find(report), std::string::npos) << errors;
+            const std::string log = hostile.dir.read("TAMBLE.LOG");
+            EXPECT_NE(log.find("ERROR: " + report.substr(report.find("cannot"))), std::string::npos)
+                << log;
         }
     }
 }
@@ -139,12 +146,12 @@ TEST(HostileFiles, AGameFileThatIsNoFileOrTooLargeEndsTheDoorWithItsDosError) {
 TEST(HostileFiles, AControlOrDropFileThatIsNoFileEndsTheDoorWithItsMessage) {
     struct Row {
         const char* file;
-        const char* message;
+        const char* what;
         int exit_code;
     };
     const Row rows[] = {
-        {"TAMBLE.CTL", nullptr, 1},  // its message is the console's alone
-        {"DOOR.SYS", "Cannot load DOOR.SYS", 0},
+        {"TAMBLE.CTL", "the control file", EXIT_CONTROL_FILE_MISSING},
+        {"DOOR.SYS", "the drop file", EXIT_DROP_FILE_MISSING},
     };
     for (const Stand& stand : STANDS) {
         for (const Row& row : rows) {
@@ -154,10 +161,8 @@ TEST(HostileFiles, AControlOrDropFileThatIsNoFileEndsTheDoorWithItsMessage) {
             DoorProcess door(hostile.dir, hostile.options());
             EXPECT_EQ(door.wait_exit(30s), row.exit_code);
             const std::string errors = hostile.error_text();
-            EXPECT_NE(errors.find(hostile.report(row.file, stand)), std::string::npos) << errors;
-            if (row.message != nullptr) {
-                EXPECT_NE(errors.find(row.message), std::string::npos);
-            }
+            EXPECT_NE(errors.find(hostile.report(row.file, stand, row.what)), std::string::npos)
+                << errors;
         }
     }
 }

@@ -1,14 +1,13 @@
 #include "tests/support/test_env.h"
 
 #include "door/door_info.h"
-#include "door/terminal.h"
+#include "door/door_reset.h"
 #include "tests/support/fake_port.h"
 
 void DoorTest::SetUp() {
     PlatformTest::SetUp();
     fake_port_reset();
-    door_info_reset();
-    terminal_reset();
+    door_reset_all();
     local_caller();
 }
 

@@ -1,8 +1,11 @@
-#include "door/watchdog.h"
+#include "door/key_wait.h"
 
 #include <algorithm>
 
 #include "door/door_info.h"
+#include "door/session_end.h"
+#include "door/status_line.h"
+#include "door/sysop_keys.h"
 #include "door/terminal.h"
 #include "platform/clock.h"
 #include "platform/console/keyboard.h"
@@ -10,9 +13,6 @@
 #include "platform/events.h"
 #include "platform/process.h"
 #include "serial/port.h"
-
-std::int16_t time_adjust = 0;
-bool status_drawn = false;
 
 namespace {
 // The status line's clock moves once a second; so does the time limit.
@@ -22,6 +22,7 @@ constexpr std::int64_t STATUS_REFRESH_MS = 1000;
 [[noreturn]] void carrier_dropped() {
     screen_writeln("");
     screen_writeln("Carrier Dropped, returning to BBS.");
+    set_session_end(SessionEnd::carrier_lost);
     end_program(0);
 }
 
@@ -43,8 +44,7 @@ char local_key() {
 }  // namespace
 
 void watchdog_reset() {
-    time_adjust = 0;
-    status_drawn = false;
+    status_line_reset();
     hotkeys_reset();
 }
 

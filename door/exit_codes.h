@@ -1,0 +1,21 @@
+#pragma once
+// The door's exit codes, as the BBS sees them (the table in docs/SYSOP.md). 0 is every end at
+// which the caller was served or was gone: the game's end, a refusal, carrier loss, the time
+// limit, the inactivity time-out, the "?" help. A game file's input/output failure ends with its
+// DOS error number (2, 3, 4, 5, 100, 101, 106), which the codes below never take.
+
+inline constexpr int EXIT_NORMAL = 0;
+// TAMBLE.CTL could not be read.
+inline constexpr int EXIT_CONTROL_FILE_MISSING = 1;
+// TAMBLE.CTL holds a value the door cannot run with (a BBSTYPE or STATUS word).
+inline constexpr int EXIT_CONTROL_FILE_INVALID = 8;
+// The BBS's drop file could not be read.
+inline constexpr int EXIT_DROP_FILE_MISSING = 9;
+// No line to the caller could be opened (busy listen port, missing device, closed descriptor,
+// malformed TAMBLE_COMn setting).
+inline constexpr int EXIT_NO_LINE = 10;
+// The drop file marks the call remote but gives no COM port (nor, for a file that names none,
+// COMPORT).
+inline constexpr int EXIT_NO_CALLER_PORT = 11;
+// An unknown command-line switch.
+inline constexpr int EXIT_USAGE = 64;

@@ -1,0 +1,110 @@
+#include "door/session_end.h"
+
+#include "door/door_info.h"
+#include "door/door_log.h"
+#include "door/drop_files.h"
+#include "platform/lines/lines.h"
+#include "platform/pc_text.h"
+#include "platform/process.h"
+
+namespace {
+SessionEnd end_kind = SessionEnd::unknown;
+bool started = false;
+bool tally_known = false;
+int games = 0;
+std::int32_t money = 0;
+
+bool is_logon(BbsKind kind) {
+    return kind == BbsKind::Maint || kind == BbsKind::Local || kind == BbsKind::Sysop;
+}
+
+std::string drop_file_text() {
+    const auto kind = static_cast<std::size_t>(door_info.bbs_kind);
+    if (is_logon(door_info.bbs_kind)) return std::string(BBS_KINDS[kind].name) + " logon";
+    std::string name(BBS_KINDS[kind].drop_file);
+    const std::size_t x = name.find('x');
+    if (x != std::string::npos) name.replace(x, 1, pc_decimal(door_info.node));
+    const std::string dir =
+        door_info.drop_path.empty() ? "the door directory" : door_info.drop_path;
+    return name + " read from " + dir;
+}
+
+std::string line_text() {
+    if (door_info.local_mode) return "local";
+    return "COM" + pc_decimal(door_info.com_port) + " " + line_setting_text(door_info.com_port) +
+           (door_info.use_fossil ? " through the FOSSIL" : " through the internal UART driver");
+}
+
+std::string end_text(int exit_code) {
+    switch (end_kind) {
+        case SessionEnd::quit:
+            return "quit";
+        case SessionEnd::bankrupt:
+            return "bankrupt";
+        case SessionEnd::house_limit:
+            return "house limit reached";
+        case SessionEnd::carrier_lost:
+            return "carrier lost";
+        case SessionEnd::time_limit:
+            return "time limit";
+        case SessionEnd::idle_time_out:
+            return "inactivity time-out";
+        case SessionEnd::sysop_hang_up:
+            return "sysop hang-up";
+        case SessionEnd::unknown:
+            break;
+    }
+    if (process_hangup_seen()) return "carrier lost (hang-up)";
+    const int signal_number = process_pending_signal();
+    if (signal_number != 0) return "ended by signal " + pc_decimal(signal_number);
+    if (exit_code != 0) return "ended by error " + pc_decimal(exit_code);
+    return "ended";
+}
+}  // namespace
+
+void set_session_end(SessionEnd how) {
+    end_kind = how;
+}
+
+SessionEnd session_end() {
+    return end_kind;
+}
+
+bool session_ended_as_hang_up() {
+    return end_kind != SessionEnd::quit && end_kind != SessionEnd::bankrupt &&
+           end_kind != SessionEnd::house_limit;
+}
+
+void set_session_tally(int games_played, std::int32_t bankroll) {
+    tally_known = true;
+    games = games_played;
+    money = bankroll;
+}
+
+void log_session_start() {
+    started = true;
+    log_event("door started: " + door_log_program_name() + ", " + drop_file_text() + ", line " +
+              line_text() + ", caller " + door_info.user_first_name + " " +
+              door_info.user_last_name + ", " + pc_decimal(door_info.time_left) +
+              " minutes allowed");
+}
+
+void log_session_end(int exit_code) {
+    if (!started) return;
+    started = false;
+    std::string text = "session ended: " + end_text(exit_code);
+    if (tally_known) {
+        text += ", " + pc_decimal(games) + (games == 1 ? " game" : " games") +
+                " played, bankroll $" + pc_decimal(money);
+    }
+    text += ", exit code " + pc_decimal(exit_code);
+    log_event(text);
+}
+
+void session_end_reset() {
+    end_kind = SessionEnd::unknown;
+    started = false;
+    tally_known = false;
+    games = 0;
+    money = 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The status line on the bottom row: the caller's name, the door and node, and the time left,
+// which ends the call when it runs out.
+
+#include <cstdint>
+#include <string>
+
+struct StatusLineState {
+    // Minutes the sysop's arrow keys added or took away.
+    std::int16_t time_adjust = 0;
+    // The fixed parts have been drawn.
+    bool drawn = false;
+};
+
+extern StatusLineState status_line;
+void status_line_reset();
+
+// Draws the status line on the bottom row and ends the call when the time is up.
+void door_update_status();
+std::int16_t door_minutes_left();
+struct Elapsed {
+    std::int32_t hours = 0, minutes = 0, seconds = 0;
+};
+Elapsed door_elapsed(int h0, int m0, int s0, int h1, int m1, int s1);
+// The time part of the status line ("19:60   "): minutes one less than those left, seconds
+// counted from 60 down to 1.
+std::string status_time_text(std::int16_t time_left, std::int16_t adjust, const Elapsed& elapsed);

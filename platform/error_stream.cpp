@@ -1,0 +1,43 @@
+#include "platform/error_stream.h"
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/console/console.h"
+
+namespace {
+// Enough for every start-up failure and warning of a run; a flood beyond it is not kept.
+constexpr std::size_t HELD_LINES_MAX = 32;
+
+std::vector<std::string>& held() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void write_all(const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);
+        if (n <= 0) return;  // nobody reads standard error: nothing to be done about it
+        done += static_cast<std::size_t>(n);
+    }
+}
+}  // namespace
+
+void error_stream_line(std::string_view text) {
+    std::string line(text);
+    line.push_back('\n');
+    if (!console_attached()) {
+        write_all(line);
+        return;
+    }
+    if (held().size() < HELD_LINES_MAX) held().push_back(std::move(line));
+}
+
+void error_stream_flush() {
+    for (const std::string& line : held())
+        write_all(line);
+    held().clear();
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Standard error, where BBS software keeps what a door has to say. A line written while the
+// console paints on a terminal would land in the middle of the sysop's screen and be wiped by the
+// next repaint: such lines are held and written once the terminal has been given back.
+
+#include <string_view>
+
+// One line of text (the line end is added).
+void error_stream_line(std::string_view text);
+// Writes the held lines; the exit chain calls it after the console is closed.
+void error_stream_flush();
