@@ -167,8 +167,6 @@ TEST(HostileFiles, AControlOrDropFileThatIsNoFileEndsTheDoorWithItsMessage) {
     }
 }
 
-}  // namespace
-
 // The other ways a game file fails say the same on standard error: what, how and why.
 TEST(HostileFiles, AGameFileFailureSaysWhatFailedBesideItsExitCode) {
     struct Row {
@@ -200,3 +198,5 @@ TEST(HostileFiles, AGameFileFailureSaysWhatFailedBesideItsExitCode) {
         EXPECT_NE(hostile.error_text().find(report), std::string::npos) << hostile.error_text();
     }
 }
+
+}  // namespace
