@@ -18,7 +18,6 @@
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
-#include "platform/lines/lines.h"
 #include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
@@ -36,7 +35,7 @@ bool port_opened = false;
 // Whether the remote caller's line is the terminal on standard input/output, where the console
 // must never paint or take keys.
 bool caller_on_stdio_terminal() {
-    return line_uses_stdio_terminal(door_info.com_port);
+    return port_on_stdio_terminal(door_info.com_port);
 }
 
 bool is_logon_kind(BbsKind kind) {
@@ -100,7 +99,8 @@ void open_caller_port() {
     }
     // Without a line the door cannot serve the caller at all: the BBS learns it from the exit
     // code, the sysop why from standard error and the log.
-    const std::string failure = port_ready() ? std::string() : line_failure(door_info.com_port);
+    const std::string failure =
+        port_ready() ? std::string() : port_line_failure(door_info.com_port);
     if (!failure.empty())
         startup_failure(EXIT_NO_LINE, "cannot open the caller's line: " + failure);
 }
@@ -111,7 +111,7 @@ void door_program_start() {
     port_reset_defaults();
     // The screen save buffer of the help box and the shell is static (save_screen).
     // Before anything takes the terminal, so that a malformed line setting can be seen.
-    lines_init();
+    port_read_line_settings();
     ansi_reset();  // also writes the interpreter's banner
 }
 

@@ -3,14 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
 #include "platform/clock.h"
-#include "platform/console/console.h"
-#include "platform/console/host_terminal.h"
 #include "platform/error_stream.h"
 #include "platform/events.h"
 #include "platform/speaker.h"
@@ -31,6 +30,10 @@ constexpr int MAX_RESTORERS = 8;
 RestoreProc restorers[MAX_RESTORERS] = {};
 std::atomic<int> restorer_count{0};
 
+std::vector<CloseProc> closers;
+void (*handover_suspend)() = nullptr;
+void (*handover_resume)() = nullptr;
+
 void run_restorers() {
     for (int i = restorer_count.load() - 1; i >= 0; --i)
         if (restorers[i]) restorers[i]();
@@ -44,7 +47,6 @@ extern "C" void on_terminate_signal(int signal_number) {
 }
 
 extern "C" void on_crash_signal(int signal_number) {
-    host_emergency_restore();
     run_restorers();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
@@ -69,7 +71,8 @@ void install_handlers() {
 }
 
 [[noreturn]] void finish(int code) {
-    console_close();
+    for (CloseProc closer : closers)
+        closer();
     speaker_close();
     run_restorers();
     // Only now is the terminal the sysop's shell again.
@@ -157,6 +160,16 @@ void process_add_restorer(RestoreProc restorer) {
     restorer_count = n + 1;
 }
 
+void process_add_closer(CloseProc closer) {
+    if (closer && std::find(closers.begin(), closers.end(), closer) == closers.end())
+        closers.push_back(closer);
+}
+
+void process_set_terminal_handover(void (*suspend)(), void (*resume)()) {
+    handover_suspend = suspend;
+    handover_resume = resume;
+}
+
 void process_check_signals() {
     if (ending) return;
     const int signal_number = pending_signal.load();
@@ -182,7 +195,7 @@ bool run_command_interpreter() {
     const char* shell = std::getenv("COMSPEC");
     if (!shell || !*shell) shell = std::getenv("SHELL");
     if (!shell || !*shell) shell = "/bin/sh";
-    console_suspend();
+    if (handover_suspend) handover_suspend();
     // As system() does: the terminal's interrupt keys belong to the child while it runs.
     struct sigaction ignore {
     }, old_int{}, old_quit{};
@@ -208,6 +221,6 @@ bool run_command_interpreter() {
     }
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
-    console_resume();
+    if (handover_resume) handover_resume();
     return started;
 }

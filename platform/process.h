@@ -37,9 +37,17 @@ void process_count_wait();
 void process_reset();
 
 // Restorers run after the exit chain and from crash-signal handlers, so they must use only
-// async-signal-safe calls (tcsetattr, write). The console's terminal and a raw-mode line use them.
+// async-signal-safe calls (tcsetattr, write); the latest registered runs first. The console's
+// terminal and a raw-mode line use them.
 using RestoreProc = void (*)();
 void process_add_restorer(RestoreProc restorer);
+// Closers run on every orderly way out, after the exit chain and before the restorers, in the
+// order registered: the console gives its terminal back here.
+using CloseProc = void (*)();
+void process_add_closer(CloseProc closer);
+// How the terminal is handed to the sysop's command interpreter and taken back; the console
+// registers it when it opens.
+void process_set_terminal_handover(void (*suspend)(), void (*resume)());
 
 // Terminating signals (SIGHUP, SIGTERM, SIGINT) are recorded by their handlers and acted on at
 // the waits: process_check_signals ends the program through the chain with exit code 0. SIGHUP

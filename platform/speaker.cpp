@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/console/host_terminal.h"
 
 namespace {
 
@@ -124,8 +123,16 @@ void speaker_off() {
     close_piece(0);
 }
 
+namespace {
+BellProc bell = nullptr;
+}
+
+void speaker_set_bell(BellProc ring) {
+    bell = ring;
+}
+
 void speaker_beep() {
-    if (host_is_open()) host_bell();
+    if (bell) bell();
 }
 
 void speaker_record_start() {

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/lines/lines.h"
 #include "serial/fossil.h"
 #include "serial/uart.h"
 
@@ -108,4 +109,20 @@ bool port_ready() {
 void port_reset_defaults() {
     state = PortState{};
     uart_reset_tables();
+}
+
+void port_read_line_settings() {
+    lines_init();
+}
+
+bool port_on_stdio_terminal(std::uint16_t port_number) {
+    return line_uses_stdio_terminal(port_number);
+}
+
+std::string port_line_setting(std::uint16_t port_number) {
+    return line_setting_text(port_number);
+}
+
+std::string port_line_failure(std::uint16_t port_number) {
+    return line_failure(port_number);
 }

@@ -3,6 +3,7 @@
 // calls or to the internal UART driver chosen at start-up. All act on the port last opened.
 
 #include <cstdint>
+#include <string>
 
 enum class PortDriver : std::uint8_t { fossil = 0, internal = 1 };
 
@@ -21,3 +22,15 @@ void port_close();
 bool port_ready();
 // Program start: internal driver, port 1, rings of 2048 and 256 bytes.
 void port_reset_defaults();
+
+// What stands behind the ports. Reads the line settings of all four (at program start, before
+// anything takes the terminal, so that a malformed setting can be seen).
+void port_read_line_settings();
+// Whether `port_number`'s line is the terminal on standard input/output: the caller then sits
+// on that terminal, and the local console must stay off it.
+bool port_on_stdio_terminal(std::uint16_t port_number);
+// The setting behind `port_number` as a sysop writes it ("TAMBLE_COM1=listen:2323").
+std::string port_line_setting(std::uint16_t port_number);
+// Why `port_number`'s line cannot serve a caller, in one line a sysop can act on; empty when it
+// is open.
+std::string port_line_failure(std::uint16_t port_number);

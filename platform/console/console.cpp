@@ -8,7 +8,9 @@
 #include "platform/console/host_terminal.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
+#include "platform/error_stream.h"
 #include "platform/events.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -39,6 +41,10 @@ bool console_sysop_declared() {
 
 bool console_open(bool caller_on_stdio) {
     if (attached) return true;
+    event_add_wait_hook(console_present);
+    process_add_closer(console_close);
+    process_set_terminal_handover(console_suspend, console_resume);
+    error_stream_set_holder(console_attached);
     const std::string_view setting = console_setting();
     if (setting == "off") return false;
     std::string device;

@@ -26,10 +26,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/console/cp437.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "platform/events.h"
+#include "platform/process.h"
+#include "platform/speaker.h"
 
 // The wide-character API of ncursesw. Included last: its macros (erase, clear, move, ...)
 // would otherwise reach the standard headers.
@@ -48,10 +51,10 @@ constexpr auto SIZE_WATCH_INTERVAL = std::chrono::milliseconds(250);
 // Bounds one poll, so a flood of line noise cannot keep the program from running.
 constexpr int MAX_KEYS_PER_POLL = 4096;
 
-constexpr std::uint8_t PC_BACKSPACE = 8;
-constexpr std::uint8_t PC_ENTER = 13;
-constexpr std::uint8_t PC_ESCAPE = 27;
-constexpr wint_t ASCII_DELETE = 127;
+constexpr std::uint8_t PC_BACKSPACE = ascii::BS;
+constexpr std::uint8_t PC_ENTER = ascii::CR;
+constexpr std::uint8_t PC_ESCAPE = ascii::ESC;
+constexpr wint_t ASCII_DELETE = ascii::DEL;
 
 // PC colour number (black, blue, green, cyan, red, magenta, brown, light grey) to the ANSI
 // colour number of the same hue (black, red, green, yellow, blue, magenta, cyan, white).
@@ -652,6 +655,8 @@ bool host_open(const std::string& device) {
     host.requested_rows = 0;
     forget_painted();
     arm_emergency_restore();
+    process_add_restorer(host_emergency_restore);
+    speaker_set_bell(host_bell);
     painted_size = packed_size(static_cast<unsigned>(LINES), static_cast<unsigned>(COLS));
     if (host.own_files) start_size_watch(host.output_fd);
     return true;

@@ -13,27 +13,20 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
 #include "platform/clock.h"
-#include "platform/hardware/device_thread.h"
-#include "platform/hardware/hardware_lock.h"
+#include "platform/lines/device_thread.h"
+#include "platform/lines/hardware_lock.h"
+#include "platform/lines/lines.h"
 #include "platform/lines/raw_terminal.h"
 #include "platform/process.h"
 
 namespace {
 
-constexpr std::int64_t STALL_LIMIT_MS = 60000;  // program clock
 constexpr std::int64_t MODEM_SAMPLE_MS = 1000;  // real time between DCD samples of a tty
-
-std::int64_t real_now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 std::int64_t stall_limit_real_ms() {
     // A clock that stands still (tests) has no real duration: the limit is then real time.

@@ -9,9 +9,8 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/hardware/cpu.h"
-#include "platform/hardware/device_thread.h"
-#include "platform/hardware/hardware_lock.h"
+#include "platform/lines/device_thread.h"
+#include "platform/lines/hardware_lock.h"
 #include "platform/lines/line.h"
 #include "platform/lines/raw_terminal.h"
 #include "platform/process.h"
@@ -96,6 +95,12 @@ void install_exit_hooks(Registry& r) {
 }
 
 }  // namespace
+
+// Leaked on purpose: the device thread may run until the process is gone.
+std::mutex& hardware_mutex() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
 
 void lines_init() {
     Registry& r = registry();
@@ -183,10 +188,7 @@ const std::vector<Line*>& lines_active() {
 void lines_shutdown() {
     Registry& r = registry();
     if (r.shut_down.exchange(true)) return;
-    // The device thread may be waiting for the interrupt lock; an exit from inside a section
-    // with interrupts off must not keep it waiting for ever.
-    enable_interrupts();
-    device_thread_stop();
+    device_thread_stop_at_exit();
     std::vector<Line*> active;
     {
         std::lock_guard lock(hardware_mutex());

@@ -234,7 +234,7 @@ TEST_F(ControlFileTest, LinesAndSwitches) {
          {},
          [](const DoorInfo& d) {
              EXPECT_EQ(d.bbs_kind, BbsKind::Rbbs);
-             EXPECT_EQ(BBS_KINDS[static_cast<int>(d.bbs_kind)].name, "RBBS 16+");
+             EXPECT_EQ(BBS_KINDS[static_cast<std::size_t>(d.bbs_kind)].name, "RBBS 16+");
          }},
         {"LOCAL and SYSOP are no error",
          "BBSTYPE LOCAL\r\nBBSTYPE SYSOP\r\n",

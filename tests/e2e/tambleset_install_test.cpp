@@ -28,7 +28,7 @@ void configure_example(const ScratchDir& door) {
     ASSERT_TRUE(setup.started());
     ASSERT_TRUE(setup.wait_for(MENU_TITLE)) << setup.screen_text();
     ASSERT_NO_FATAL_FAILURE(answer_the_questions(setup, "n\r", "1\r"));
-    setup.type("X");
+    ASSERT_NO_FATAL_FAILURE(save_after_summary(setup));
     ASSERT_EQ(setup.wait_exit(), 0);
 }
 

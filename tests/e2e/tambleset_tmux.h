@@ -53,7 +53,10 @@ class TmuxProgram {
         status_file_ = std::filesystem::temp_directory_path() / (socket_ + ".status");
         const std::string inner = "cd " + shell_quote(work_dir.string()) + " && " + environment +
                                   " " + shell_quote(program.string()) + " " + arguments +
-                                  "; echo $? > " + shell_quote(status_file_.string());
+                                  "; echo $? > " + shell_quote(status_file_.string()) +
+                                  // The pane stays, so that what the program leaves on the
+                                  // terminal when it ends can be read.
+                                  "; exec sleep 600";
         const std::string command = tmux() +
                                     " new-session -d -x 80 -y 25 -s main -e LANG=C.UTF-8 " +
                                     "-e TERM=xterm-256color " + shell_quote(inner);

@@ -1,5 +1,6 @@
 #include "tests/support/fake_port.h"
 
+#include "platform/lines/lines.h"
 #include "serial/port.h"
 
 FakePort fake_port;
@@ -53,4 +54,18 @@ bool port_ready() {
 }
 void port_reset_defaults() {
     fake_port.ready = false;
+}
+// The lines stay the platform's: which terminal the caller sits on decides where the console
+// may paint, in the door's tests as in the program.
+void port_read_line_settings() {
+    lines_init();
+}
+bool port_on_stdio_terminal(std::uint16_t port_number) {
+    return line_uses_stdio_terminal(port_number);
+}
+std::string port_line_setting(std::uint16_t port_number) {
+    return line_setting_text(port_number);
+}
+std::string port_line_failure(std::uint16_t port_number) {
+    return line_failure(port_number);
 }

@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
-#include "platform/log_file.h"
+#include "platform/dos/log_file.h"
 #include "tests/support/whole_file.h"
 
 void PlatformTest::SetUp() {
