@@ -51,6 +51,8 @@ void log_error(std::string_view text) {
 
 void report_io_failure(const DosFailure& failure) {
     log_error(io_failure_text(failure));
+    // Told once: a later failure that is not a file's (the lock's) must not repeat this one.
+    dos_record_failure({}, dos_error::NONE);
 }
 
 void startup_failure(int exit_code, std::string_view message) {

@@ -116,6 +116,10 @@ int exit_code() {
     return current_exit_code;
 }
 
+void set_exit_code(int code) {
+    current_exit_code = code;
+}
+
 void end_program(int code) {
     if (ending) finish(current_exit_code);
     ending = true;

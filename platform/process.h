@@ -17,8 +17,10 @@ void set_params(const std::vector<std::string>& params);  // tests
 // set_exit_proc's result) before it returns. This repeats until the slot stays empty.
 using ExitProc = void (*)();
 ExitProc set_exit_proc(ExitProc handler);
-// The exit code of the run in progress (for handlers).
+// The exit code of the run in progress (for handlers), which a handler may change, as the
+// runtime's ExitCode: a failure found on the way out still reaches the caller of the program.
 int exit_code();
+void set_exit_code(int code);
 
 // Ends the program: runs the exit chain once, restores the terminal and exits with `code`.
 // Called again while the chain runs (a wait inside a handler seeing a signal, say), it skips the

@@ -63,8 +63,8 @@ bool DoorDirectory::exists(const std::string& name) const {
 std::vector<std::string> DoorDirectory::entries() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(path_)) {
-        if (entry.path().filename() != "TAMBLE.LOG")
-            names.push_back(entry.path().filename().string());
+        const std::string name = entry.path().filename().string();
+        if (name != "TAMBLE.LOG" && name != "TAMBLE.LCK") names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;

@@ -28,7 +28,8 @@ class DoorDirectory {
     void write(const std::string& name, const std::string& contents) const;
     std::string read(const std::string& name) const;
     bool exists(const std::string& name) const;
-    // Every entry of the directory, by name, but for the sysop's log, which every run appends to.
+    // Every entry of the directory, by name, but for the sysop's log, which every run appends
+    // to, and the nodes' lock file (TAMBLE.LCK), which stays for good once a node has made it.
     std::vector<std::string> entries() const;
     // A remote caller: DOOR.SYS naming COM1 at 19200 bps, and TAMBLE.CTL asking for it (the
     // internal UART driver unless `fossil`).
