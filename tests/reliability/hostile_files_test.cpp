@@ -173,26 +173,25 @@ TEST(HostileFiles, AGameFileFailureSaysWhatFailedBesideItsExitCode) {
         const char* name;
         const char* file;
         std::string contents;
-        bool read_only_directory;
+        bool read_only;
         int exit_code;
         const char* report;
     };
     const Row rows[] = {
         {"a malformed number", "TAMBLE.CFG", "12x\r\n", false, 106,
          "read %s: invalid numeric format"},
-        {"a new month in a read-only directory", "TAMBLE.TIM", "2\r\n", true, 5,
-         "create a temporary file for %s: Permission denied"},
+        {"a new month over a read-only month file", "TAMBLE.TIM", "2\r\n", true, 5,
+         "write %s: Permission denied"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         HostileDoor hostile;
         hostile.dir.write(row.file, row.contents);
         DoorOptions options = hostile.options();
-        options.unprivileged = row.read_only_directory;
-        if (row.read_only_directory) chmod(hostile.dir.path().c_str(), 0555);
+        options.unprivileged = row.read_only;
+        if (row.read_only) chmod(hostile.dir.file(row.file).c_str(), 0444);
         DoorProcess door(hostile.dir, options);
         EXPECT_EQ(door.wait_exit(30s), row.exit_code);
-        chmod(hostile.dir.path().c_str(), 0755);
         std::string report = std::string("tamble: cannot ") + row.report;
         report.replace(report.find("%s"), 2, hostile.dir.file(row.file));
         EXPECT_NE(hostile.error_text().find(report), std::string::npos) << hostile.error_text();
