@@ -125,23 +125,25 @@ TEST_F(FossilLines, AReplyFloodIntoAFullQueueNeverCutsACommand) {
     for (int i = 0; i < 40000; ++i)
         flood += "\xff\xfd\x18";  // DO TERMINAL-TYPE, answered with WONT each time
     flood += "k";
+    // The program's own bytes first, doubled 0xFF among them; a blocking send in the middle of
+    // the flood would wait for room that only the caller's reading gives.
     std::string program_bytes;
+    for (int i = 0; i < 64; ++i) {
+        program_bytes += i % 2 ? '\xff' : 'A';
+        fossil(0x01, 2, static_cast<std::uint8_t>(program_bytes.back()));
+    }
     std::size_t sent = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!(fossil(0x03, 2).ah() & 0x01)) {  // until the "k" after the flood has come through
         ASSERT_LT(std::chrono::steady_clock::now(), deadline);
-        if (sent < flood.size()) {
-            const ssize_t n = send(caller, flood.data() + sent,
-                                   std::min<std::size_t>(600, flood.size() - sent), MSG_DONTWAIT);
-            if (n > 0) sent += static_cast<std::size_t>(n);
-        }
-        if (fossil(0x03, 2).ah() & 0x20) {
-            const char byte = program_bytes.size() % 2 ? '\xff' : 'A';
-            fossil(0x01, 2, static_cast<std::uint8_t>(byte));
-            program_bytes += byte;
-        } else {
+        const ssize_t n = sent < flood.size()
+                              ? send(caller, flood.data() + sent,
+                                     std::min<std::size_t>(600, flood.size() - sent), MSG_DONTWAIT)
+                              : -1;
+        if (n > 0)
+            sent += static_cast<std::size_t>(n);
+        else
             cpu_halt(1);
-        }
     }
     ASSERT_EQ(fossil(0x02, 2).al(), 'k');
     // The caller reads again; the program ends with a mark.
