@@ -51,6 +51,16 @@ void process_add_closer(CloseProc closer);
 // registers it when it opens.
 void process_set_terminal_handover(void (*suspend)(), void (*resume)());
 
+// Whether descriptor `fd` was open when the program started, before it opened anything of its
+// own (0, 1 and 2 closed then stand on /dev/null now and count as not open). A process that never
+// ran process_init (the tests, which hand over their lines themselves) has all of them.
+bool process_descriptor_inherited(int fd);
+
+// SIGTSTP gives the terminals registered here back as they were while the program is stopped (the
+// console's host terminal, a raw-mode line); SIGCONT takes them again. Both procedures must be
+// async-signal-safe.
+void process_add_stop_handlers(RestoreProc on_stop, RestoreProc on_continue);
+
 // Terminating signals (SIGHUP, SIGTERM, SIGINT) are recorded by their handlers and acted on at
 // the waits: process_check_signals ends the program through the chain with exit code 0. SIGHUP
 // is the caller hanging up: when the caller's line is the terminal that hung up, the line claims
@@ -62,6 +72,8 @@ int process_pending_signal();
 // Tests: as if the signal had arrived.
 void process_raise_for_test(int signal_number);
 
-// Runs the command interpreter (COMSPEC, else SHELL, else /bin/sh) with the terminal handed
-// over, and waits for it. False when it could not be started.
-bool run_command_interpreter();
+// Runs the command interpreter (COMSPEC, else SHELL, else /bin/sh) on the sysop's terminal, whose
+// descriptors become its standard input, output and error (no other descriptor of the program
+// goes with it), and waits for it. False when it could not be started, and at once without a
+// terminal (a negative descriptor).
+bool run_command_interpreter(int terminal_in, int terminal_out);

@@ -1,7 +1,5 @@
 #include "platform/lines/lines.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -177,8 +175,22 @@ bool line_uses_stdio(int port) {
     return line && line->spec().kind == LineKind::stdio;
 }
 
-bool line_uses_stdio_terminal(int port) {
-    return line_uses_stdio(port) && (isatty(STDIN_FILENO) || isatty(STDOUT_FILENO));
+std::vector<StreamIdentity> lines_caller_streams(int port) {
+    const Line* line = line_for_port(port);
+    // No line to look at: nothing tells the caller's terminal from the console's.
+    if (!line) return {StreamIdentity{}};
+    std::vector<StreamIdentity> streams = line->streams();
+    std::vector<Line*> active;
+    {
+        std::lock_guard lock(hardware_mutex());
+        active = registry().active;
+    }
+    for (const Line* other : active) {
+        if (other == line) continue;
+        const std::vector<StreamIdentity> more = other->streams();
+        streams.insert(streams.end(), more.begin(), more.end());
+    }
+    return streams;
 }
 
 const std::vector<Line*>& lines_active() {

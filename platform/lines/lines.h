@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/lines/line_spec.h"
+#include "platform/stream_identity.h"
 
 class Line;
 
@@ -30,9 +31,10 @@ std::string line_setting_text(int port);
 Line* line_for_port(int port);
 // The line of `port` opened now if it was not yet (it may wait for a listen line's caller).
 Line* line_open_port(int port);
-// Whether `port`'s line is standard input/output on a terminal: the caller then sits on that
-// terminal, and the local console must stay off it.
-bool line_uses_stdio_terminal(int port);
+// The streams a caller on `port` may sit on: its line's descriptors or device (and those of every
+// line already open). The local console must stay off each of them; an unknown entry means it
+// cannot be told, and keeps the console off every terminal but a device of the sysop's.
+std::vector<StreamIdentity> lines_caller_streams(int port);
 // Whether `port`'s line is standard input/output at all (terminal, pipe or socket).
 bool line_uses_stdio(int port);
 

@@ -60,8 +60,8 @@ void port_reset_defaults() {
 void port_read_line_settings() {
     lines_init();
 }
-bool port_on_stdio_terminal(std::uint16_t port_number) {
-    return line_uses_stdio_terminal(port_number);
+std::vector<StreamIdentity> port_caller_streams(std::uint16_t port_number) {
+    return lines_caller_streams(port_number);
 }
 std::string port_line_setting(std::uint16_t port_number) {
     return line_setting_text(port_number);
