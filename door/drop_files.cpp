@@ -20,6 +20,8 @@ namespace {
 
 constexpr char BLANK = ' ';
 constexpr std::size_t DROP_LINE_LENGTH = 255;
+// The longest drop file, DOOR.SYS, has 52 short lines, a few KB at the very most.
+constexpr std::size_t DROP_FILE_LIMIT = 1 << 20;
 
 // The first `count` lines of a text drop file, numbered from 1; a missing line reads as "".
 class DropLines {
@@ -98,7 +100,7 @@ void set_user_name(const SplitName& name) {
 std::string load_drop_file(std::string_view name, std::string_view failure) {
     std::string contents;
     const std::string path = door_info.drop_path + std::string(name);
-    if (dos_read_file(path, contents) != dos_error::NONE) {
+    if (dos_read_file(path, contents, DROP_FILE_LIMIT) != dos_error::NONE) {
         const std::string cause = dos_last_error_text();
         setup_error(failure);
         startup_failure(EXIT_DROP_FILE_MISSING,
