@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/lines/lines.h"
 #include "serial/fossil.h"
 #include "serial/uart.h"
 
@@ -108,4 +109,8 @@ bool port_ready() {
 void port_reset_defaults() {
     state = PortState{};
     uart_reset_tables();
+}
+
+std::string port_take_socket(std::uint16_t port_number, std::int32_t handle) {
+    return line_take_socket(port_number, handle);
 }

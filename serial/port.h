@@ -3,6 +3,7 @@
 // calls or to the internal UART driver chosen at start-up. All act on the port last opened.
 
 #include <cstdint>
+#include <string>
 
 enum class PortDriver : std::uint8_t { fossil = 0, internal = 1 };
 
@@ -21,3 +22,9 @@ void port_close();
 bool port_ready();
 // Program start: internal driver, port 1, rings of 2048 and 256 bytes.
 void port_reset_defaults();
+
+// A telnet socket the BBS hands over by its handle (DOOR32.SYS) becomes `port_number`'s line,
+// `fd:HANDLE,telnet`, unless TAMBLE_COMn names that port's line. Before the port is opened.
+// Empty when it is taken or not needed; otherwise why the handle cannot serve, in words a sysop
+// can act on ("descriptor 7 is not open").
+std::string port_take_socket(std::uint16_t port_number, std::int32_t handle);

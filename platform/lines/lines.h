@@ -28,6 +28,11 @@ Line* line_open_port(int port);
 // Whether `port`'s line is standard input/output on a terminal: the caller then sits on that
 // terminal, and the local console must stay off it.
 bool line_uses_stdio_terminal(int port);
+// A socket the BBS handed over by its handle (a drop file's) becomes `port`'s line as
+// `fd:HANDLE,telnet`, unless TAMBLE_COMn (or a test) names that port's line. Only before any line
+// is opened. Empty when taken or not needed; otherwise why the handle cannot serve, in words a
+// sysop can act on ("descriptor 7 is not open").
+std::string line_take_socket(int port, int fd);
 // Whether `port`'s line is standard input/output at all (terminal, pipe or socket).
 bool line_uses_stdio(int port);
 

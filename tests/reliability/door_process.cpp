@@ -145,11 +145,13 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
         "TAMBLE_CLOCK_RATE=" + std::to_string(options.clock_rate),
         "TAMBLE_CLOCK_START=" + options.clock_start,
         "TAMBLE_CONSOLE=" + (options.console ? console_path : std::string("off")),
-        std::string("TAMBLE_COM1=") + (options.caller ? "fd:3" : "none") +
-            (options.telnet ? ",telnet" : ""),
         "PATH=/usr/bin:/bin",
         std::string("TERM=") + (options.console ? "xterm" : "dumb"),
     };
+    if (options.name_com1) {
+        env.push_back(std::string("TAMBLE_COM1=") + (options.caller ? "fd:3" : "none") +
+                      (options.telnet ? ",telnet" : ""));
+    }
     if (const char* asan = std::getenv("ASAN_OPTIONS"))
         env.push_back(std::string("ASAN_OPTIONS=") + asan);
     env.insert(env.end(), options.env.begin(), options.env.end());

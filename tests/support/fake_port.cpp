@@ -1,5 +1,6 @@
 #include "tests/support/fake_port.h"
 
+#include "platform/lines/lines.h"
 #include "serial/port.h"
 
 FakePort fake_port;
@@ -53,4 +54,10 @@ bool port_ready() {
 }
 void port_reset_defaults() {
     fake_port.ready = false;
+}
+// The real rule of the handle, so that the door's tests see what a sysop would.
+std::string port_take_socket(std::uint16_t port_number, std::int32_t handle) {
+    fake_port.calls.push_back("socket " + std::to_string(port_number) + " " +
+                              std::to_string(handle));
+    return line_take_socket(port_number, handle);
 }
