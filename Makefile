@@ -6,7 +6,7 @@ BUILD_RELEASE ?= build/release
 PLAY_DIR ?= play
 PREFIX ?= /usr/local/lib/tamble
 
-.PHONY: all play test deps release install clean format bench fuzz art-preview
+.PHONY: all play test deps release install deb clean format format-check bench fuzz art-preview
 
 all: release
 
@@ -23,15 +23,24 @@ play: release
 
 # The threaded hardware and line tests under ThreadSanitizer first, then the whole suite.
 test: deps test-tsan
-	cmake -S . -B $(BUILD_TEST) -DCMAKE_BUILD_TYPE=Debug -DTAMBLE_SANITIZE=address,undefined >/dev/null
+	cmake -S . -B $(BUILD_TEST) -DCMAKE_BUILD_TYPE=Debug -DTAMBLE_SANITIZE=address,undefined \
+	    -DTAMBLE_WERROR=ON >/dev/null
 	cmake --build $(BUILD_TEST) -j $(JOBS)
 	cd $(BUILD_TEST) && TAMBLE_SOURCE_DIR=$(CURDIR) ctest --output-on-failure -j $(JOBS) --timeout 300
 
 install: release
 	cmake --install $(BUILD_RELEASE) --prefix $(PREFIX)
 
+# The Debian package in $(BUILD_DEB), built with Debian's hardening flags and checked by lintian.
+BUILD_DEB ?= build/deb
+deb: deps
+	DEB_BUILD_MAINT_OPTIONS=hardening=+all sh tools/build-deb.sh $(BUILD_DEB) $(JOBS)
+
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf build $(PLAY_DIR)
@@ -45,7 +54,8 @@ art-preview:
 FUZZ_SECONDS ?= 60
 BUILD_FUZZ ?= build/fuzz
 fuzz: deps
-	CXX=clang++ CC=clang cmake -S . -B $(BUILD_FUZZ) -DTAMBLE_FUZZ=ON -DTAMBLE_TESTS=OFF >/dev/null
+	CXX=clang++ CC=clang cmake -S . -B $(BUILD_FUZZ) -DTAMBLE_FUZZ=ON -DTAMBLE_TESTS=OFF \
+	    -DTAMBLE_WERROR=ON >/dev/null
 	cmake --build $(BUILD_FUZZ) -j $(JOBS)
 	sh fuzz/run-fuzzers.sh $(BUILD_FUZZ) $(FUZZ_SECONDS) $(JOBS)
 
@@ -64,6 +74,20 @@ BUILD_TSAN ?= build/tsan
 TSAN_TESTS = '^(UartDriver|PortFossil|PortInternal|Hardware[A-Za-z]*|Lines[A-Za-z]*|TelnetCodec|Fossil[A-Za-z]*)\.'
 .PHONY: test-tsan
 test-tsan: deps
-	cmake -S . -B $(BUILD_TSAN) -DCMAKE_BUILD_TYPE=Debug -DTAMBLE_SANITIZE=thread >/dev/null
+	cmake -S . -B $(BUILD_TSAN) -DCMAKE_BUILD_TYPE=Debug -DTAMBLE_SANITIZE=thread \
+	    -DTAMBLE_WERROR=ON >/dev/null
 	cmake --build $(BUILD_TSAN) -j $(JOBS) --target serial_tests platform_tests
 	cd $(BUILD_TSAN) && ctest --output-on-failure -j $(JOBS) --timeout 300 -R $(TSAN_TESTS)
+
+# The optimised build with the tests, warnings as errors, under one compiler (CI runs it with g++
+# and with clang++): optimisation brings diagnostics and timings the Debug suite never sees.
+RELEASE_CXX ?= g++
+RELEASE_CC ?= gcc
+BUILD_RELEASE_TESTS ?= build/release-tests-$(RELEASE_CXX)
+.PHONY: release-test
+release-test: deps
+	CXX=$(RELEASE_CXX) CC=$(RELEASE_CC) cmake -S . -B $(BUILD_RELEASE_TESTS) \
+	    -DCMAKE_BUILD_TYPE=Release -DTAMBLE_WERROR=ON >/dev/null
+	cmake --build $(BUILD_RELEASE_TESTS) -j $(JOBS)
+	cd $(BUILD_RELEASE_TESTS) && TAMBLE_SOURCE_DIR=$(CURDIR) ctest --output-on-failure -j $(JOBS) \
+	    --timeout 300

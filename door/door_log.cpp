@@ -4,8 +4,8 @@
 
 #include "door/door_info.h"
 #include "platform/clock.h"
+#include "platform/dos/log_file.h"
 #include "platform/error_stream.h"
-#include "platform/log_file.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
 

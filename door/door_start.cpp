@@ -18,7 +18,6 @@
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
-#include "platform/lines/lines.h"
 #include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
@@ -33,31 +32,27 @@ ScreenMode saved_mode = ScreenMode::Color80x25;
 ExitProc previous_exit = nullptr;
 bool port_opened = false;
 
-// Whether the remote caller's line is the terminal on standard input/output, where the console
-// must never paint or take keys.
-bool caller_on_stdio_terminal() {
-    return line_uses_stdio_terminal(door_info.com_port);
-}
-
 bool is_logon_kind(BbsKind kind) {
     return kind == BbsKind::Maint || kind == BbsKind::Local || kind == BbsKind::Sysop;
 }
 
 // The console comes onto a terminal only once start-up knows the caller is not on it.
 void open_console_for_sysop() {
-    console_open(false);
+    console_open();
     keyboard_set_sysop_keys(true);
 }
 
 // A drop file marked local may come from BBS software that put a remote caller on standard
 // input/output: the console shows there, but the hot keys belong to a declared sysop only.
 void open_console_for_local_drop_file() {
-    console_open(false);
+    console_open();
     keyboard_set_sysop_keys(console_sysop_declared());
 }
 
+// Whatever the line setting calls the caller's terminal, the console never opens on it: the
+// streams are compared by what they are, not by the setting's kind.
 void open_console_beside_remote_caller() {
-    if (console_open(caller_on_stdio_terminal())) keyboard_set_sysop_keys(true);
+    if (console_open(port_caller_streams(door_info.com_port))) keyboard_set_sysop_keys(true);
 }
 
 void clear_local_text_area() {
@@ -100,9 +95,13 @@ void open_caller_port() {
     }
     // Without a line the door cannot serve the caller at all: the BBS learns it from the exit
     // code, the sysop why from standard error and the log.
-    const std::string failure = port_ready() ? std::string() : line_failure(door_info.com_port);
-    if (!failure.empty())
-        startup_failure(EXIT_NO_LINE, "cannot open the caller's line: " + failure);
+    const std::string failure = port_line_failure(door_info.com_port);
+    if (failure.empty()) return;
+    const std::string message = "cannot open the caller's line: " + failure;
+    if (!port_ready()) startup_failure(EXIT_NO_LINE, message);
+    // The internal driver's UART is there without its stream: the call ends as at carrier loss,
+    // and the sysop still learns why.
+    log_error(message);
 }
 
 }  // namespace
@@ -111,7 +110,7 @@ void door_program_start() {
     port_reset_defaults();
     // The screen save buffer of the help box and the shell is static (save_screen).
     // Before anything takes the terminal, so that a malformed line setting can be seen.
-    lines_init();
+    port_read_line_settings();
     ansi_reset();  // also writes the interpreter's banner
 }
 

@@ -2,7 +2,8 @@
 // The door's exit codes, as the BBS sees them (the table in docs/SYSOP.md). 0 is every end at
 // which the caller was served or was gone: the game's end, a refusal, carrier loss, the time
 // limit, the inactivity time-out, the "?" help. A game file's input/output failure ends with its
-// DOS error number (2, 3, 4, 5, 100, 101, 106), which the codes below never take.
+// DOS error number (2, 3, 4, 5, 100, 101, 106, and 33 for the game files' lock not granted in
+// time), which the codes below never take.
 
 inline constexpr int EXIT_NORMAL = 0;
 // TAMBLE.CTL could not be read.

@@ -3,9 +3,9 @@
 #include "door/door_info.h"
 #include "door/door_log.h"
 #include "door/drop_files.h"
-#include "platform/lines/lines.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
+#include "serial/port.h"
 
 namespace {
 SessionEnd end_kind = SessionEnd::unknown;
@@ -32,7 +32,7 @@ std::string drop_file_text() {
 
 std::string line_text() {
     if (door_info.local_mode) return "local";
-    return "COM" + pc_decimal(door_info.com_port) + " " + line_setting_text(door_info.com_port) +
+    return "COM" + pc_decimal(door_info.com_port) + " " + port_line_setting(door_info.com_port) +
            (door_info.use_fossil ? " through the FOSSIL" : " through the internal UART driver");
 }
 

@@ -13,10 +13,10 @@
 #include <mutex>
 #include <string>
 
-#include "platform/hardware/hardware_lock.h"
 #include "platform/hardware/pic_8259.h"
 #include "platform/hardware/uart_8250.h"
 #include "platform/hardware/uart_registers.h"
+#include "platform/lines/hardware_lock.h"
 #include "platform/lines/line.h"
 
 namespace {

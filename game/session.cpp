@@ -33,6 +33,26 @@ void game_exit() {
     set_exit_proc(previous_exit);
 }
 
+// How far the session's record has got. A session that ends in any other way than through
+// end_session's own saves (a hang-up, the time limit, the sysop's keys, a signal) still records
+// its plays and its bankroll, once, on the way out.
+enum class SessionRecord { not_started, playing, top_ten_saved, saved };
+SessionRecord session_record = SessionRecord::not_started;
+ExitProc exit_before_record = nullptr;
+
+void record_on_exit() {
+    set_exit_proc(exit_before_record);
+    // An I/O failure's end leaves every file as it was; only an ordinary end records.
+    if (exit_code() == 0) record_unfinished_session();
+}
+
+void record_from_now_on() {
+    session_record = SessionRecord::playing;
+    const ExitProc found = set_exit_proc(record_on_exit);
+    // A second start in one process (tests) must not chain the handler to itself.
+    if (found != record_on_exit) exit_before_record = found;
+}
+
 // A caller's name goes into line-based files and onto other callers' screens: control characters
 // would break the files' layout or reach a terminal as commands, so they become ".".
 std::string name_part(std::string_view raw) {
@@ -61,6 +81,18 @@ void refuse(std::initializer_list<std::string_view> lines) {
 
 void session_reset() {
     session = GameSession{};
+    session_record = SessionRecord::not_started;
+}
+
+void record_unfinished_session() {
+    if (session_record == SessionRecord::playing) {
+        record_session_silently(true);
+    } else if (session_record == SessionRecord::top_ten_saved) {
+        record_session_silently(false);
+    } else {
+        return;
+    }
+    session_record = SessionRecord::saved;
 }
 
 void read_today() {
@@ -88,9 +120,13 @@ void show_instructions() {
 
 void end_session() {
     if (session_end() == SessionEnd::unknown) set_session_end(SessionEnd::quit);
-    update_top_ten();
+    // update_top_ten, with the record's progress noted between its save and its screen.
+    save_top_ten();
+    session_record = SessionRecord::top_ten_saved;
+    show_high_scores();
     show_limit_busters();
     save_players();
+    session_record = SessionRecord::saved;
     door_clear_screen();
     door_goto(1, 1);
     door_fore(pc_colour::LIGHT_BLUE);
@@ -187,6 +223,7 @@ void start_session() {
             break;
         }
     }
+    record_from_now_on();
 }
 
 void run_game() {

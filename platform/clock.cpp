@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/console/console.h"
 #include "platform/events.h"
 #include "platform/process.h"
 
@@ -99,6 +98,11 @@ ClockTime clock_time() {
                      static_cast<std::uint16_t>((ms % 1000) / 10)};
 }
 
+std::int64_t real_now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(steady::now().time_since_epoch())
+        .count();
+}
+
 std::int64_t clock_real_ms(std::int64_t ms) {
     if (state.manual) return 0;
     const double real = static_cast<double>(ms) / state.rate;
@@ -106,7 +110,7 @@ std::int64_t clock_real_ms(std::int64_t ms) {
 }
 
 void clock_pause(std::int64_t ms) {
-    console_present();
+    event_run_wait_hooks();
     if (ms <= 0) return;
     if (state.manual) {
         state.manual_ms += ms;

@@ -21,11 +21,13 @@ ClockDate clock_date();
 ClockTime clock_time();
 // Milliseconds of the program's clock since clock_init, monotonic, following the rate.
 std::int64_t clock_now_ms();
-// Waits `ms` milliseconds of the program's clock, reading no keys; the console is presented
+// Waits `ms` milliseconds of the program's clock, reading no keys; the wait hooks (events.h) run
 // first so that the pause shows what was written before it.
 void clock_pause(std::int64_t ms);
 // The real time a wait of `ms` program milliseconds takes (for timeouts of poll and friends).
 std::int64_t clock_real_ms(std::int64_t ms);
+// Real milliseconds on a monotonic count, whatever the rate: the lines' deadlines for poll.
+std::int64_t real_now_ms();
 
 // Test control: a manual clock stands still between clock_advance calls, and a pause advances it
 // at once instead of sleeping.

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/console.h"
-
 namespace {
+bool (*holder)() = nullptr;
+
 // Enough for every start-up failure and warning of a run; a flood beyond it is not kept.
 constexpr std::size_t HELD_LINES_MAX = 32;
 
@@ -29,11 +29,15 @@ void write_all(const std::string& text) {
 void error_stream_line(std::string_view text) {
     std::string line(text);
     line.push_back('\n');
-    if (!console_attached()) {
+    if (!holder || !holder()) {
         write_all(line);
         return;
     }
     if (held().size() < HELD_LINES_MAX) held().push_back(std::move(line));
+}
+
+void error_stream_set_holder(bool (*holding)()) {
+    holder = holding;
 }
 
 void error_stream_flush() {

@@ -9,3 +9,6 @@
 void error_stream_line(std::string_view text);
 // Writes the held lines; the exit chain calls it after the console is closed.
 void error_stream_flush();
+// Whether lines are held now: the console registers its own "a terminal is attached" when it
+// opens. Without a holder every line is written at once.
+void error_stream_set_holder(bool (*holding)());

@@ -9,21 +9,18 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/console/console.h"
 #include "platform/process.h"
 
 namespace {
 
 int wake_pipe[2] = {-1, -1};
 std::vector<int> watched;
+std::vector<WaitHook> wait_hooks;
 
 void ensure_pipe() {
     if (wake_pipe[0] >= 0) return;
-    if (pipe(wake_pipe) != 0) return;
-    for (int fd : wake_pipe) {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
+    // Close-on-exec from the start: no child may inherit it, even one forked meanwhile.
+    if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
 }
 
 void drain_pipe() {
@@ -43,7 +40,7 @@ void event_wait(std::int64_t timeout_ms) {
     ensure_pipe();
     process_check_signals();
     process_count_wait();
-    console_present();
+    event_run_wait_hooks();
     std::vector<pollfd> fds;
     fds.push_back({wake_pipe[0], POLLIN, 0});
     for (int fd : watched)
@@ -78,4 +75,14 @@ void event_unwatch_fd(int fd) {
 
 void event_init() {
     ensure_pipe();
+}
+
+void event_add_wait_hook(WaitHook hook) {
+    if (hook && std::find(wait_hooks.begin(), wait_hooks.end(), hook) == wait_hooks.end())
+        wait_hooks.push_back(hook);
+}
+
+void event_run_wait_hooks() {
+    for (WaitHook hook : wait_hooks)
+        hook();
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 // Sleeps at most `timeout_ms` of the program's clock; returns early on any event. A negative
-// timeout waits without limit. Presents the console first.
+// timeout waits without limit. Runs the wait hooks first.
 void event_wait(std::int64_t timeout_ms);
 // Wakes a thread sleeping in event_wait (async-signal-safe, callable from any thread).
 void event_notify();
@@ -17,3 +17,10 @@ void event_watch_fd(int fd);
 void event_unwatch_fd(int fd);
 // Program start: makes the wake-up channel before any signal handler may use it.
 void event_init();
+
+// Main thread only. Hooks that run as every sleeping wait begins (event_wait, the clock's
+// pause), so that what was written shows before the program sleeps: the console registers its
+// presenting here. Registering a hook twice keeps one.
+using WaitHook = void (*)();
+void event_add_wait_hook(WaitHook hook);
+void event_run_wait_hooks();

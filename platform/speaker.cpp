@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/console/host_terminal.h"
 
 namespace {
 
@@ -107,7 +106,7 @@ void speaker_init() {
     const char* setting = std::getenv("TAMBLE_SPEAKER");
     const std::string value = setting != nullptr ? setting : "";
     if (value.rfind("wav:", 0) == 0 && value.size() > 4) {
-        speaker.wav = std::fopen(value.c_str() + 4, "wb");
+        speaker.wav = std::fopen(value.c_str() + 4, "wbe");
         if (speaker.wav != nullptr) write_wav_header(speaker.wav, 0);
     }
 }
@@ -124,8 +123,16 @@ void speaker_off() {
     close_piece(0);
 }
 
+namespace {
+BellProc bell = nullptr;
+}
+
+void speaker_set_bell(BellProc ring) {
+    bell = ring;
+}
+
 void speaker_beep() {
-    if (host_is_open()) host_bell();
+    if (bell) bell();
 }
 
 void speaker_record_start() {

@@ -9,8 +9,11 @@
 void speaker_init();
 void speaker_tone(unsigned hertz);
 void speaker_off();
-// A short beep for the bell character (7) on the local screen.
+// A short beep for the bell character (7) on the local screen: the bell of the terminal that
+// shows the screen, which registers it when it opens (none: the beep is silent).
 void speaker_beep();
+using BellProc = void (*)();
+void speaker_set_bell(BellProc ring);
 
 struct RecordedTone {
     unsigned hertz = 0;  // 0 = silence

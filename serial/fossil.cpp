@@ -1,21 +1,18 @@
 #include "serial/fossil.h"
 
+#include "platform/fossil/fossil_functions.h"
 #include "platform/hardware/cpu.h"
 
 namespace {
 
-constexpr std::uint8_t FOSSIL_INTERRUPT = 0x14;
-constexpr std::uint16_t FOSSIL_SIGNATURE = 0x1954;
 constexpr std::uint8_t EIGHT_N_ONE = 0x03;
-constexpr std::uint8_t INPUT_WAITING = 0x01;  // AH of function 03h
-constexpr std::uint8_t CARRIER = 0x80;        // AL of function 03h
 
 Registers call(std::uint8_t function, std::uint16_t fossil_port, std::uint8_t al = 0) {
     Registers r;
     r.set_ah(function);
     r.set_al(al);
     r.dx = fossil_port;
-    cpu_int(FOSSIL_INTERRUPT, r);
+    cpu_int(fossil_fn::INTERRUPT, r);
     return r;
 }
 
@@ -47,43 +44,44 @@ std::uint8_t fossil_line_parameters(std::uint16_t bits_per_second) {
 
 bool fossil_init(std::uint16_t fossil_port) {
     Registers r;
-    r.set_ah(0x04);
+    r.set_ah(fossil_fn::INITIALISE);
     r.bx = 0;  // no break-flag address
     r.dx = fossil_port;
-    cpu_int(FOSSIL_INTERRUPT, r);
-    return r.ax == FOSSIL_SIGNATURE;
+    cpu_int(fossil_fn::INTERRUPT, r);
+    return r.ax == fossil_fn::SIGNATURE;
 }
 
 void fossil_deinit(std::uint16_t fossil_port) {
-    call(0x05, fossil_port);
+    call(fossil_fn::DEINITIALISE, fossil_port);
 }
 
 void fossil_set_baud(std::uint16_t fossil_port, std::uint16_t bits_per_second) {
-    call(0x00, fossil_port, fossil_line_parameters(bits_per_second));
+    call(fossil_fn::SET_SPEED, fossil_port, fossil_line_parameters(bits_per_second));
 }
 
 void fossil_send(std::uint16_t fossil_port, std::uint8_t byte) {
-    call(0x01, fossil_port, byte);
+    call(fossil_fn::SEND, fossil_port, byte);
 }
 
 std::uint8_t fossil_receive(std::uint16_t fossil_port) {
     std::uint8_t byte = 0;
-    if (call(0x03, fossil_port).ah() & INPUT_WAITING) byte = call(0x02, fossil_port).al();
+    if (call(fossil_fn::STATUS, fossil_port).ah() & fossil_status::INPUT_WAITING)
+        byte = call(fossil_fn::RECEIVE, fossil_port).al();
     return byte;
 }
 
 bool fossil_char_waiting(std::uint16_t fossil_port) {
-    return (call(0x03, fossil_port).ah() & INPUT_WAITING) != 0;
+    return (call(fossil_fn::STATUS, fossil_port).ah() & fossil_status::INPUT_WAITING) != 0;
 }
 
 bool fossil_carrier(std::uint16_t fossil_port) {
-    return (call(0x03, fossil_port).al() & CARRIER) != 0;
+    return (call(fossil_fn::STATUS, fossil_port).al() & fossil_status::CARRIER) != 0;
 }
 
 void fossil_flush_output(std::uint16_t fossil_port) {
-    call(0x08, fossil_port);
+    call(fossil_fn::FLUSH_OUTPUT, fossil_port);
 }
 
 void fossil_purge_output(std::uint16_t fossil_port) {
-    call(0x09, fossil_port);
+    call(fossil_fn::PURGE_OUTPUT, fossil_port);
 }

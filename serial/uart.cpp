@@ -10,6 +10,7 @@
 #include "platform/hardware/cpu.h"
 #include "platform/hardware/io_bus.h"
 #include "platform/hardware/uart_registers.h"
+#include "platform/lines/lines.h"
 
 using namespace uart_bits;
 
@@ -34,8 +35,6 @@ std::array<UartPort, PORT_COUNT> ports;
 std::uint8_t saved_ier = 0;
 std::array<std::optional<InterruptHandler>, 5> saved_vector;  // IRQ lines 1 to 4
 
-// A line that takes no output for this long counts as lost: the waits give up.
-constexpr std::int64_t STALL_LIMIT_MS = 60000;
 constexpr std::int64_t WAIT_SLICE_MS = 1000;
 
 bool valid(std::uint16_t port) {

@@ -3,23 +3,10 @@
 // addresses: one interrupt routine for all ports, a receive ring and a transmit ring per port.
 // No flow control, no FIFO programming, and DTR is never lowered: hanging up is the BBS's job.
 
-#include <array>
 #include <cstdint>
 
-#include "platform/hardware/registers.h"
-
-struct PortTableEntry {
-    std::uint16_t base;   // first I/O address
-    std::uint8_t irq;     // interrupt request line of the 8259
-    std::uint8_t vector;  // irq + 8
-};
-constexpr std::uint8_t PORT_COUNT = 4;
-constexpr std::array<PortTableEntry, PORT_COUNT> PORT_TABLE = {{
-    {0x3F8, 4, 0x0C},
-    {0x2F8, 3, 0x0B},
-    {0x3E8, 4, 0x0C},
-    {0x2E8, 3, 0x0B},
-}};
+#include "platform/hardware/com_ports.h"
+#include "platform/registers.h"
 
 namespace uart_status {
 constexpr std::uint8_t input_empty = 0x01;

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "platform/console/screen.h"
+#include "setup/answer_checks.h"
+#include "setup/question_defaults.h"
 #include "setup/setup_answers.h"
 #include "setup/setup_screen.h"
 
@@ -33,22 +35,45 @@ constexpr int LIST_COLUMN = 15;
 constexpr int SETTINGS_COLUMN = 15;
 constexpr int BBS_LIST_FIRST_ROW = 7;
 constexpr int BBS_TYPE_ROW = 18;
+constexpr int HINT_ROW = 24;
+constexpr std::string_view HINT =
+    "Enter keeps the answer shown, typing replaces it, Esc returns to the menu.";
 
-std::string ask_text(int row, std::string_view prompt) {
-    screen_text_color(pc_colour::WHITE);
-    write_prompt_at(NAME_COLUMN, row, prompt);
-    return read_answer();
+// One question, asked at the same place until its check takes the answer; each answer not
+// taken shows its reason. The prompt is written in `first_color`, then in `again_color`.
+// Nothing when the sysop presses Esc.
+template <typename Check>
+auto ask(int column, int row, std::string_view prompt, std::string_view offered, Check check,
+         int first_color = pc_colour::WHITE, int again_color = pc_colour::WHITE)
+    -> decltype(check(std::string_view{}).value) {
+    screen_text_color(first_color);
+    for (;;) {
+        write_prompt_at(column, row, prompt);
+        const std::optional<std::string> answer = read_answer(offered);
+        if (!answer) return std::nullopt;
+        auto checked = check(*answer);
+        show_reason(column, checked.reason);
+        if (checked.value) return checked.value;
+        screen_text_color(again_color);
+    }
 }
 
-// A number question asked again at the same place until the answer is a 16-bit whole number.
-std::int16_t ask_number(int row, std::string_view prompt) {
-    for (;;) {
-        screen_text_color(pc_colour::WHITE);
-        write_prompt_at(SETTINGS_COLUMN, row, prompt);
-        if (const std::optional<std::int16_t> value = parse_whole_number(read_answer())) {
-            return *value;
-        }
-    }
+bool ask_name(int row, std::string_view prompt, std::string_view keyword, std::string_view offered,
+              std::string& line) {
+    const std::optional<std::string> name = ask(NAME_COLUMN, row, prompt, offered, check_name);
+    if (!name) return false;
+    line = keyword_line(keyword, *name);
+    return true;
+}
+
+bool ask_game_number(int row, std::string_view prompt, GameNumber field, std::string_view offered,
+                     std::int16_t& value) {
+    const std::optional<std::int16_t> answer =
+        ask(SETTINGS_COLUMN, row, prompt, offered,
+            [field](std::string_view text) { return check_game_number(field, text); });
+    if (!answer) return false;
+    value = *answer;
+    return true;
 }
 
 }  // namespace
@@ -61,58 +86,73 @@ void draw_configuration_banner() {
         write_at(3, row, BANNER_COLORS[i], BANNER_ROWS[i]);
         write_at(40, row, pc_colour::WHITE, BANNER_TEXT[i]);
     }
+    // Below the work area, so it stays through the three screens of questions.
+    write_at(3, HINT_ROW, pc_colour::LIGHT_BLUE, HINT);
 }
 
-void ask_system_questions() {
-    setup_answers.first_name_line =
-        keyword_line("SYSOPFIRST", ask_text(7, "Enter Sysop's First Name: "));
-    setup_answers.last_name_line =
-        keyword_line("SYSOPLAST", ask_text(9, "Enter Sysop's Last Name: "));
-    setup_answers.bbs_name_line = keyword_line("BBSNAME", ask_text(11, "Enter BBS Name: "));
-    // The port stays text: the door reads it by its own number rule.
-    setup_answers.com_port_line = keyword_line("COMPORT", ask_text(13, "Enter ComPort: "));
-    for (;;) {
-        if (std::optional<std::string> line =
-                mono_line_for(ask_text(15, "Do you run in Mononchrome? (Y/N) "))) {
-            setup_answers.mono_line = *line;
-            return;
-        }
+bool ask_system_questions(SetupAnswers& answers, const QuestionDefaults& offered) {
+    if (!ask_name(7, "Enter Sysop's First Name: ", "SYSOPFIRST", offered.first_name,
+                  answers.first_name_line) ||
+        !ask_name(9, "Enter Sysop's Last Name: ", "SYSOPLAST", offered.last_name,
+                  answers.last_name_line) ||
+        !ask_name(11, "Enter BBS Name: ", "BBSNAME", offered.bbs_name, answers.bbs_name_line)) {
+        return false;
     }
+    const std::optional<std::string> port =
+        ask(NAME_COLUMN, 13, "Enter ComPort: ", offered.com_port, check_com_port);
+    if (!port) return false;
+    answers.com_port_line = keyword_line("COMPORT", *port);
+    const std::optional<std::string> mono =
+        ask(NAME_COLUMN, 15, "Do you run in Mononchrome? (Y/N) ", offered.mono, check_mono);
+    if (!mono) return false;
+    answers.mono_line = *mono;
+    return true;
 }
 
-void ask_bbs_type() {
-    screen_text_color(pc_colour::WHITE);
-    // The list stands in screen order 1..9, then 0.
-    for (int i = 0; i < BBS_CHOICE_COUNT; ++i) {
-        const std::size_t choice = static_cast<std::size_t>((i + 1) % BBS_CHOICE_COUNT);
-        write_at(LIST_COLUMN, BBS_LIST_FIRST_ROW + i, pc_colour::WHITE, BBS_CHOICES[choice].label);
+bool ask_bbs_type(SetupAnswers& answers, const QuestionDefaults& offered) {
+    for (std::size_t i = 0; i < BBS_LIST_ORDER.size(); ++i) {
+        const std::size_t choice = static_cast<std::size_t>(BBS_LIST_ORDER[i]);
+        write_at(LIST_COLUMN, BBS_LIST_FIRST_ROW + static_cast<int>(i), pc_colour::WHITE,
+                 BBS_CHOICES[choice].label);
     }
     // The prompt asked again keeps the colour the answer left, cyan.
-    for (;;) {
-        write_prompt_at(LIST_COLUMN, BBS_TYPE_ROW, "Enter BBS Type: ");
-        if (std::optional<std::string> line = bbs_type_line_for(read_answer())) {
-            setup_answers.bbs_type_line = *line;
-            return;
-        }
-    }
+    const std::optional<std::string> line =
+        ask(LIST_COLUMN, BBS_TYPE_ROW, "Enter BBS Type: ", offered.bbs_choice, check_bbs_type,
+            pc_colour::WHITE, pc_colour::CYAN);
+    if (!line) return false;
+    answers.bbs_type_line = *line;
+    return true;
 }
 
-void ask_game_settings() {
-    setup_answers.plays_per_day = ask_number(7, "Times allowed to play per day?: ");
-    setup_answers.starting_cash = ask_number(8, "Starting cash for new players?: ");
-    for (std::size_t i = 0; i < setup_answers.bonus_card_values.size(); ++i) {
-        const std::string prompt = "Value of Bonus Card #" + std::to_string(i + 1) + "?: ";
-        setup_answers.bonus_card_values[i] = ask_number(10 + static_cast<int>(i), prompt);
+bool ask_game_settings(SetupAnswers& answers, const QuestionDefaults& offered) {
+    if (!ask_game_number(7, "Times allowed to play per day?: ", GameNumber::PlaysPerDay,
+                         offered.plays_per_day, answers.plays_per_day) ||
+        !ask_game_number(8, "Starting cash for new players?: ", GameNumber::StartingCash,
+                         offered.starting_cash, answers.starting_cash)) {
+        return false;
     }
+    for (std::size_t i = 0; i < answers.bonus_card_values.size(); ++i) {
+        const std::string prompt = "Value of Bonus Card #" + std::to_string(i + 1) + "?: ";
+        if (!ask_game_number(10 + static_cast<int>(i), prompt, GameNumber::BonusCardValue,
+                             offered.bonus_card_values[i], answers.bonus_card_values[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void configure() {
+    const QuestionDefaults offered = current_defaults(setup_answers);
+    // The round's answers are kept only when every question has been answered: Esc leaves
+    // whatever was held before as it was.
+    SetupAnswers answers = setup_answers;
     draw_configuration_banner();
     clear_work_area();
-    setup_answers.configured = true;
-    ask_system_questions();
+    if (!ask_system_questions(answers, offered)) return;
     clear_work_area();
-    ask_bbs_type();
+    if (!ask_bbs_type(answers, offered)) return;
     clear_work_area();
-    ask_game_settings();
+    if (!ask_game_settings(answers, offered)) return;
+    answers.configured = true;
+    setup_answers = answers;
 }

@@ -61,6 +61,7 @@ void draw_main_menu() {
 void run_setup() {
     screen_set_cursor(CursorShape::Hidden);
     reset_setup_answers();
+    forget_closing_messages();
     for (;;) {
         draw_main_menu();
         switch (menu_action(read_key_press())) {
@@ -74,6 +75,7 @@ void run_setup() {
                 quit_setup();
             case MenuAction::Save:
                 save_configuration();
+                break;
             case MenuAction::Redraw:
                 break;
         }

@@ -21,7 +21,10 @@ const std::array<BbsChoice, BBS_CHOICE_COUNT> BBS_CHOICES = {{
     {"7 - PCBoard v12", "BBSTYPE PCB12"},
     {"8 - PCBoard v14", "BBSTYPE PCB14"},
     {"9 - DOOR.SYS format (Tag, WildCat 3.0, etc)", "BBSTYPE DOORSYS"},
+    {"10 - DOOR32.SYS format (today's BBS software)", "BBSTYPE DOOR32"},
 }};
+
+const std::array<int, BBS_CHOICE_COUNT> BBS_LIST_ORDER = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 10};
 
 std::string keyword_line(std::string_view keyword, std::string_view answer) {
     std::string line(keyword);
@@ -43,7 +46,7 @@ std::optional<std::string> mono_line_for(std::string_view answer) {
     }
 }
 
-std::optional<std::int16_t> parse_whole_number(std::string_view text) {
+std::optional<long> parse_decimal(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size() && text[pos] == ' ')
         ++pos;
@@ -54,9 +57,14 @@ std::optional<std::int16_t> parse_whole_number(std::string_view text) {
     while (pos < text.size() && text[pos] == ' ')
         ++pos;
     if (pos != text.size()) return std::nullopt;
-    if (number.magnitude > (number.negative ? 32768u : 32767u)) return std::nullopt;
-    const auto magnitude = static_cast<std::int32_t>(number.magnitude);
-    return static_cast<std::int16_t>(number.negative ? -magnitude : magnitude);
+    const auto magnitude = static_cast<long>(number.magnitude);
+    return number.negative ? -magnitude : magnitude;
+}
+
+std::optional<std::int16_t> parse_whole_number(std::string_view text) {
+    const std::optional<long> value = parse_decimal(text);
+    if (!value || *value < -32768 || *value > 32767) return std::nullopt;
+    return static_cast<std::int16_t>(*value);
 }
 
 std::optional<std::string> bbs_type_line_for(std::string_view answer) {

@@ -12,8 +12,9 @@
 
 // A control-file line: the keyword, its blank and the answer.
 inline constexpr std::size_t SETUP_LINE_LENGTH = 80;
-// The BBS list offers the choices 0 to 9.
-inline constexpr int BBS_CHOICE_COUNT = 10;
+// The BBS list offers the choices 0 to 10: the nine kinds of old, with RemoteAccess and QuickBBS
+// sharing a word, and DOOR32.SYS, the drop file of today's BBS software.
+inline constexpr int BBS_CHOICE_COUNT = 11;
 inline constexpr int BONUS_CARD_COUNT = 6;
 
 struct SetupAnswers {
@@ -38,8 +39,10 @@ struct BbsChoice {
     std::string_view label;
     std::string_view bbs_type_line;
 };
-// Indexed by the choice number typed (0..9), not by screen order.
+// Indexed by the choice number typed (0..10), not by screen order.
 extern const std::array<BbsChoice, BBS_CHOICE_COUNT> BBS_CHOICES;
+// The choice numbers in the order the list shows them: 1..9, then 0, then 10.
+extern const std::array<int, BBS_CHOICE_COUNT> BBS_LIST_ORDER;
 
 // "KEYWORD answer": the answer cut to 80 characters, then the whole line cut to 80.
 std::string keyword_line(std::string_view keyword, std::string_view answer);
@@ -48,9 +51,12 @@ std::string keyword_line(std::string_view keyword, std::string_view answer);
 // empty answer included) gives no line, so the question is asked again.
 std::optional<std::string> mono_line_for(std::string_view answer);
 
-// A whole number typed by the sysop: blanks around it, an optional sign, decimal digits, and a
-// value that fits 16 bits. Anything else gives nothing, so the question is asked again: a value
-// that wrapped would silently turn a starting cash of 50000 into a negative bankroll.
+// A whole number typed by the sysop: blanks around it, an optional sign and decimal digits.
+// Anything else gives nothing. A long run of digits is held at NUMBER_SCAN_CAP, out of every
+// range, so it cannot overflow.
+std::optional<long> parse_decimal(std::string_view text);
+// The same, and a value that fits 16 bits: a value that wrapped would silently turn a starting
+// cash of 50000 into a negative bankroll.
 std::optional<std::int16_t> parse_whole_number(std::string_view text);
 
 // The BBSTYPE line for a typed choice; nothing for a choice off the list.

@@ -6,6 +6,7 @@
 #include "platform/console/screen.h"
 #include "platform/dos/dos_files.h"
 #include "platform/pc_text.h"
+#include "setup/save_summary.h"
 #include "setup/setup_answers.h"
 #include "setup/setup_screen.h"
 
@@ -61,6 +62,7 @@ std::string file_failure_text(std::string_view verb, std::string_view name, int 
 }
 
 void save_configuration() {
+    if (setup_answers.configured && !confirm_save(setup_answers)) return;
     clear_setup_screen();
     if (setup_answers.configured) {
         // Both files first: "Configuration Saved." only once it is true.

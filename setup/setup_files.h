@@ -16,7 +16,8 @@ inline constexpr std::array<std::string_view, 4> SCORE_FILES = {"TOP10.DAT", "TA
 // denied (DOS error 5)".
 std::string file_failure_text(std::string_view verb, std::string_view name, int dos_error);
 
-// Writes both files when the questions ran in this run, then ends the program.
-[[noreturn]] void save_configuration();
+// When the questions ran in this run: shows what will be written and, once the sysop agrees,
+// writes both files. Then ends the program; returns only when the sysop goes back to the menu.
+void save_configuration();
 // Asks "Are you sure [y/N]" below the menu and on Y deletes the score files that exist.
 void reset_scores();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/console/console.h"
+#include "platform/console/cp437.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "platform/pc_colours.h"
@@ -13,10 +14,15 @@ namespace {
 
 constexpr int WORK_AREA_TOP = 6;
 constexpr int WORK_AREA_BOTTOM = 23;
+// Below every question of the three screens, inside the work area, so each clearing wipes it.
+constexpr int REASON_ROW = 20;
+constexpr std::uint8_t KEY_BACKSPACE = ascii::BS;
 // Longest line the line editor takes; the answers keep at most 80 of it.
 constexpr std::size_t ANSWER_LENGTH = 80;
 
 namespace box = pc_box;
+
+std::string closing_text;
 
 // Without a terminal no sysop can ever answer: ending beats waiting for ever.
 void require_keys() {
@@ -67,10 +73,52 @@ std::uint8_t read_key_press() {
     return key;
 }
 
-std::string read_answer() {
+std::optional<std::string> read_answer(std::string_view offered) {
     screen_text_color(pc_colour::CYAN);
-    require_keys();
-    return console_read_line(ANSWER_LENGTH);
+    std::string line(pc_cut(offered, ANSWER_LENGTH));
+    screen_write(line);
+    bool untouched = !line.empty();
+    auto erase_last = [&line] {
+        line.pop_back();
+        screen_write("\x08 \x08");
+    };
+    for (;;) {
+        require_keys();
+        const std::uint8_t key = keyboard_read_key();
+        if (key == 0) {  // an extended key has no place in a typed line
+            if (keyboard_key_pressed()) keyboard_read_key();
+            continue;
+        }
+        if (key == KEY_ESCAPE) return std::nullopt;
+        if (key == KEY_ENTER) break;
+        if (key == KEY_BACKSPACE) {
+            untouched = false;
+            if (!line.empty()) erase_last();
+            continue;
+        }
+        if (key < ' ') continue;
+        if (untouched) {
+            while (!line.empty())
+                erase_last();
+            untouched = false;
+        }
+        if (line.size() >= ANSWER_LENGTH) continue;
+        line += static_cast<char>(key);
+        screen_write_char(key);
+    }
+    screen_writeln("");
+    return line;
+}
+
+void show_reason(int column, std::string_view reason) {
+    const int color = screen_fore();
+    const int column_was = screen_where_x();
+    const int row_was = screen_where_y();
+    screen_goto(1, REASON_ROW);
+    screen_clear_eol();
+    write_at(column, REASON_ROW, pc_colour::LIGHT_RED, reason);
+    screen_text_color(color);
+    screen_goto(column_was, row_was);
 }
 
 void write_prompt_at(int column, int row, std::string_view prompt) {
@@ -84,13 +132,33 @@ void show_bullet_message(std::string_view text) {
     write_colored(pc_colour::LIGHT_BLUE, text);
     screen_writeln("");
     screen_writeln("");
+    closing_text += SQUARE_BULLET;
+    closing_text += text;
+    closing_text += "\n\n";
 }
 
 void show_completed() {
     show_bullet_message(" Tamble Configuration Completed.");
 }
 
+const std::string& closing_messages() {
+    return closing_text;
+}
+
+void forget_closing_messages() {
+    closing_text.clear();
+}
+
+// A host terminal gives back the screen it had before (its alternate screen goes), taking the
+// closing messages with it: they are written again on the terminal's own screen.
 void finish_setup(int code) {
     screen_set_cursor(CursorShape::Underline);
+    const bool shown_on_a_terminal = console_attached();
+    console_close();
+    if (shown_on_a_terminal && !closing_text.empty()) {
+        const std::string text = cp437_to_utf8(closing_text);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    }
     end_program(code);
 }

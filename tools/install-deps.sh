@@ -2,7 +2,10 @@
 # Installs the Debian packages the build and the tests need, when run as root; otherwise names
 # the missing ones.
 set -e
-PACKAGES="cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux clang"
+# inetutils-telnet is the client of the whole-program test over a listen line; dpkg-dev, file and
+# lintian build and check the Debian package; clang-format and python3 check the sources' format
+# and layer order.
+PACKAGES="cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux clang clang-format python3 inetutils-telnet dpkg-dev file lintian"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -144,30 +145,96 @@ int dos_read_file(std::string_view name, std::string& contents) {
     return dos_error::NONE;
 }
 
+namespace {
+
+constexpr int MAX_LINK_HOPS = 40;  // as the kernel's own limit on a path's symlinks
+// A temporary file older than the lock's grant by this much cannot be a live writer's, even with
+// the clocks of NFS clients and server apart, or a node of another door directory sharing the
+// file without sharing its lock.
+constexpr std::int64_t STALE_TEMPORARY_S = 60;
+constexpr std::string_view TEMPORARY_PREFIX = ".tamble-";
+constexpr std::string_view TEMPORARY_SUFFIX = ".tmp";
+
+std::string directory_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string base_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a replacement of `path` writes: `path` itself, or the file its chain of symlinks
+// names. Every link of the chain must belong to root, to our own user or to that file's owner.
+int replacement_target(std::string path, std::string& target) {
+    std::vector<uid_t> link_owners;
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0) {
+            if (errno != ENOENT) return dos_error_from_errno(errno);
+            break;  // a new file, or the missing file a dangling link names
+        }
+        if (!S_ISLNK(st.st_mode)) break;
+        if (hops == MAX_LINK_HOPS) return dos_error_from_errno(ELOOP);
+        link_owners.push_back(st.st_uid);
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = readlink(path.c_str(), link.data(), link.size());
+        if (n < 0) return dos_error_from_errno(errno);
+        if (static_cast<std::size_t>(n) >= link.size()) return dos_error::PATH_NOT_FOUND;
+        link.resize(static_cast<std::size_t>(n));
+        path = link.starts_with('/') ? link : directory_of(path) + link;
+    }
+    struct stat st {};
+    const bool exists = lstat(path.c_str(), &st) == 0;
+    for (const uid_t owner : link_owners)
+        if (owner != 0 && owner != geteuid() && !(exists && owner == st.st_uid))
+            return dos_error::ACCESS_DENIED;
+    target = path;
+    return dos_error::NONE;
+}
+
+bool is_temporary_of(std::string_view entry, std::string_view base) {
+    if (!entry.starts_with(TEMPORARY_PREFIX) || !entry.ends_with(TEMPORARY_SUFFIX)) return false;
+    entry.remove_prefix(TEMPORARY_PREFIX.size());
+    entry.remove_suffix(TEMPORARY_SUFFIX.size());
+    if (!entry.starts_with(base) || entry.size() < base.size() + 2 || entry[base.size()] != '-')
+        return false;
+    entry.remove_prefix(base.size() + 1);
+    return std::all_of(entry.begin(), entry.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
 int dos_replace_file(std::string_view name, std::string_view contents) {
-    const std::string target = dos_resolve(name);
-    const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    // The temporary file sits beside the target so the rename stays within one file system.
+    std::string target;
+    if (const int error = replacement_target(dos_resolve(name), target); error != 0) return error;
+    struct stat old {};
+    const bool replacing = lstat(target.c_str(), &old) == 0;
+    if (replacing) {
+        if (!S_ISREG(old.st_mode)) return dos_error::ACCESS_DENIED;
+        // A read-only game file stays read-only, although its directory would allow the rename.
+        if (access(target.c_str(), W_OK) != 0 && geteuid() != 0) return dos_error::ACCESS_DENIED;
+    }
+    // The temporary file sits beside the target so the rename stays within one file system; its
+    // name carries the target's, so that a later sweep knows whose it is.
     static std::mt19937_64 names{std::random_device{}()};
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = (slash == std::string::npos ? std::string() : dir) + ".tamble-" +
-               std::to_string(names() % 1000000000) + ".tmp";
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        temp = directory_of(target) + std::string(TEMPORARY_PREFIX) + base_of(target) + "-" +
+               std::to_string(names() % 1000000000) + std::string(TEMPORARY_SUFFIX);
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                  replacing ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return dos_error_from_errno(errno);
-    // The new file keeps the permissions of the one it replaces.
-    struct stat old {};
-    if (stat(target.c_str(), &old) == 0) {
-        if (access(target.c_str(), W_OK) != 0 && geteuid() != 0) {
-            close(fd);
-            unlink(temp.c_str());
-            return dos_error::ACCESS_DENIED;
+    if (replacing) {
+        // A privileged door keeps the file its owner's; the mode is set after, since a change of
+        // owner clears bits.
+        if (geteuid() == 0 && fchown(fd, old.st_uid, old.st_gid) != 0) {
         }
-        fchmod(fd, old.st_mode & 07777);
+        fchmod(fd, old.st_mode & 0666);
     }
     int error = 0;
     std::size_t done = 0;
@@ -189,6 +256,25 @@ int dos_replace_file(std::string_view name, std::string_view contents) {
         return dos == dos_error::DISK_READ_ERROR ? dos_error::DISK_WRITE_ERROR : dos;
     }
     return dos_error::NONE;
+}
+
+void dos_sweep_temporaries(std::string_view name, const RecordLock& lock) {
+    if (lock.fd < 0) return;  // only a holder of the lock knows that no writer is at work
+    std::string target;
+    if (replacement_target(dos_resolve(name), target) != 0) return;
+    const std::string dir = directory_of(target);
+    const std::string base = base_of(target);
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return;
+    while (dirent* entry = readdir(d)) {
+        if (!is_temporary_of(entry->d_name, base)) continue;
+        const std::string path = dir + entry->d_name;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (static_cast<std::int64_t>(st.st_mtime) < lock.granted_at - STALE_TEMPORARY_S)
+            unlink(path.c_str());
+    }
+    closedir(d);
 }
 
 int dos_delete_file(std::string_view name) {

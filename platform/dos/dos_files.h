@@ -7,12 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/record_lock.h"
+
 namespace dos_error {
 inline constexpr int NONE = 0;
 inline constexpr int FILE_NOT_FOUND = 2;
 inline constexpr int PATH_NOT_FOUND = 3;
 inline constexpr int TOO_MANY_OPEN_FILES = 4;
 inline constexpr int ACCESS_DENIED = 5;
+inline constexpr int LOCK_VIOLATION = 33;
 inline constexpr int DISK_READ_ERROR = 100;
 inline constexpr int DISK_WRITE_ERROR = 101;
 inline constexpr int INVALID_NUMERIC_FORMAT = 106;
@@ -33,7 +36,16 @@ std::string dos_last_error_text();
 
 // Reads a whole file. Returns a DOS error number, 0 on success.
 int dos_read_file(std::string_view name, std::string& contents);
-// Replaces a file atomically: a temporary file in the same directory, written, flushed, renamed
-// over the old one. On failure the old file stays whole and no temporary file is left behind.
+// Replaces a file atomically: a hidden temporary file beside it, written, flushed, renamed over
+// the old one. On failure the old file stays whole and no temporary file is left behind. The new
+// file takes the old one's read and write bits only (never execute, setuid, setgid or sticky),
+// 0666 less the umask when there was none. A symlink stays a symlink: the file it names is
+// replaced, in that file's own directory, provided the link belongs to root, to the program's
+// own user or to the owner of that file (a link that anybody else planted is refused, so that a
+// privileged door never writes where the link's owner could not). Anything but a regular file
+// there is refused as access denied.
 int dos_replace_file(std::string_view name, std::string_view contents);
+// Removes the temporary files that replacements of `name` left behind when killed, older than
+// `lock` (held over `name`'s replacements) could have let anybody write them. Best effort.
+void dos_sweep_temporaries(std::string_view name, const RecordLock& lock);
 int dos_delete_file(std::string_view name);

@@ -2,21 +2,15 @@
 
 #include <mutex>
 
-#include "platform/hardware/cpu.h"
-#include "platform/hardware/hardware_lock.h"
+#include "platform/fossil/fossil_functions.h"
+#include "platform/lines/device_thread.h"
+#include "platform/lines/hardware_lock.h"
 #include "platform/lines/line.h"
 #include "platform/lines/lines.h"
 
 namespace {
 
-constexpr std::uint16_t FOSSIL_SIGNATURE = 0x1954;
 constexpr std::uint16_t FOSSIL_REVISION_AND_TOP = 0x050A;  // revision 5, functions up to 0Ah
-
-constexpr std::uint8_t ST_INPUT_WAITING = 0x01;  // AH
-constexpr std::uint8_t ST_OUTPUT_ROOM = 0x20;    // AH
-constexpr std::uint8_t ST_OUTPUT_EMPTY = 0x40;   // AH
-constexpr std::uint8_t ST_ALWAYS = 0x08;         // AL
-constexpr std::uint8_t ST_CARRIER = 0x80;        // AL
 
 constexpr std::int64_t WAIT_SLICE_MS = 1000;
 
@@ -24,14 +18,14 @@ constexpr std::int64_t WAIT_SLICE_MS = 1000;
 constexpr std::uint32_t SPEEDS[8] = {19200, 38400, 300, 600, 1200, 2400, 4800, 9600};
 
 std::uint16_t status_of(Line* line) {
-    std::uint8_t ah = ST_OUTPUT_ROOM | ST_OUTPUT_EMPTY;
-    std::uint8_t al = ST_ALWAYS;
+    std::uint8_t ah = fossil_status::OUTPUT_ROOM | fossil_status::OUTPUT_EMPTY;
+    std::uint8_t al = fossil_status::ALWAYS;
     if (line) {
         ah = 0;
-        if (line->has_input()) ah |= ST_INPUT_WAITING;
-        if (line->output_room() || !line->carrier()) ah |= ST_OUTPUT_ROOM;
-        if (line->output_drained()) ah |= ST_OUTPUT_EMPTY;
-        if (line->carrier()) al |= ST_CARRIER;
+        if (line->has_input()) ah |= fossil_status::INPUT_WAITING;
+        if (line->output_room() || !line->carrier()) ah |= fossil_status::OUTPUT_ROOM;
+        if (line->output_drained()) ah |= fossil_status::OUTPUT_EMPTY;
+        if (line->carrier()) al |= fossil_status::CARRIER;
     }
     return static_cast<std::uint16_t>(ah << 8 | al);
 }
@@ -44,7 +38,7 @@ void wait_on_line(Line* line, Done done) {
             std::lock_guard lock(hardware_mutex());
             if (!line->carrier() || done()) return;
         }
-        cpu_halt(WAIT_SLICE_MS);
+        device_thread_wait(WAIT_SLICE_MS);
     }
 }
 
@@ -53,22 +47,22 @@ void wait_on_line(Line* line, Done done) {
 void int14(Registers& r) {
     const int port = r.dx + 1;
     Line* line = line_for_port(port);
-    if (line && r.ah() == 0x04) {
+    if (line && r.ah() == fossil_fn::INITIALISE) {
         line = line_open_port(port);
         if (line && line->spec().kind != LineKind::none && line->problem().empty()) {
-            r.ax = FOSSIL_SIGNATURE;
+            r.ax = fossil_fn::SIGNATURE;
             r.bx = FOSSIL_REVISION_AND_TOP;
         }
         return;
     }
     switch (r.ah()) {
-        case 0x00: {
+        case fossil_fn::SET_SPEED: {
             std::lock_guard lock(hardware_mutex());
             if (line) line->set_speed(SPEEDS[r.al() >> 5]);
             r.ax = status_of(line);
             break;
         }
-        case 0x01:
+        case fossil_fn::SEND:
             if (line) wait_on_line(line, [line] { return line->output_room(); });
             {
                 std::lock_guard lock(hardware_mutex());
@@ -76,29 +70,29 @@ void int14(Registers& r) {
                 r.ax = status_of(line);
             }
             break;
-        case 0x02: {
+        case fossil_fn::RECEIVE: {
             if (line) wait_on_line(line, [line] { return line->has_input(); });
             std::lock_guard lock(hardware_mutex());
             std::uint8_t byte = 0;
             r.ax = (line && line->take_input(byte)) ? byte : 0x8000;  // AH bit 7: nothing came
             break;
         }
-        case 0x03: {
+        case fossil_fn::STATUS: {
             std::lock_guard lock(hardware_mutex());
             r.ax = status_of(line);
             break;
         }
-        case 0x05:
+        case fossil_fn::DEINITIALISE:
             break;  // the line stays up: de-initialising never hangs up
-        case 0x08:
+        case fossil_fn::FLUSH_OUTPUT:
             if (line) wait_on_line(line, [line] { return line->output_drained(); });
             break;
-        case 0x09: {
+        case fossil_fn::PURGE_OUTPUT: {
             std::lock_guard lock(hardware_mutex());
             if (line) line->purge_output();
             break;
         }
-        case 0x0A: {
+        case fossil_fn::PURGE_INPUT: {
             std::lock_guard lock(hardware_mutex());
             if (line) line->purge_input();
             break;

@@ -10,6 +10,6 @@
 // carrier detect, bit 3 always set. A line that takes no output for 60 seconds counts as carrier
 // lost, so the waits end.
 
-#include "platform/hardware/registers.h"
+#include "platform/registers.h"
 
 void int14(Registers& registers);

@@ -5,13 +5,13 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/events.h"
+#include "platform/fossil/fossil_functions.h"
 #include "platform/fossil/int14.h"
-#include "platform/hardware/device_thread.h"
+#include "platform/lines/device_thread.h"
 
 namespace {
 
-constexpr std::uint8_t FOSSIL_VECTOR = 0x14;
+constexpr std::uint8_t FOSSIL_VECTOR = fossil_fn::INTERRUPT;
 
 // Leaked on purpose: the device thread may still deliver an interrupt while static objects are
 // destroyed at exit.
@@ -62,10 +62,7 @@ void cpu_int(std::uint8_t vector, Registers& registers) {
 }
 
 void cpu_halt(std::int64_t timeout_ms) {
-    // The devices look at their lines again first, so that a hang-up noticed by a signal or a
-    // wait that has run out shows before the program sleeps.
-    device_thread_kick();
-    event_wait(timeout_ms);
+    device_thread_wait(timeout_ms);
 }
 
 void cpu_enter_interrupt() {

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/hardware/registers.h"
+#include "platform/registers.h"
 
 void disable_interrupts();
 void enable_interrupts();

@@ -2,18 +2,18 @@
 
 #include <mutex>
 
-#include "platform/hardware/device_thread.h"
-#include "platform/hardware/hardware_lock.h"
 #include "platform/hardware/machine.h"
 #include "platform/hardware/uart_registers.h"
+#include "platform/lines/device_thread.h"
+#include "platform/lines/hardware_lock.h"
 #include "platform/lines/lines.h"
 
 namespace {
 
 // The UART decoding `address`, or -1.
 int uart_at(std::uint16_t address, std::uint16_t& offset) {
-    for (std::size_t i = 0; i < UART_SLOTS.size(); ++i) {
-        const std::uint16_t base = UART_SLOTS[i].base;
+    for (std::size_t i = 0; i < PORT_TABLE.size(); ++i) {
+        const std::uint16_t base = PORT_TABLE[i].base;
         if (address >= base && address < base + uart_reg::COUNT) {
             offset = static_cast<std::uint16_t>(address - base);
             return static_cast<int>(i);

@@ -3,8 +3,9 @@
 #include <mutex>
 
 #include "platform/hardware/cpu.h"
-#include "platform/hardware/device_thread.h"
-#include "platform/hardware/hardware_lock.h"
+#include "platform/hardware/device_service.h"
+#include "platform/lines/device_thread.h"
+#include "platform/lines/hardware_lock.h"
 #include "platform/lines/lines.h"
 
 Machine::Machine() {
@@ -14,14 +15,10 @@ Machine::Machine() {
     uarts[3].share_irq_with(&uarts[1]);
     for (auto& uart : uarts)
         uart.reset();
+    device_thread_set_service(&device_service());
 }
 
-// Both leaked on purpose: the device thread may run until the process is gone.
-std::mutex& hardware_mutex() {
-    static std::mutex* lock = new std::mutex;
-    return *lock;
-}
-
+// Leaked on purpose: the device thread may run until the process is gone.
 Machine& machine() {
     static Machine* instance = new Machine;
     return *instance;

@@ -5,20 +5,16 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/hardware/com_ports.h"
 #include "platform/hardware/pic_8259.h"
 #include "platform/hardware/uart_8250.h"
 
-struct UartSlot {
-    std::uint16_t base;
-    int irq;
-};
-// The standard COM port addresses and IRQ lines of a PC.
-constexpr std::array<UartSlot, 4> UART_SLOTS = {{{0x3F8, 4}, {0x2F8, 3}, {0x3E8, 4}, {0x2E8, 3}}};
-
+// The UARTs sit at PORT_TABLE's addresses, in its order, on its interrupt lines.
 struct Machine {
     Pic8259 pic;
-    std::array<Uart8250, 4> uarts{Uart8250(4, &pic), Uart8250(3, &pic), Uart8250(4, &pic),
-                                  Uart8250(3, &pic)};
+    std::array<Uart8250, PORT_COUNT> uarts{
+        Uart8250(PORT_TABLE[0].irq, &pic), Uart8250(PORT_TABLE[1].irq, &pic),
+        Uart8250(PORT_TABLE[2].irq, &pic), Uart8250(PORT_TABLE[3].irq, &pic)};
     Machine();
 };
 

@@ -13,27 +13,20 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
 #include "platform/clock.h"
-#include "platform/hardware/device_thread.h"
-#include "platform/hardware/hardware_lock.h"
+#include "platform/lines/device_thread.h"
+#include "platform/lines/hardware_lock.h"
+#include "platform/lines/lines.h"
 #include "platform/lines/raw_terminal.h"
 #include "platform/process.h"
 
 namespace {
 
-constexpr std::int64_t STALL_LIMIT_MS = 60000;  // program clock
 constexpr std::int64_t MODEM_SAMPLE_MS = 1000;  // real time between DCD samples of a tty
-
-std::int64_t real_now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 std::int64_t stall_limit_real_ms() {
     // A clock that stands still (tests) has no real duration: the limit is then real time.
@@ -52,6 +45,16 @@ int open_own_description(int fd, int access) {
     char path[40];
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
     return open(path, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+// Why `fd` cannot be the caller's line, or "" when it can: it must have been handed to the door
+// open. A number that was free at start may since belong to the door's own wake-up pipe or a file.
+std::string inherited_descriptor_problem(int fd) {
+    const std::string name = "descriptor " + std::to_string(fd);
+    if (!process_descriptor_inherited(fd))
+        return name + " was not open when the door started (" + std::strerror(EBADF) + ")";
+    if (fcntl(fd, F_GETFD) == -1) return name + ": " + std::strerror(errno);
+    return "";
 }
 
 speed_t termios_speed(std::uint32_t bps) {
@@ -93,6 +96,30 @@ std::string Line::problem() const {
     return problem_;
 }
 
+std::vector<StreamIdentity> Line::streams() const {
+    std::vector<StreamIdentity> found;
+    if (state_ == State::active && in_fd_ >= 0) {
+        found.push_back(identity_of_descriptor(in_fd_));
+        if (out_fd_ != in_fd_) found.push_back(identity_of_descriptor(out_fd_));
+        return found;
+    }
+    switch (spec_.kind) {
+        case LineKind::stdio:
+            found = {identity_of_descriptor(STDIN_FILENO), identity_of_descriptor(STDOUT_FILENO)};
+            break;
+        case LineKind::fd:
+            found = {identity_of_descriptor(spec_.fd)};
+            break;
+        case LineKind::tty:
+            found = {identity_of_path(spec_.path)};
+            break;
+        case LineKind::listen:  // a socket of its own: never a terminal of the door's
+        case LineKind::none:
+            break;
+    }
+    return found;
+}
+
 void Line::activate() {
     // A second call while the first still waits comes from the exit chain ending the program
     // during a listen wait: the line is then simply not there.
@@ -104,13 +131,21 @@ void Line::activate() {
             lost_ = true;
             break;
         case LineKind::stdio:
-            open_stdio_or_fd(STDIN_FILENO, STDOUT_FILENO);
-            break;
-        case LineKind::fd:
-            if (fcntl(spec_.fd, F_GETFL) == -1) {
-                problem_ = "descriptor " + std::to_string(spec_.fd) + " is not open";
+            if (!process_descriptor_inherited(STDIN_FILENO)) {
+                // Standard input stands on /dev/null: nobody can type, so nobody is there.
+                problem_ = "standard input was closed when the door started: no caller";
                 lost_ = true;
             } else {
+                open_stdio_or_fd(STDIN_FILENO, STDOUT_FILENO);
+            }
+            break;
+        case LineKind::fd:
+            problem_ = inherited_descriptor_problem(spec_.fd);
+            if (!problem_.empty()) {
+                lost_ = true;
+            } else {
+                // The sysop's shell and any other child must never get the caller's line.
+                if (spec_.fd > STDERR_FILENO) fcntl(spec_.fd, F_SETFD, FD_CLOEXEC);
                 open_stdio_or_fd(spec_.fd, spec_.fd);
             }
             break;

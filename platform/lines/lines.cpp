@@ -1,7 +1,6 @@
 #include "platform/lines/lines.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -11,9 +10,8 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/hardware/cpu.h"
-#include "platform/hardware/device_thread.h"
-#include "platform/hardware/hardware_lock.h"
+#include "platform/lines/device_thread.h"
+#include "platform/lines/hardware_lock.h"
 #include "platform/lines/line.h"
 #include "platform/lines/raw_terminal.h"
 #include "platform/process.h"
@@ -126,6 +124,12 @@ void install_exit_hooks(Registry& r) {
 
 }  // namespace
 
+// Leaked on purpose: the device thread may run until the process is gone.
+std::mutex& hardware_mutex() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
 void lines_init() {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
@@ -223,8 +227,22 @@ bool line_uses_stdio(int port) {
     return line && line->spec().kind == LineKind::stdio;
 }
 
-bool line_uses_stdio_terminal(int port) {
-    return line_uses_stdio(port) && (isatty(STDIN_FILENO) || isatty(STDOUT_FILENO));
+std::vector<StreamIdentity> lines_caller_streams(int port) {
+    const Line* line = line_for_port(port);
+    // No line to look at: nothing tells the caller's terminal from the console's.
+    if (!line) return {StreamIdentity{}};
+    std::vector<StreamIdentity> streams = line->streams();
+    std::vector<Line*> active;
+    {
+        std::lock_guard lock(hardware_mutex());
+        active = registry().active;
+    }
+    for (const Line* other : active) {
+        if (other == line) continue;
+        const std::vector<StreamIdentity> more = other->streams();
+        streams.insert(streams.end(), more.begin(), more.end());
+    }
+    return streams;
 }
 
 const std::vector<Line*>& lines_active() {
@@ -234,10 +252,7 @@ const std::vector<Line*>& lines_active() {
 void lines_shutdown() {
     Registry& r = registry();
     if (r.shut_down.exchange(true)) return;
-    // The device thread may be waiting for the interrupt lock; an exit from inside a section
-    // with interrupts off must not keep it waiting for ever.
-    enable_interrupts();
-    device_thread_stop();
+    device_thread_stop_at_exit();
     std::vector<Line*> active;
     {
         std::lock_guard lock(hardware_mutex());

@@ -3,12 +3,18 @@
 // stdio when unset). A line is opened when a program first uses its port, through the UART or the
 // FOSSIL, and stays open for the whole run: closing a port never hangs up its line.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/lines/line_spec.h"
+#include "platform/stream_identity.h"
 
 class Line;
+
+// A line that takes no output for this long (program clock) counts as carrier lost, so a dead
+// peer never leaves a door hanging; the internal UART driver's waits give up after the same time.
+inline constexpr std::int64_t STALL_LIMIT_MS = 60000;
 
 // Reads the settings once (again after lines_reset). A malformed value leaves its port with
 // nothing attached; the program that uses the port reports why (line_failure).
@@ -25,9 +31,10 @@ std::string line_setting_text(int port);
 Line* line_for_port(int port);
 // The line of `port` opened now if it was not yet (it may wait for a listen line's caller).
 Line* line_open_port(int port);
-// Whether `port`'s line is standard input/output on a terminal: the caller then sits on that
-// terminal, and the local console must stay off it.
-bool line_uses_stdio_terminal(int port);
+// The streams a caller on `port` may sit on: its line's descriptors or device (and those of every
+// line already open). The local console must stay off each of them; an unknown entry means it
+// cannot be told, and keeps the console off every terminal but a device of the sysop's.
+std::vector<StreamIdentity> lines_caller_streams(int port);
 // A socket the BBS handed over by its handle (a drop file's) becomes `port`'s line as
 // `fd:HANDLE,telnet`, unless TAMBLE_COMn (or a test) names that port's line. Only before any line
 // is opened. Empty when taken or not needed; otherwise why the handle cannot serve, in words a

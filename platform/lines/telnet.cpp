@@ -1,13 +1,13 @@
 #include "platform/lines/telnet.h"
 
+#include "platform/ascii.h"
+
 namespace {
 void say(std::string& out, std::uint8_t verb, std::uint8_t option) {
     out.push_back(static_cast<char>(telnet::IAC));
     out.push_back(static_cast<char>(verb));
     out.push_back(static_cast<char>(option));
 }
-constexpr std::uint8_t CR = 13;
-constexpr std::uint8_t LF = 10;
 }  // namespace
 
 std::string TelnetCodec::opening_offer() {
@@ -66,14 +66,14 @@ void TelnetCodec::decode(const std::uint8_t* bytes, std::size_t count, std::stri
         switch (state_) {
             case State::after_cr:
                 state_ = State::data;
-                if (b == 0 || b == LF) break;  // CR NUL and CR LF are one CR
+                if (b == 0 || b == ascii::LF) break;  // CR NUL and CR LF are one CR
                 [[fallthrough]];
             case State::data:
                 if (b == telnet::IAC) {
                     state_ = State::command;
                 } else {
                     data.push_back(static_cast<char>(b));
-                    if (b == CR) state_ = State::after_cr;
+                    if (b == ascii::CR) state_ = State::after_cr;
                 }
                 break;
             case State::command:

@@ -4,26 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "door/ansi.h"
 #include "platform/clock.h"
 #include "platform/console/screen.h"
+#include "tests/support/test_paths.h"
+#include "tests/support/whole_file.h"
 
 namespace {
 
-std::string data_dir() {
-    if (const char* source = std::getenv("TAMBLE_SOURCE_DIR")) return std::string(source) + "/data";
-    const std::string here = __FILE__;
-    return here.substr(0, here.rfind("/tests/")) + "/data";
-}
-
 std::string read_data(const std::string& name) {
-    std::ifstream in(data_dir() + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return read_whole_file(source_dir() / "data" / name);
 }
 
 constexpr char CONTROL_Z = 26;
@@ -40,7 +33,7 @@ class ArtTest : public ::testing::Test {
     // be: one screen, ended by control-Z, without control characters a terminal might act on.
     void render(const std::string& name) {
         const std::string contents = read_data(name);
-        ASSERT_FALSE(contents.empty()) << name << " is missing from " << data_dir();
+        ASSERT_FALSE(contents.empty()) << name << " is missing from " << (source_dir() / "data");
         const std::size_t end = contents.find(CONTROL_Z);
         ASSERT_NE(end, std::string::npos) << name << " has no control-Z";
         const std::string body = contents.substr(0, end);

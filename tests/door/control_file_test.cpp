@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "door/door_info.h"
+#include "door/door_reset.h"
 #include "door/drop_files.h"
 #include "door/exit_codes.h"
 #include "platform/clock.h"
@@ -42,10 +43,9 @@ class ControlFileTest : public PlatformTest {
   protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        door_info_reset();
+        door_reset_all();
         door_info.node = 1;
         set_params({});
-        other_keyword_hook = nullptr;
     }
     void TearDown() override {
         other_keyword_hook = nullptr;
@@ -234,7 +234,7 @@ TEST_F(ControlFileTest, LinesAndSwitches) {
          {},
          [](const DoorInfo& d) {
              EXPECT_EQ(d.bbs_kind, BbsKind::Rbbs);
-             EXPECT_EQ(BBS_KINDS[static_cast<int>(d.bbs_kind)].name, "RBBS 16+");
+             EXPECT_EQ(BBS_KINDS[static_cast<std::size_t>(d.bbs_kind)].name, "RBBS 16+");
          }},
         {"LOCAL and SYSOP are no error",
          "BBSTYPE LOCAL\r\nBBSTYPE SYSOP\r\n",

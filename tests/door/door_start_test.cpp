@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "door/door_info.h"
+#include "door/door_reset.h"
 #include "door/exit_codes.h"
 #include "door/status_line.h"
 #include "door/terminal.h"
@@ -49,8 +50,7 @@ class DoorStartTest : public DoorTest {
     void fresh() {
         process_reset();
         process_set_test_mode(true);
-        door_info_reset();
-        terminal_reset();
+        door_reset_all();
         fake_port_reset();
         screen_reset();
         keyboard_clear();

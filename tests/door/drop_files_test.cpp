@@ -11,12 +11,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "door/command_line.h"
 #include "door/door_info.h"
+#include "door/door_reset.h"
 #include "door/exit_codes.h"
 #include "door/system_info.h"
 #include "platform/clock.h"
@@ -26,17 +26,12 @@
 #include "platform/process.h"
 #include "tests/support/host_drop_files.h"
 #include "tests/support/platform_env.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
 std::string fixture_dir(const std::string& sub = "") {
-    // The fixtures sit beside this file's folder when the environment does not say otherwise.
-    const char* source = std::getenv("TAMBLE_SOURCE_DIR");
-    std::string dir =
-        source != nullptr
-            ? std::string(source) + "/tests/fixtures/dropfiles/"
-            : (std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures/dropfiles/")
-                  .string();
+    std::string dir = (source_dir() / "tests/fixtures/dropfiles/").string();
     if (!sub.empty()) dir += sub + "/";
     return dir;
 }
@@ -102,7 +97,7 @@ class DropFileTest : public PlatformTest {
     }
     // A new start for one case of a table.
     void fresh() {
-        door_info_reset();
+        door_reset_all();
         door_info.node = 1;
         door_info.max_time = 999;
         door_info.com_port = 1;
@@ -957,8 +952,8 @@ TEST_F(Door32Test, ARemoteCallWithoutAPortNamesTheControlFile) {
 TEST_F(DropFileTest, DropFileSwitchNamesTheFileItself) {
     // The file under a name of the host's choosing, in a directory of its own.
     std::filesystem::create_directories(dir + "/Node 3");
-    std::ofstream(dir + "/Node 3/drop.Info", std::ios::binary)
-        << lines_text({"", "", "", "COM2", "9600 BAUD", "", "Bob", "Smith", "", "2", "5", "30"});
+    write_file("Node 3/drop.Info", lines_text({"", "", "", "COM2", "9600 BAUD", "", "Bob", "Smith",
+                                               "", "2", "5", "30"}));
     struct Case {
         std::vector<std::string> params;
         int exit_code;

@@ -9,6 +9,7 @@
 
 #include "door/control_file.h"
 #include "door/door_info.h"
+#include "door/door_reset.h"
 #include "door/system_info.h"
 #include "platform/clock.h"
 #include "platform/console/keyboard.h"
@@ -36,7 +37,7 @@ class LogonTest : public DoorTest {
     }
     // A new start for one case of a table.
     void fresh() {
-        door_info_reset();
+        door_reset_all();
         set_control_defaults();
         door_info.node = 1;
         set_params({"/L"});

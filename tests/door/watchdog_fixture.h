@@ -20,7 +20,6 @@ class WatchdogTest : public DoorTest {
   protected:
     void SetUp() override {
         DoorTest::SetUp();
-        watchdog_reset();
         terminal.screen_rows = 25;
         screen_window(1, 1, SCREEN_COLUMNS, 24);
         door_info.user_first_name = "JANE";

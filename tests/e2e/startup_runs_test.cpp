@@ -8,35 +8,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
+
+#include "tests/support/shell_quote.h"
+#include "tests/support/test_paths.h"
+#include "tests/support/whole_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path SOURCE_DIR = fs::path(__FILE__).parent_path().parent_path().parent_path();
-
-std::string tamble_binary() {
-    const char* build = std::getenv("TAMBLE_BUILD_DIR");
-    return (fs::path(build != nullptr ? build : "build/dev") / "game" / "tamble").string();
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
-// Single quotes for the shell.
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 // The pauses of the door (2000 ms after a set-up error) pass fifty times faster.
 const std::string DOOR_ENV = "TAMBLE_CLOCK_RATE=50 ";
@@ -54,7 +35,9 @@ class StartupRun : public ::testing::Test {
     void write(const std::string& name, const std::string& contents) {
         std::ofstream(dir_ / name, std::ios::binary) << contents;
     }
-    void copy_settings() { fs::copy_file(SOURCE_DIR / "data" / "TAMBLE.CFG", dir_ / "TAMBLE.CFG"); }
+    void copy_settings() {
+        fs::copy_file(source_dir() / "data" / "TAMBLE.CFG", dir_ / "TAMBLE.CFG");
+    }
 
     struct Result {
         int code = -1;
@@ -62,14 +45,14 @@ class StartupRun : public ::testing::Test {
     };
     // The door with its standard input and output on plain files: no terminal anywhere.
     Result run_without_terminal(const std::string& args) {
-        const std::string command = "cd " + quoted(dir_.string()) + " && " + DOOR_ENV +
-                                    "timeout 60 " + quoted(tamble_binary()) + " " + args +
-                                    " </dev/null >out.txt 2>err.txt; echo $? >rc.txt";
+        const std::string command = "cd " + shell_quote(dir_.string()) + " && " + DOOR_ENV +
+                                    "timeout 60 " + shell_quote(tamble_program().string()) + " " +
+                                    args + " </dev/null >out.txt 2>err.txt; echo $? >rc.txt";
         EXPECT_EQ(std::system(command.c_str()), 0);
         Result result;
-        result.code = std::atoi(read_text(dir_ / "rc.txt").c_str());
-        result.out = read_text(dir_ / "out.txt");
-        result.err = read_text(dir_ / "err.txt");
+        result.code = std::atoi(read_whole_file(dir_ / "rc.txt").c_str());
+        result.out = read_whole_file(dir_ / "out.txt");
+        result.err = read_whole_file(dir_ / "err.txt");
         return result;
     }
 
@@ -83,26 +66,26 @@ class TmuxTerminal {
     TmuxTerminal(const fs::path& dir, const std::string& args) : dir_(dir) {
         socket_ = "tamble-startup-" + std::to_string(getpid()) + "-" + std::to_string(++count_);
         const std::string inner = "stty -a >before.txt; sh -c 'echo $$ >pid.txt; exec " +
-                                  tamble_binary() + " " + args +
+                                  tamble_program().string() + " " + args +
                                   "'; echo $? >rc.txt; stty -a >after.txt";
         const std::string command =
-            "cd " + quoted(dir.string()) + " && " + DOOR_ENV + "sh -c " + quoted(inner);
-        tmux("new-session -d -x 80 -y 25 -s door " + quoted(command));
+            "cd " + shell_quote(dir.string()) + " && " + DOOR_ENV + "sh -c " + shell_quote(inner);
+        tmux("new-session -d -x 80 -y 25 -s door " + shell_quote(command));
     }
     ~TmuxTerminal() { tmux("kill-server"); }
 
     std::string screen() {
         const fs::path file = dir_ / "pane.txt";
-        tmux("capture-pane -p -t door >" + quoted(file.string()));
-        return read_text(file);
+        tmux("capture-pane -p -t door >" + shell_quote(file.string()));
+        return read_whole_file(file);
     }
     void keys(const std::string& tmux_keys) { tmux("send-keys -t door " + tmux_keys); }
     bool ended() const {
         return fs::exists(dir_ / "after.txt") && fs::file_size(dir_ / "after.txt") > 0;
     }
-    int exit_code() const { return std::atoi(read_text(dir_ / "rc.txt").c_str()); }
+    int exit_code() const { return std::atoi(read_whole_file(dir_ / "rc.txt").c_str()); }
     bool terminal_restored() const {
-        return read_text(dir_ / "before.txt") == read_text(dir_ / "after.txt");
+        return read_whole_file(dir_ / "before.txt") == read_whole_file(dir_ / "after.txt");
     }
     // Waits, with a generous bound, until the screen shows the text or the door has ended.
     bool wait_for(const std::string& text, std::chrono::seconds bound = std::chrono::seconds(30)) {
@@ -123,7 +106,7 @@ class TmuxTerminal {
         return true;
     }
     void terminate_door() {
-        const std::string pid = read_text(dir_ / "pid.txt");
+        const std::string pid = read_whole_file(dir_ / "pid.txt");
         if (!pid.empty()) std::system(("kill -TERM " + pid).c_str());
     }
 

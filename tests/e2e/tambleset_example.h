@@ -46,4 +46,11 @@ inline void answer_the_questions(TmuxProgram& p, std::string_view mono_answers,
     ASSERT_TRUE(p.wait_for(MENU_TITLE)) << p.screen_text();
 }
 
+// X, and Y once the summary of what will be written is on the screen.
+inline void save_after_summary(TmuxProgram& p) {
+    p.type("X");
+    ASSERT_TRUE(p.wait_for("Write these files? (Y/N)")) << p.screen_text();
+    p.type("y");
+}
+
 }  // namespace tambleset_e2e

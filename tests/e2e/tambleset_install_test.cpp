@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 #include "tambleset_example.h"
@@ -15,17 +14,6 @@
 using namespace tambleset_e2e;
 
 namespace {
-
-// The source tree, from the environment or else from the build tree's cache.
-std::filesystem::path source_dir() {
-    if (const char* dir = std::getenv("TAMBLE_SOURCE_DIR")) return dir;
-    std::istringstream cache(read_whole_file(build_dir() / "CMakeCache.txt"));
-    const std::string key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
-    for (std::string line; std::getline(cache, line);) {
-        if (line.starts_with(key)) return line.substr(key.size());
-    }
-    return std::filesystem::current_path();
-}
 
 // What `make install` does, into `door`: the programs and the shipped screen and text files.
 void install_door(const ScratchDir& door) {
@@ -40,7 +28,7 @@ void configure_example(const ScratchDir& door) {
     ASSERT_TRUE(setup.started());
     ASSERT_TRUE(setup.wait_for(MENU_TITLE)) << setup.screen_text();
     ASSERT_NO_FATAL_FAILURE(answer_the_questions(setup, "n\r", "1\r"));
-    setup.type("X");
+    ASSERT_NO_FATAL_FAILURE(save_after_summary(setup));
     ASSERT_EQ(setup.wait_exit(), 0);
 }
 

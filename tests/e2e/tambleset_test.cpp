@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "tambleset_example.h"
 #include "tambleset_tmux.h"
@@ -52,18 +53,78 @@ TEST_F(TamblesetRun, TheMainMenuOnTheTerminal) {
 
 TEST_F(TamblesetRun, TheExampleConfigurationIsSavedWithDosLineEnds) {
     ASSERT_NO_FATAL_FAILURE(answer_the_questions(*program_, "n\r", "1\r"));
-    program_->type("X");
+    ASSERT_NO_FATAL_FAILURE(save_after_summary(*program_));
     EXPECT_EQ(program_->wait_exit(), 0);
     EXPECT_EQ(dir_.read("TAMBLE.CTL"), EXAMPLE_CTL);
     EXPECT_EQ(dir_.read("TAMBLE.CFG"), EXAMPLE_CFG);
+    // The closing messages stay on the terminal after the utility has given its screen back.
+    const std::string after = program_->screen_text();
+    EXPECT_NE(after.find("■ Configuration Saved."), std::string::npos) << after;
+    EXPECT_NE(after.find("■ Tamble Configuration Completed."), std::string::npos) << after;
+    EXPECT_EQ(after.find(MENU_TITLE), std::string::npos) << after;
 }
 
 TEST_F(TamblesetRun, OffTheListAnswersAreAskedAgain) {
     // Each wrong answer is taken on its own and asked again; were one taken, every later answer
     // would shift to the wrong question and the files would differ.
-    ASSERT_NO_FATAL_FAILURE(answer_the_questions(*program_, "\rmaybe\rn\r", "10\r-1\r1\r"));
-    program_->type("x");
+    ASSERT_NO_FATAL_FAILURE(answer_the_questions(*program_, "\rmaybe\rn\r", "11\r-1\r1\r"));
+    ASSERT_NO_FATAL_FAILURE(save_after_summary(*program_));
     EXPECT_EQ(program_->wait_exit(), 0);
+    EXPECT_EQ(dir_.read("TAMBLE.CTL"), EXAMPLE_CTL);
+    EXPECT_EQ(dir_.read("TAMBLE.CFG"), EXAMPLE_CFG);
+}
+
+TEST_F(TamblesetRun, ABadAnswerSaysWhyAndEscGoesBackToTheMenu) {
+    TmuxProgram& p = *program_;
+    p.type("C");
+    ASSERT_TRUE(p.wait_for_at(20, 7, "Enter Sysop's First Name: ")) << p.screen_text();
+    p.type("AAA\rBBB\rCCC DDD\r");
+    ASSERT_TRUE(p.wait_for_at(20, 13, "Enter ComPort: ")) << p.screen_text();
+    p.type("9\r");
+    ASSERT_TRUE(p.wait_for_at(20, 20, "The COM port is 1, 2, 3 or 4.")) << p.screen_text();
+    p.type("two\r");
+    ASSERT_TRUE(p.wait_for_at(20, 20, "Please type a whole number, digits only."))
+        << p.screen_text();
+    // Esc leaves the questions: the menu again, and nothing held for X to write.
+    p.type("\x1b");
+    ASSERT_TRUE(p.wait_for(MENU_TITLE)) << p.screen_text();
+    p.type("X");
+    EXPECT_EQ(p.wait_exit(), 0);
+    EXPECT_TRUE(dir_.empty());
+    EXPECT_TRUE(p.wait_for("■ Tamble Configuration Completed.")) << p.screen_text();
+}
+
+TEST_F(TamblesetRun, TheSavedSettingsAreOfferedAndEnterKeepsThem) {
+    dir_.write("TAMBLE.CTL", EXAMPLE_CTL);
+    dir_.write("TAMBLE.CFG", EXAMPLE_CFG);
+    TmuxProgram& p = *program_;
+    p.type("C");
+    const std::tuple<int, int, std::string_view> offers[] = {
+        {20, 7, "Enter Sysop's First Name: AAA"},
+        {20, 9, "Enter Sysop's Last Name: BBB"},
+        {20, 11, "Enter BBS Name: CCC DDD"},
+        {20, 13, "Enter ComPort: 2"},
+        {20, 15, "Do you run in Mononchrome? (Y/N) N"},
+        {15, 18, "Enter BBS Type: 1"},
+        {15, 7, "Times allowed to play per day?: 3"},
+        {15, 8, "Starting cash for new players?: 500"},
+        {15, 10, "Value of Bonus Card #1?: 10"},
+        {15, 15, "Value of Bonus Card #6?: 100"},
+    };
+    for (const auto& [column, row, offer] : offers) {
+        ASSERT_TRUE(p.wait_for_at(column, row, offer)) << p.screen_text();
+        // Bonus cards 2 to 5 come between the last two rows of the table.
+        p.type(row == 10 && column == 15 ? "\r\r\r\r\r" : "\r");
+    }
+    ASSERT_TRUE(p.wait_for(MENU_TITLE)) << p.screen_text();
+    p.type("X");
+    ASSERT_TRUE(p.wait_for("Write these files? (Y/N)")) << p.screen_text();
+    EXPECT_TRUE(p.wait_for("  SYSOPFIRST AAA")) << p.screen_text();
+    EXPECT_TRUE(p.wait_for("   500  starting cash for new players")) << p.screen_text();
+    p.type("n");
+    ASSERT_TRUE(p.wait_for(MENU_TITLE)) << p.screen_text();
+    ASSERT_NO_FATAL_FAILURE(save_after_summary(p));
+    EXPECT_EQ(p.wait_exit(), 0);
     EXPECT_EQ(dir_.read("TAMBLE.CTL"), EXAMPLE_CTL);
     EXPECT_EQ(dir_.read("TAMBLE.CFG"), EXAMPLE_CFG);
 }
@@ -109,7 +170,7 @@ TEST_F(TamblesetRun, AFileThatCannotBeWrittenEndsWithANonZeroStatus) {
     // A directory in the way of TAMBLE.CFG stops its replace, even for root.
     std::filesystem::create_directories(dir_.path() / "TAMBLE.CFG" / "in-the-way");
     ASSERT_NO_FATAL_FAILURE(answer_the_questions(*program_, "n\r", "1\r"));
-    program_->type("X");
+    ASSERT_NO_FATAL_FAILURE(save_after_summary(*program_));
     const int status = program_->wait_exit();
     EXPECT_NE(status, 0);
     EXPECT_NE(status, -1);

@@ -17,23 +17,15 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/shell_quote.h"
+#include "tests/support/test_paths.h"
+#include "tests/support/whole_file.h"
+
 namespace tambleset_e2e {
 
 // Generous, for a loaded machine under the sanitizers.
 inline constexpr std::chrono::seconds WAIT_BOUND{30};
 inline constexpr std::size_t SCREEN_WIDTH = 80;
-
-inline std::string shell_quote(std::string_view text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "'";
-}
 
 inline std::string run_output(const std::string& command) {
     std::string output;
@@ -45,18 +37,6 @@ inline std::string run_output(const std::string& command) {
         pclose(pipe);
     }
     return output;
-}
-
-inline std::string read_whole_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-inline std::filesystem::path build_dir() {
-    const char* dir = std::getenv("TAMBLE_BUILD_DIR");
-    return dir ? std::filesystem::path(dir) : std::filesystem::current_path();
 }
 
 inline bool tmux_available() {
@@ -73,7 +53,10 @@ class TmuxProgram {
         status_file_ = std::filesystem::temp_directory_path() / (socket_ + ".status");
         const std::string inner = "cd " + shell_quote(work_dir.string()) + " && " + environment +
                                   " " + shell_quote(program.string()) + " " + arguments +
-                                  "; echo $? > " + shell_quote(status_file_.string());
+                                  "; echo $? > " + shell_quote(status_file_.string()) +
+                                  // The pane stays, so that what the program leaves on the
+                                  // terminal when it ends can be read.
+                                  "; exec sleep 600";
         const std::string command = tmux() +
                                     " new-session -d -x 80 -y 25 -s main -e LANG=C.UTF-8 " +
                                     "-e TERM=xterm-256color " + shell_quote(inner);

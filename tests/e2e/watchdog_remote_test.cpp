@@ -74,9 +74,8 @@ class Reader {
 class WatchdogRemote : public ::testing::Test {
   protected:
     void SetUp() override {
-        const std::string build = watchdog_tmux::build_dir();
-        const std::string source = watchdog_tmux::source_dir(build);
-        tamble_ = (fs::path(build) / "game" / "tamble").string();
+        const fs::path source = source_dir();
+        tamble_ = tamble_program().string();
         ASSERT_TRUE(fs::exists(tamble_)) << tamble_;
         char templ[] = "/tmp/tamble-remote-XXXXXX";
         dir_ = mkdtemp(templ);

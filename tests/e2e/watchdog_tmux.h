@@ -19,16 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/shell_quote.h"
+#include "tests/support/test_paths.h"
+
 namespace watchdog_tmux {
 
 namespace fs = std::filesystem;
-
-inline std::string shell_quote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 inline std::string run(const std::string& command) {
     std::string output;
@@ -40,24 +36,6 @@ inline std::string run(const std::string& command) {
         pclose(pipe);
     }
     return output;
-}
-
-// The build directory: from the environment, else the one holding this test program.
-inline std::string build_dir() {
-    if (const char* build = std::getenv("TAMBLE_BUILD_DIR"); build && *build) return build;
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : self.parent_path().parent_path().string();
-}
-
-// The source directory: from the environment, else as the build's cache records it.
-inline std::string source_dir(const std::string& build) {
-    if (const char* source = std::getenv("TAMBLE_SOURCE_DIR"); source && *source) return source;
-    std::ifstream cache(fs::path(build) / "CMakeCache.txt");
-    const std::string key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
-    for (std::string line; std::getline(cache, line);)
-        if (line.rfind(key, 0) == 0) return line.substr(key.size());
-    return "";
 }
 
 // The SGR parameters that set the colours in effect where `text` starts in a captured row.
@@ -130,9 +108,9 @@ class WatchdogTmux : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
-        const std::string build = build_dir();
-        const std::string source = source_dir(build);
-        ASSERT_TRUE(fs::exists(fs::path(build) / "game" / "tamble")) << build;
+        const fs::path source = source_dir();
+        tamble_ = tamble_program().string();
+        ASSERT_TRUE(fs::exists(tamble_)) << tamble_;
         ASSERT_TRUE(fs::exists(fs::path(source) / "data")) << source;
         char templ[] = "/tmp/tamble-watchdog-XXXXXX";
         dir_ = mkdtemp(templ);
@@ -140,7 +118,6 @@ class WatchdogTmux : public ::testing::Test {
             fs::copy_file(entry.path(), fs::path(dir_) / entry.path().filename());
         std::ofstream(fs::path(dir_) / "TAMBLE.CTL", std::ios::binary)
             << "BBSTYPE LOCAL\r\nSTATUS ON\r\nSTATFORE 0\r\nSTATBACK 7\r\nINTERNAL\r\n";
-        tamble_ = (fs::path(build) / "game" / "tamble").string();
     }
     void TearDown() override {
         std::error_code ignored;

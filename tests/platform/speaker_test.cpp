@@ -2,13 +2,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/speaker.h"
+#include "tests/support/whole_file.h"
 
 namespace {
 
@@ -88,8 +87,7 @@ TEST_F(SpeakerTest, WavWriterWritesASquareWaveAtTheTonesFrequency) {
     clock_pause(200);
     speaker_close();
 
-    std::ifstream in(path, std::ios::binary);
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string data = read_whole_file(path);
     std::filesystem::remove(path);
     ASSERT_GE(data.size(), 44u);
     EXPECT_EQ(data.substr(0, 4), "RIFF");

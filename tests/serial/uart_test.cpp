@@ -2,14 +2,13 @@
 
 #include <thread>
 
-#include "platform/hardware/hardware_lock.h"
 #include "platform/hardware/uart_registers.h"
+#include "platform/lines/hardware_lock.h"
 #include "serial_fixture.h"
 
 namespace {
 
 constexpr std::uint16_t COM1 = 0x3F8;
-constexpr std::uint16_t COM3 = 0x3E8;
 
 std::uint16_t divisor_of(std::uint16_t base) {
     const std::uint8_t lcr = port_in(base + uart_reg::LCR);

@@ -29,27 +29,13 @@
 #include <vector>
 
 #include "tests/support/line_helpers.h"
+#include "tests/support/test_paths.h"
+#include "tests/support/whole_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-fs::path build_dir() {
-    const char* dir = std::getenv("TAMBLE_BUILD_DIR");
-    return dir ? dir : "build/dev";
-}
-fs::path source_dir() {
-    const char* dir = std::getenv("TAMBLE_SOURCE_DIR");
-    return dir ? fs::path(dir) : fs::path(__FILE__).parent_path().parent_path().parent_path();
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
 
 enum class Line { socket_fossil, socket_internal, stdio_pty, tty_pty };
 enum class Leave { never, at_bet, at_guess, in_screen_file, in_bonus_round };
@@ -91,7 +77,7 @@ class DoorRun {
             << "BBSTYPE DOORSYS\r\nSYSOPFIRST JORVA\r\nSYSOPLAST MELKE\r\nBBSNAME Test BBS\r\n"
                "STATUS ON\r\nMAXTIME 60\r\n"
             << (line == Line::socket_internal ? "INTERNAL\r\n" : "");
-        const std::string binary = (build_dir() / "game" / "tamble").string();
+        const std::string binary = tamble_program().string();
         pid_ = fork();
         if (pid_ == 0) {
             if (chdir(dir.c_str()) != 0) _exit(120);
@@ -224,7 +210,7 @@ int last_card(const std::string& stream) {
 class DoorDirectory : public ::testing::Test {
   protected:
     void SetUp() override {
-        const fs::path binary = build_dir() / "game" / "tamble";
+        const fs::path binary = tamble_program();
         ASSERT_TRUE(fs::exists(binary)) << binary;
         char templ[] = "/tmp/tamble-serial-XXXXXX";
         dir_ = mkdtemp(templ);
@@ -250,7 +236,7 @@ class DoorDirectory : public ::testing::Test {
             const bool game = name == "TAMBLE.USR" || name == "TOP10.DAT" || name == "TAMBLE.WIN" ||
                               name == "TAMBLE.TIM";
             if (game || name.find(".tmp") != std::string::npos) {
-                files[name] = read_file(entry.path());
+                files[name] = read_whole_file(entry.path());
             }
         }
         return files;
@@ -264,7 +250,7 @@ class SerialRun : public DoorDirectory, public ::testing::WithParamInterface<Lin
     // Plays as the caller until `leave` happens (then hangs up) or, for Leave::never, through
     // `games` games and the quit. Returns the game files as they were when the caller left.
     std::map<std::string, std::string> play(DoorRun& run, Leave leave, int games) {
-        const std::string bonus_screen = read_file(dir_ / "TBBONUS.ANS").substr(0, 64);
+        const std::string bonus_screen = read_whole_file(dir_ / "TBBONUS.ANS").substr(0, 64);
         std::size_t since = 0;    // the stream when the caller last typed
         std::size_t checked = 0;  // the stream when the caller last looked
         int played = 0;
@@ -345,7 +331,7 @@ TEST_P(SerialRun, WholeGameAndQuit) {
     const std::string& stream = run.stream();
     // Start-up sends light grey on black first; screen files go out unchanged.
     EXPECT_NE(stream.find("\x1b[0;37m\x1b[40m"), std::string::npos);
-    const std::string board = read_file(dir_ / "TBBOARD.ANS");
+    const std::string board = read_whole_file(dir_ / "TBBOARD.ANS");
     EXPECT_NE(stream.find(board.substr(0, board.find('\x1a'))), std::string::npos);
     EXPECT_EQ(stream.find("\xff\xfb"), std::string::npos);  // no telnet on a plain line
     for (const auto& [name, contents] : game_files()) {
@@ -365,9 +351,17 @@ TEST_P(SerialRun, CarrierLossEndsTheCallCleanly) {
             if (game_files().count(entry.path().filename().string())) fs::remove(entry.path());
         }
         DoorRun run(dir_, GetParam());
-        const auto when_left = play(run, leave, 10);
+        auto when_left = play(run, leave, 10);
         EXPECT_EQ(run.wait_exit(), 0);
-        EXPECT_EQ(game_files(), when_left);  // nothing written, nothing torn
+        // The session is recorded as a quit would record it, silently: the caller heads the
+        // player file and the top ten; nothing else is written, nothing torn.
+        auto now = game_files();
+        for (const char* recorded : {"TAMBLE.USR", "TOP10.DAT"}) {
+            EXPECT_TRUE(now[recorded].starts_with("John Doe\r\n")) << recorded;
+            now.erase(recorded);
+            when_left.erase(recorded);
+        }
+        EXPECT_EQ(now, when_left);
         // (A pty whose caller hung up is gone: there is no terminal left to look at.)
     }
 }
@@ -411,7 +405,7 @@ TEST_F(TelnetClient, PlaysAGameOverAListenLine) {
     const std::uint16_t port = free_tcp_port();
     std::ofstream(dir_ / "TAMBLE.CTL", std::ios::binary)
         << "BBSTYPE DOORSYS\r\nSYSOPFIRST JORVA\r\nSYSOPLAST MELKE\r\nSTATUS ON\r\n";
-    const std::string binary = (build_dir() / "game" / "tamble").string();
+    const std::string binary = tamble_program().string();
     const pid_t door = fork();
     if (door == 0) {
         if (chdir(dir_.c_str()) != 0) _exit(120);
@@ -475,7 +469,8 @@ TEST_F(TelnetClient, PlaysAGameOverAListenLine) {
     ASSERT_TRUE(WIFEXITED(status)) << pane;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(games, 2);  // one game played, then the quit
-    EXPECT_EQ(read_file(dir_ / "TAMBLE.USR").rfind("John Doe\r\n", 0), 0u);  // the player kept
+    EXPECT_EQ(read_whole_file(dir_ / "TAMBLE.USR").rfind("John Doe\r\n", 0),
+              0u);  // the player kept
 }
 
 }  // namespace

@@ -29,6 +29,22 @@ class SetupFixture : public PlatformTest {
     bool dir_is_empty() const { return std::filesystem::is_empty(dir); }
 };
 
+// The answers of the example run: AAA, BBB, CCC DDD, port 2, colour, RemoteAccess, 3 games,
+// $500, bonus values 10 to 50 and 100.
+inline SetupAnswers example_setup_answers() {
+    SetupAnswers answers;
+    answers.first_name_line = "SYSOPFIRST AAA";
+    answers.last_name_line = "SYSOPLAST BBB";
+    answers.bbs_name_line = "BBSNAME CCC DDD";
+    answers.bbs_type_line = "BBSTYPE QUICK";
+    answers.com_port_line = "COMPORT 2";
+    answers.mono_line = ";MONO";
+    answers.plays_per_day = 3;
+    answers.starting_cash = 500;
+    answers.bonus_card_values = {10, 20, 30, 40, 50, 100};
+    return answers;
+}
+
 // A run of text on the screen in one colour on black: what the screen tests compare.
 struct ScreenText {
     int column;

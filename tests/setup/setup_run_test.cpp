@@ -9,6 +9,7 @@
 #include "platform/console/screen.h"
 #include "setup/main_menu.h"
 #include "setup/setup_files.h"
+#include "setup/setup_screen.h"
 #include "setup_fixture.h"
 
 namespace {
@@ -38,7 +39,7 @@ class SetupRun : public SetupFixture {
 };
 
 TEST_F(SetupRun, ConfigureThenSaveWritesTheTenAndTheEightLines) {
-    EXPECT_EQ(run_with_keys("C" + std::string(EXAMPLE_ANSWERS) + "X"), 0);
+    EXPECT_EQ(run_with_keys("C" + std::string(EXAMPLE_ANSWERS) + "XY"), 0);
     EXPECT_EQ(read_file("TAMBLE.CTL"), EXAMPLE_CTL);
     EXPECT_EQ(read_file("TAMBLE.CFG"), EXAMPLE_CFG);
     expect_screen_text({1, 1, "\xFE", WHITE});
@@ -46,12 +47,15 @@ TEST_F(SetupRun, ConfigureThenSaveWritesTheTenAndTheEightLines) {
     EXPECT_EQ(screen_row_text(2), std::string(80, ' '));
     expect_completed_at(3);
     EXPECT_EQ(screen.cursor_shape, CursorShape::Underline);
+    EXPECT_EQ(closing_messages(),
+              "\xFE Configuration Saved.\n\n\xFE Tamble Configuration Completed.\n\n");
 }
 
 TEST_F(SetupRun, SavingReplacesOldFilesAndLowerCaseKeysWork) {
     write_file("TAMBLE.CTL", "OLD\r\nLINES\r\nAND MORE THAN TEN\r\n");
     write_file("TAMBLE.CFG", "1\r\n");
-    EXPECT_EQ(run_with_keys("c" + std::string(EXAMPLE_ANSWERS) + "x"), 0);
+    // Enter says yes to the summary as Y does.
+    EXPECT_EQ(run_with_keys("c" + std::string(EXAMPLE_ANSWERS) + "x\r"), 0);
     EXPECT_EQ(read_file("TAMBLE.CTL"), EXAMPLE_CTL);
     EXPECT_EQ(read_file("TAMBLE.CFG"), EXAMPLE_CFG);
 }
@@ -61,6 +65,7 @@ TEST_F(SetupRun, SaveStraightAwayWritesNothing) {
     EXPECT_TRUE(dir_is_empty());
     expect_completed_at(1);
     EXPECT_EQ(screen_row_text(3), std::string(80, ' '));
+    EXPECT_EQ(closing_messages(), "\xFE Tamble Configuration Completed.\n\n");
 }
 
 TEST_F(SetupRun, QuitAfterConfiguringWritesNothing) {
@@ -89,14 +94,59 @@ TEST_F(SetupRun, AConsoleWithoutKeysEndsInsteadOfWaiting) {
     EXPECT_EQ(screen.cursor_shape, CursorShape::Underline);
 }
 
-TEST_F(SetupRun, ConfiguringAgainAsksEveryQuestionAgain) {
-    EXPECT_EQ(run_with_keys("C" + std::string(EXAMPLE_ANSWERS) +
-                            "C\rB\r\r2\rY\r0\r-5\r32767\r1\r2\r3\r4\r5\r6\rX"),
+TEST_F(SetupRun, EnterKeepsEverySettingSavedBefore) {
+    // An old-style file: LF line ends, lower-case words, FORCECOM for the port, the numbers in
+    // other forms the game reads. Every Enter keeps what the door would read.
+    write_file("TAMBLE.CTL",
+               "sysopfirst   AAA  \nSYSOPLAST BBB\nBBSNAME CCC DDD\nbbstype quick\nFORCECOM 2\n");
+    write_file("TAMBLE.CFG", "  $1F4 dollars\r\n\r\n3\r\n10\r\n20\r\n30\r\n40\r\n50\r\n100\r\n");
+    EXPECT_EQ(run_with_keys("C" + std::string(14, '\r') + "XY"), 0);
+    EXPECT_EQ(read_file("TAMBLE.CTL"), EXAMPLE_CTL);
+    EXPECT_EQ(read_file("TAMBLE.CFG"), EXAMPLE_CFG);
+}
+
+TEST_F(SetupRun, ASecondRoundOffersTheAnswersHeldAndTypingReplacesThem) {
+    // Backspace edits the offered name; a typed key replaces the offered port; the rest is kept.
+    EXPECT_EQ(run_with_keys("C" + std::string(EXAMPLE_ANSWERS) + "C\x08Z\r\r\r3\r" +
+                            std::string(10, '\r') + "XY"),
               0);
-    EXPECT_EQ(read_file("TAMBLE.CTL"),
-              "SYSOPFIRST \r\nSYSOPLAST B\r\nBBSNAME \r\nBBSTYPE SPITFIRE\r\nCOMPORT 2\r\n"
-              "MONO\r\nSTATUS ON\r\nSTATFORE 15\r\nSTATBACK 1\r\nCOLOR1\r\n");
-    EXPECT_EQ(read_file("TAMBLE.CFG"), "32767\r\n-5\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n");
+    std::string ctl(EXAMPLE_CTL);
+    ctl.replace(ctl.find("AAA"), 3, "AAZ");
+    ctl.replace(ctl.find("COMPORT 2"), 9, "COMPORT 3");
+    EXPECT_EQ(read_file("TAMBLE.CTL"), ctl);
+    EXPECT_EQ(read_file("TAMBLE.CFG"), EXAMPLE_CFG);
+}
+
+TEST_F(SetupRun, EscapeLeavesTheQuestionsAndKeepsWhatWasHeld) {
+    // Esc in the first round: nothing is held, X writes nothing.
+    EXPECT_EQ(run_with_keys("CAAA\rBBB\r\x1bX"), 0);
+    EXPECT_TRUE(dir_is_empty());
+    reset_setup_answers();
+    // Esc in a second round, at any screen, keeps the first round's answers.
+    EXPECT_EQ(
+        run_with_keys("C" + std::string(EXAMPLE_ANSWERS) + "CZZZ\r\x1b" + "C" +
+                      std::string(6, '\r') + "\x1b" + "C" + std::string(7, '\r') + "999\r\x1bXY"),
+        0);
+    EXPECT_EQ(read_file("TAMBLE.CTL"), EXAMPLE_CTL);
+    EXPECT_EQ(read_file("TAMBLE.CFG"), EXAMPLE_CFG);
+}
+
+TEST_F(SetupRun, TheSummaryCanSendTheSysopBackToTheMenu) {
+    // N or Esc at the summary: back to the menu, nothing written, the answers still held.
+    EXPECT_EQ(run_with_keys("C" + std::string(EXAMPLE_ANSWERS) + "XnX\x1bXzY"), 0);
+    EXPECT_EQ(read_file("TAMBLE.CTL"), EXAMPLE_CTL);
+    write_file("TAMBLE.CTL", "kept\r\n");
+    EXPECT_EQ(run_with_keys("C" + std::string(EXAMPLE_ANSWERS) + "XNQ"), 0);
+    EXPECT_EQ(read_file("TAMBLE.CTL"), "kept\r\n");
+}
+
+TEST_F(SetupRun, BadAnswersAreAskedAgainUntilTheyFit) {
+    // An empty and a blank name, COM 9 and a word, a negative cash, 0 games, 50000 for a bonus.
+    EXPECT_EQ(run_with_keys("C\r  \rAAA\rBBB\rCCC DDD\r9\rtwo\r2\rn\r11\r1\r0\r3\r-5\r500\r"
+                            "10\r20\r30\r40\r50\r50000\r100\rXY"),
+              0);
+    EXPECT_EQ(read_file("TAMBLE.CTL"), EXAMPLE_CTL);
+    EXPECT_EQ(read_file("TAMBLE.CFG"), EXAMPLE_CFG);
 }
 
 TEST_F(SetupRun, ResetThenAnythingButYLeavesTheFiles) {
@@ -123,7 +173,7 @@ TEST_F(SetupRun, ResetWithUpperCaseYDeletesAllFourAndAnswersStayInMemory) {
     for (std::string_view name : SCORE_FILES) {
         write_file(std::string(name), "x\r\n");
     }
-    EXPECT_EQ(run_with_keys("C" + std::string(EXAMPLE_ANSWERS) + "RYX"), 0);
+    EXPECT_EQ(run_with_keys("C" + std::string(EXAMPLE_ANSWERS) + "RYXY"), 0);
     for (std::string_view name : SCORE_FILES) {
         EXPECT_FALSE(exists(std::string(name))) << name;
     }
@@ -133,7 +183,7 @@ TEST_F(SetupRun, ResetWithUpperCaseYDeletesAllFourAndAnswersStayInMemory) {
 TEST_F(SetupRun, AFileThatCannotBeWrittenEndsWithAReportAndItsErrorNumber) {
     // A directory in the way stops the replace even for root.
     std::filesystem::create_directories(dir + "/TAMBLE.CFG/in-the-way");
-    const int code = run_with_keys("C" + std::string(EXAMPLE_ANSWERS) + "X");
+    const int code = run_with_keys("C" + std::string(EXAMPLE_ANSWERS) + "XY");
     EXPECT_NE(code, 0);
     EXPECT_NE(code, -1);
     // The control file was completed before the failure and stays as written.

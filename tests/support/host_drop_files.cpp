@@ -1,22 +1,16 @@
 #include "tests/support/host_drop_files.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+
+#include "tests/support/test_paths.h"
+#include "tests/support/whole_file.h"
 
 std::string host_drop_file_dir(const std::string& host) {
-    // The fixtures sit beside this file's folder when the environment does not say otherwise.
-    const char* source = std::getenv("TAMBLE_SOURCE_DIR");
-    const std::filesystem::path root =
-        source != nullptr ? std::filesystem::path(source) / "tests"
-                          : std::filesystem::path(__FILE__).parent_path().parent_path();
-    return (root / "fixtures" / "hosts" / host).string() + "/";
+    return (source_dir() / "tests" / "fixtures" / "hosts" / host).string() + "/";
 }
 
 std::string host_drop_file(const std::string& host, const std::string& name) {
-    std::ifstream in(host_drop_file_dir(host) + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return read_whole_file(host_drop_file_dir(host) + name);
 }
 
 std::string with_line(const std::string& text, int number, const std::string& replacement) {

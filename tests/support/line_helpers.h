@@ -13,7 +13,7 @@
 
 #include "platform/fossil/int14.h"
 #include "platform/hardware/cpu.h"
-#include "platform/hardware/registers.h"
+#include "platform/registers.h"
 
 // A TCP port on the loopback address that nothing listens on just now.
 inline std::uint16_t free_tcp_port() {

@@ -4,12 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/clock.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
-#include "platform/log_file.h"
+#include "platform/dos/log_file.h"
+#include "tests/support/whole_file.h"
 
 void PlatformTest::SetUp() {
     char templ[] = "/tmp/tamble-test-XXXXXX";
@@ -36,8 +36,5 @@ void PlatformTest::write_file(const std::string& name, const std::string& conten
 }
 
 std::string PlatformTest::read_file(const std::string& name) {
-    std::ifstream in(dir + "/" + name, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
+    return read_whole_file(dir + "/" + name);
 }

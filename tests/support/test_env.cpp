@@ -1,16 +1,13 @@
 #include "tests/support/test_env.h"
 
 #include "door/door_info.h"
-#include "door/session_end.h"
-#include "door/terminal.h"
+#include "door/door_reset.h"
 #include "tests/support/fake_port.h"
 
 void DoorTest::SetUp() {
     PlatformTest::SetUp();
     fake_port_reset();
-    door_info_reset();
-    session_end_reset();
-    terminal_reset();
+    door_reset_all();
     local_caller();
 }
 

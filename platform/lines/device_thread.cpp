@@ -1,4 +1,4 @@
-#include "platform/hardware/device_thread.h"
+#include "platform/lines/device_thread.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -6,17 +6,14 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/events.h"
-#include "platform/hardware/cpu.h"
-#include "platform/hardware/hardware_lock.h"
-#include "platform/hardware/machine.h"
-#include "platform/hardware/uart_registers.h"
+#include "platform/lines/hardware_lock.h"
 #include "platform/lines/line.h"
 #include "platform/lines/lines.h"
 
@@ -30,50 +27,12 @@ struct DeviceThread {
     std::atomic<bool> stop{false};
     std::atomic<bool> kicked{false};
     std::atomic<std::thread::id> id{};
+    std::atomic<const DeviceService*> service{nullptr};
 };
 
 DeviceThread& device() {
     static DeviceThread* instance = new DeviceThread;
     return *instance;
-}
-
-std::int64_t real_now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// The processor's side of the 8259: take every request the controller has for it.
-bool deliver_interrupts() {
-    bool served = false;
-    for (;;) {
-        {
-            std::lock_guard lock(hardware_mutex());
-            if (!machine().pic.requesting()) break;
-        }
-        cpu_enter_interrupt();
-        std::optional<std::uint8_t> vector;
-        {
-            std::lock_guard lock(hardware_mutex());
-            vector = machine().pic.acknowledge();
-        }
-        if (vector) {
-            Registers registers;
-            if (InterruptHandler handler = get_vector(*vector)) {
-                handler(registers);
-            } else {
-                // Nobody hooked the line: as the BIOS does, mask it and end the interrupt.
-                std::lock_guard lock(hardware_mutex());
-                Pic8259& pic = machine().pic;
-                const int line = *vector - pic_reg::VECTOR_BASE;
-                pic.write(pic_reg::MASK, static_cast<std::uint8_t>(pic.mask() | (1u << line)));
-                pic.write(pic_reg::COMMAND, pic_reg::EOI);
-            }
-            served = true;
-        }
-        cpu_leave_interrupt();
-    }
-    return served;
 }
 
 void run() {
@@ -86,13 +45,8 @@ void run() {
     std::vector<pollfd> fds;
     std::vector<Line*> watched;
     while (!d.stop) {
-        {
-            std::lock_guard lock(hardware_mutex());
-            for (Uart8250& uart : machine().uarts) {
-                if (uart.attached()) uart.service();
-            }
-        }
-        bool changed = deliver_interrupts();
+        const DeviceService* service = d.service.load();
+        bool changed = service && service->serve();
 
         fds.clear();
         watched.clear();
@@ -116,7 +70,7 @@ void run() {
                 }
                 watched.push_back(line);
             }
-            if (machine().pic.requesting()) timeout = 0;
+            if (service && service->pending()) timeout = 0;
         }
         if (changed) event_notify();
         // A kick since the last look means: look again before sleeping.
@@ -168,6 +122,22 @@ void device_thread_kick() {
     if (d.kicked.exchange(true)) return;
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto n = write(d.wake_fd, &one, sizeof one);
+}
+
+void device_thread_set_service(const DeviceService* service) {
+    device().service = service;
+}
+
+void device_thread_wait(std::int64_t timeout_ms) {
+    // The lines are looked at again first, so that a hang-up noticed by a signal or a wait that
+    // has run out shows before the program sleeps.
+    device_thread_kick();
+    event_wait(timeout_ms);
+}
+
+void device_thread_stop_at_exit() {
+    if (const DeviceService* service = device().service.load()) service->release();
+    device_thread_stop();
 }
 
 void device_thread_stop() {

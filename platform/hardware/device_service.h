@@ -1,0 +1,8 @@
+#pragma once
+// The emulated devices' turn in every round of the lines' device thread: the UARTs move bytes
+// between their registers and their lines, and the processor takes every request the 8259 has
+// for it, running the installed vector under the interrupt lock.
+
+#include "platform/lines/device_thread.h"
+
+const DeviceService& device_service();
