@@ -20,6 +20,8 @@ OtherKeywordHook other_keyword_hook = nullptr;
 namespace {
 
 constexpr std::size_t CONTROL_LINE_LENGTH = 255;
+// A control file is a screenful of keyword lines; this is thousands of times that.
+constexpr std::size_t CONTROL_FILE_LIMIT = 1 << 20;
 constexpr std::string_view DEFAULT_LOG_FILE = "TAMBLE.LOG";
 constexpr std::uint16_t DEFAULT_IDLE_MINUTES = 5;
 
@@ -179,7 +181,7 @@ void apply_control_line(std::string_view line) {
 void read_control_file(std::string_view file_name) {
     set_control_defaults();
     std::string contents;
-    if (dos_read_file(file_name, contents) != dos_error::NONE) {
+    if (dos_read_file(file_name, contents, CONTROL_FILE_LIMIT) != dos_error::NONE) {
         const std::string cause = dos_last_error_text();
         std::string message = "Configuration file, ";
         message.append(file_name);

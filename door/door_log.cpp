@@ -4,6 +4,7 @@
 
 #include "door/door_info.h"
 #include "platform/clock.h"
+#include "platform/dos/io_error.h"
 #include "platform/dos/log_file.h"
 #include "platform/error_stream.h"
 #include "platform/pc_text.h"
@@ -46,6 +47,12 @@ void log_event(std::string_view text) {
 void log_error(std::string_view text) {
     log_event(std::string("ERROR: ") + std::string(text));
     error_stream_line(std::string("tamble: ") + std::string(text));
+}
+
+void report_io_failure(const DosFailure& failure) {
+    log_error(io_failure_text(failure));
+    // Told once: a later failure that is not a file's (the lock's) must not repeat this one.
+    dos_record_failure({}, dos_error::NONE);
 }
 
 void startup_failure(int exit_code, std::string_view message) {

@@ -18,6 +18,8 @@
 namespace {
 
 constexpr char BLANK = ' ';
+// The longest drop file, DOOR.SYS, has 52 short lines, a few KB at the very most.
+constexpr std::size_t DROP_FILE_LIMIT = 1 << 20;
 
 constexpr std::size_t COM_DIGIT_INDEX = 3;   // the "1" of "COM1"
 constexpr std::uint32_t LARGEST_PORT = 255;  // com_port is 8 bits wide
@@ -85,7 +87,7 @@ std::string drop_file_path(std::string_view name) {
 std::string load_drop_file(std::string_view name, std::string_view failure) {
     std::string contents;
     const std::string path = drop_file_path(name);
-    if (dos_read_file(path, contents) != dos_error::NONE) {
+    if (dos_read_file(path, contents, DROP_FILE_LIMIT) != dos_error::NONE) {
         const std::string cause = dos_last_error_text();
         setup_error(failure);
         startup_failure(EXIT_DROP_FILE_MISSING,

@@ -1,5 +1,6 @@
 #include "game/game_files.h"
 
+#include "door/door_log.h"
 #include "door/terminal.h"
 #include "game/game_file_format.h"
 #include "game/game_file_rules.h"
@@ -26,8 +27,23 @@ constexpr std::string_view LOCK_FILE = "TAMBLE.LCK";
 // waiting after this long has met a holder that hangs (a stalled NFS server), not a busy one.
 constexpr std::int64_t LOCK_WAIT_MS = 30'000;
 
+// The largest game file, a full TAMBLE.USR, is some 21 KB (300 entries of a 30-character name
+// and three numbers); a file fifty times that is no game file, and is not read into memory.
+constexpr std::size_t GAME_FILE_LIMIT = 1 << 20;
+
+// Any failure ends the program with the DOS error number, a file's failure told as an error first
+// (the lock tells its own); the file on disk stays as it was, since every game file is replaced
+// whole or not at all.
 void fail_on(int error) {
-    if (error != 0) io_fail(error);
+    if (error == 0) return;
+    if (!dos_last_failure().path.empty()) report_io_failure();
+    io_fail(error);
+}
+
+// A malformed number is the file's failure as much as an unreadable one.
+int parsed(std::string_view name, int error) {
+    if (error == 0) return error;
+    return dos_record_failure({dos_resolve(name), "read", "invalid numeric format"}, error);
 }
 
 // The door directory's lock, from take() to the end of its scope.
@@ -48,7 +64,7 @@ class DirectoryLock {
 // every game file is replaced whole or not at all.
 std::string read_or_fail(std::string_view name) {
     std::string contents;
-    fail_on(dos_read_file(name, contents));
+    fail_on(dos_read_file(name, contents, GAME_FILE_LIMIT));
     return contents;
 }
 
@@ -64,11 +80,11 @@ template <typename List>
 int read_list(std::string_view name, int (*parse)(std::string_view, List&), const List& missing,
               List& list) {
     std::string contents;
-    const int error = dos_read_file(name, contents);
+    const int error = dos_read_file(name, contents, GAME_FILE_LIMIT);
     list = missing;
     if (error == dos_error::FILE_NOT_FOUND) return dos_error::NONE;
     if (error != 0) return error;
-    return parse(contents, list);
+    return parsed(name, parse(contents, list));
 }
 
 // A change of a shared game file, with the lock held: the file as it is now, this session's change
@@ -140,7 +156,8 @@ struct StoredMonth {
 StoredMonth read_month() {
     StoredMonth stored;
     stored.present = file_exists(MONTH_FILE);
-    if (stored.present) fail_on(parse_month(read_or_fail(MONTH_FILE), stored.month));
+    if (stored.present)
+        fail_on(parsed(MONTH_FILE, parse_month(read_or_fail(MONTH_FILE), stored.month)));
     return stored;
 }
 
@@ -163,7 +180,7 @@ void load_settings() {
         clock_pause(2000);
         end_program(0);
     }
-    fail_on(parse_settings(read_or_fail(SETTINGS_FILE), session.settings));
+    fail_on(parsed(SETTINGS_FILE, parse_settings(read_or_fail(SETTINGS_FILE), session.settings)));
 }
 
 void check_month() {
@@ -192,7 +209,7 @@ void create_player_file() {
 }
 
 void load_players() {
-    fail_on(parse_players(read_or_fail(PLAYER_FILE), session.players));
+    fail_on(parsed(PLAYER_FILE, parse_players(read_or_fail(PLAYER_FILE), session.players)));
 }
 
 void save_players() {
@@ -204,7 +221,7 @@ void create_top_ten_file() {
 }
 
 void load_top_ten() {
-    fail_on(parse_top_ten(read_or_fail(TOP_TEN_FILE), session.top_ten));
+    fail_on(parsed(TOP_TEN_FILE, parse_top_ten(read_or_fail(TOP_TEN_FILE), session.top_ten)));
 }
 
 void save_top_ten() {
@@ -214,7 +231,7 @@ void save_top_ten() {
 void load_winners() {
     session.winners = default_winners("  N/A");
     if (file_exists(WINNER_FILE)) {
-        fail_on(parse_winners(read_or_fail(WINNER_FILE), session.winners));
+        fail_on(parsed(WINNER_FILE, parse_winners(read_or_fail(WINNER_FILE), session.winners)));
     } else {
         create_if_missing(WINNER_FILE, format_winners(default_winners(" N/A")));
     }
@@ -241,6 +258,6 @@ void error_beep() {
 // The month of the last reset, as the high-score screen reads it.
 std::int32_t read_stored_month() {
     std::int32_t month = 0;
-    fail_on(parse_month(read_or_fail(MONTH_FILE), month));
+    fail_on(parsed(MONTH_FILE, parse_month(read_or_fail(MONTH_FILE), month)));
     return month;
 }

@@ -14,7 +14,40 @@
 
 namespace {
 
-int last_read_errno = 0;
+DosFailure last_failure;
+
+// Records what failed and gives its DOS error number back, so every failing path reads as one
+// statement.
+int failed(const std::string& path, std::string_view operation, std::string reason,
+           int dos_error_number) {
+    last_failure = {path, std::string(operation), std::move(reason)};
+    return dos_error_number;
+}
+
+int failed_errno(const std::string& path, std::string_view operation, int err) {
+    return failed(path, operation, std::strerror(err), dos_error_from_errno(err));
+}
+
+std::string_view kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a plain file";
+}
+
+int refused_kind(const std::string& path, mode_t mode, std::string_view operation = "open") {
+    return failed(path, operation, "not a regular file but " + std::string(kind_of(mode)),
+                  dos_error::ACCESS_DENIED);
+}
+
+int refused_size(const std::string& path, std::size_t max_size) {
+    return failed(
+        path, "read",
+        "larger than " + std::to_string(max_size) + " bytes, which no real file of its kind is",
+        dos_error::DISK_READ_ERROR);
+}
 
 bool same_without_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -112,37 +145,45 @@ std::string dos_absolute_path(std::string_view name) {
 }
 
 std::string dos_last_error_text() {
-    return std::strerror(last_read_errno);
+    return last_failure.reason;
 }
 
-int dos_read_file(std::string_view name, std::string& contents) {
+int dos_read_file(std::string_view name, std::string& contents, std::size_t max_size) {
+    last_failure = {};
     contents.clear();
-    const int fd = open(dos_resolve(name).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        last_read_errno = errno;
-        return dos_error_from_errno(errno);
-    }
+    const std::string path = dos_resolve(name);
+    // Looked at before the open, so that no FIFO or device is ever opened in the usual case, and
+    // again on the open descriptor, which is what is read, should the name change in between.
     struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(fd);
-        last_read_errno = EISDIR;
-        return dos_error::ACCESS_DENIED;
+    if (stat(path.c_str(), &st) != 0) return failed_errno(path, "open", errno);
+    if (!S_ISREG(st.st_mode)) return refused_kind(path, st.st_mode);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return failed_errno(path, "open", errno);
+    int error = dos_error::NONE;
+    if (fstat(fd, &st) != 0) {
+        error = failed_errno(path, "open", errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        error = refused_kind(path, st.st_mode);
+    } else if (static_cast<std::uintmax_t>(st.st_size) > max_size) {
+        error = refused_size(path, max_size);
     }
+    // The size is read again as it comes: a file can grow after fstat.
     char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
+    while (error == dos_error::NONE) {
+        const std::size_t want = std::min(sizeof buffer, max_size + 1 - contents.size());
+        const ssize_t n = read(fd, buffer, want);
         if (n < 0) {
             if (errno == EINTR) continue;
-            last_read_errno = errno;
-            close(fd);
-            contents.clear();
-            return dos_error::DISK_READ_ERROR;
+            error = failed(path, "read", std::strerror(errno), dos_error::DISK_READ_ERROR);
+            break;
         }
         if (n == 0) break;
         contents.append(buffer, static_cast<std::size_t>(n));
+        if (contents.size() > max_size) error = refused_size(path, max_size);
     }
     close(fd);
-    return dos_error::NONE;
+    if (error != dos_error::NONE) contents.clear();
+    return error;
 }
 
 namespace {
@@ -207,14 +248,24 @@ bool is_temporary_of(std::string_view entry, std::string_view base) {
 }  // namespace
 
 int dos_replace_file(std::string_view name, std::string_view contents) {
+    last_failure = {};
     std::string target;
-    if (const int error = replacement_target(dos_resolve(name), target); error != 0) return error;
+    const std::string path = dos_resolve(name);
+    if (const int error = replacement_target(path, target); error != 0) {
+        const int err = errno;
+        return failed(path, "write",
+                      error == dos_error::ACCESS_DENIED
+                          ? "permission denied, or a symlink to it belongs to another user"
+                          : std::strerror(err),
+                      error);
+    }
     struct stat old {};
     const bool replacing = lstat(target.c_str(), &old) == 0;
     if (replacing) {
-        if (!S_ISREG(old.st_mode)) return dos_error::ACCESS_DENIED;
+        if (!S_ISREG(old.st_mode)) return refused_kind(target, old.st_mode, "write");
         // A read-only game file stays read-only, although its directory would allow the rename.
-        if (access(target.c_str(), W_OK) != 0 && geteuid() != 0) return dos_error::ACCESS_DENIED;
+        if (access(target.c_str(), W_OK) != 0 && geteuid() != 0)
+            return failed_errno(target, "write", errno);
     }
     // The temporary file sits beside the target so the rename stays within one file system; its
     // name carries the target's, so that a later sweep knows whose it is.
@@ -228,7 +279,7 @@ int dos_replace_file(std::string_view name, std::string_view contents) {
                   replacing ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return dos_error_from_errno(errno);
+    if (fd < 0) return failed_errno(target, "create a temporary file for", errno);
     if (replacing) {
         // A privileged door keeps the file its owner's; the mode is set after, since a change of
         // owner clears bits.
@@ -249,11 +300,16 @@ int dos_replace_file(std::string_view name, std::string_view contents) {
     }
     if (!error && fsync(fd) != 0) error = errno;
     if (close(fd) != 0 && !error) error = errno;
-    if (!error && rename(temp.c_str(), target.c_str()) != 0) error = errno;
+    std::string_view step = "write the new contents of";
+    if (!error && rename(temp.c_str(), target.c_str()) != 0) {
+        error = errno;
+        step = "rename the new file over";
+    }
     if (error) {
         unlink(temp.c_str());
         const int dos = dos_error_from_errno(error);
-        return dos == dos_error::DISK_READ_ERROR ? dos_error::DISK_WRITE_ERROR : dos;
+        return failed(target, step, std::strerror(error),
+                      dos == dos_error::DISK_READ_ERROR ? dos_error::DISK_WRITE_ERROR : dos);
     }
     return dos_error::NONE;
 }
@@ -278,6 +334,17 @@ void dos_sweep_temporaries(std::string_view name, const RecordLock& lock) {
 }
 
 int dos_delete_file(std::string_view name) {
-    if (unlink(dos_resolve(name).c_str()) != 0) return dos_error_from_errno(errno);
+    last_failure = {};
+    const std::string path = dos_resolve(name);
+    if (unlink(path.c_str()) != 0) return failed_errno(path, "delete", errno);
     return dos_error::NONE;
+}
+
+const DosFailure& dos_last_failure() {
+    return last_failure;
+}
+
+int dos_record_failure(DosFailure failure, int dos_error_number) {
+    last_failure = std::move(failure);
+    return dos_error_number;
 }

@@ -287,8 +287,8 @@ void Line::open_listen() {
 void Line::start_telnet() {
     telnet_ = true;
     std::lock_guard lock(hardware_mutex());
-    for (char c : codec_.opening_offer())
-        output_.push(static_cast<std::uint8_t>(c));
+    const std::string offer = codec_.opening_offer();
+    output_.push_all(reinterpret_cast<const std::uint8_t*>(offer.data()), offer.size());
 }
 
 bool Line::hangup_ends_line() const {
@@ -328,8 +328,9 @@ void Line::put_output(std::uint8_t byte) {
         device_thread_kick();
     }
     if (telnet_ && byte == telnet::IAC) {
-        if (output_.room() < 2) return;
-        output_.push(byte);
+        const std::uint8_t doubled[2] = {byte, byte};
+        output_.push_all(doubled, 2);
+        return;
     }
     output_.push(byte);
 }
@@ -385,8 +386,12 @@ void Line::on_readable() {
         for (char c : data)
             input_.push(static_cast<std::uint8_t>(c));
         if (!replies.empty() && output_.empty()) stall_since_ms_ = real_now_ms();
-        for (char c : replies)
-            output_.push(static_cast<std::uint8_t>(c));
+        // Each reply goes whole or not at all: a peer that floods requests while it reads
+        // nothing gets fewer answers, never a cut one.
+        const auto* reply = reinterpret_cast<const std::uint8_t*>(replies.data());
+        for (std::size_t at = 0; at + telnet::REPLY_LENGTH <= replies.size();
+             at += telnet::REPLY_LENGTH)
+            output_.push_all(reply + at, telnet::REPLY_LENGTH);
         if (!data.empty()) changed_ = true;
     } else {
         for (std::size_t i = 0; i < count; ++i)
