@@ -61,6 +61,7 @@ void set_kind_word(std::string_view word) {
         {"RBBS", BbsKind::Rbbs},         {"PHOENIX", BbsKind::Phoenix},
         {"WILDCAT", BbsKind::Wildcat},   {"DOORSYS", BbsKind::DoorSys},
         {"SPITFIRE", BbsKind::Spitfire}, {"2AM", BbsKind::TwoAm},
+        {"DOOR32", BbsKind::Door32},
     };
     for (const KindWord& entry : KIND_WORDS) {
         if (entry.word == word) {
@@ -70,7 +71,7 @@ void set_kind_word(std::string_view word) {
     }
     invalid_value("BBSTYPE", word,
                   "LOCAL, SYSOP, PCB14, PCB12, WWIV, QUICK, RBBS, PHOENIX, WILDCAT, DOORSYS, "
-                  "SPITFIRE or 2AM");
+                  "SPITFIRE, 2AM or DOOR32");
 }
 
 bool on_off_word(std::string_view keyword, std::string_view word) {

@@ -126,3 +126,7 @@ std::string port_line_setting(std::uint16_t port_number) {
 std::string port_line_failure(std::uint16_t port_number) {
     return line_failure(port_number);
 }
+
+std::string port_take_socket(std::uint16_t port_number, std::int32_t handle) {
+    return line_take_socket(port_number, handle);
+}

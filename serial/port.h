@@ -37,3 +37,8 @@ std::string port_line_setting(std::uint16_t port_number);
 // Why `port_number`'s line cannot serve a caller, in one line a sysop can act on; empty when it
 // is open.
 std::string port_line_failure(std::uint16_t port_number);
+// A telnet socket the BBS hands over by its handle (DOOR32.SYS) becomes `port_number`'s line,
+// `fd:HANDLE,telnet`, unless TAMBLE_COMn names that port's line. Before the port is opened.
+// Empty when it is taken or not needed; otherwise why the handle cannot serve, in words a sysop
+// can act on ("descriptor 7 is not open").
+std::string port_take_socket(std::uint16_t port_number, std::int32_t handle);

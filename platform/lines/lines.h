@@ -35,6 +35,11 @@ Line* line_open_port(int port);
 // line already open). The local console must stay off each of them; an unknown entry means it
 // cannot be told, and keeps the console off every terminal but a device of the sysop's.
 std::vector<StreamIdentity> lines_caller_streams(int port);
+// A socket the BBS handed over by its handle (a drop file's) becomes `port`'s line as
+// `fd:HANDLE,telnet`, unless TAMBLE_COMn (or a test) names that port's line. Only before any line
+// is opened. Empty when taken or not needed; otherwise why the handle cannot serve, in words a
+// sysop can act on ("descriptor 7 is not open").
+std::string line_take_socket(int port, int fd);
 // Whether `port`'s line is standard input/output at all (terminal, pipe or socket).
 bool line_uses_stdio(int port);
 

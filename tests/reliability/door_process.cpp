@@ -162,12 +162,15 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
                             caller_pty_path_)
              : options.console ? console_path
                                : std::string("off")),
-        "TAMBLE_COM1=" + (!options.com1.empty() ? replaced(options.com1, "{pty}", caller_pty_path_)
-                          : options.caller ? std::string("fd:3") + (options.telnet ? ",telnet" : "")
-                                           : std::string("none")),
         "PATH=/usr/bin:/bin",
         std::string("TERM=") + (options.console || options.caller_on_stdio_pty ? "xterm" : "dumb"),
     };
+    if (options.name_com1) {
+        env.push_back("TAMBLE_COM1=" +
+                      (!options.com1.empty() ? replaced(options.com1, "{pty}", caller_pty_path_)
+                       : options.caller ? std::string("fd:3") + (options.telnet ? ",telnet" : "")
+                                        : std::string("none")));
+    }
     if (const char* asan = std::getenv("ASAN_OPTIONS"))
         env.push_back(std::string("ASAN_OPTIONS=") + asan);
     env.insert(env.end(), options.env.begin(), options.env.end());

@@ -46,6 +46,7 @@ struct DoorOptions {
     std::vector<std::string> env;  // extra "NAME=value" settings
     bool caller = true;            // a socket pair behind COM1
     bool telnet = false;           // COM1 speaks telnet
+    bool name_com1 = true;         // false: TAMBLE_COM1 unset, as when the drop file names the line
     int clock_rate = 50;
     std::string clock_start = "2026-03-07 12:00:00";
     rlim_t file_size_limit = 0;  // 0: none

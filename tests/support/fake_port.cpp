@@ -69,3 +69,9 @@ std::string port_line_setting(std::uint16_t port_number) {
 std::string port_line_failure(std::uint16_t port_number) {
     return line_failure(port_number);
 }
+// The real rule of the handle, so that the door's tests see what a sysop would.
+std::string port_take_socket(std::uint16_t port_number, std::int32_t handle) {
+    fake_port.calls.push_back("socket " + std::to_string(port_number) + " " +
+                              std::to_string(handle));
+    return line_take_socket(port_number, handle);
+}
