@@ -7,12 +7,31 @@
 #include "platform/pc_text.h"
 #include "platform/process.h"
 
+namespace {
+
+// The Linux door kits' form of /D: "-D" and the path as the next parameter (or joined to it).
+constexpr std::string_view DROP_FILE_SWITCH = "-D";
+
+void set_drop_file(std::string_view path) {
+    // As written: a Linux path finds its file by its exact name first.
+    if (!path.empty()) door_info.drop_file = pc_cut(path, DROP_PATH_LENGTH);
+}
+
+}  // namespace
+
 void apply_command_line() {
     door_info.drop_path.clear();
+    door_info.drop_file.clear();
     bool kind_seen = false;
     BbsKind kind = BbsKind::Local;
     for (int i = 1; i <= param_count(); ++i) {
         const std::string param = pc_upper(param_str(i));
+        if (param.starts_with(DROP_FILE_SWITCH)) {
+            const bool path_follows = param.size() == DROP_FILE_SWITCH.size() && i < param_count();
+            set_drop_file(path_follows ? param_str(++i)
+                                       : param_str(i).substr(DROP_FILE_SWITCH.size()));
+            continue;
+        }
         if (param.size() < 2 || param[0] != '/') continue;
         const std::string_view value = std::string_view(param).substr(2);
         switch (param[1]) {
@@ -30,6 +49,9 @@ void apply_command_line() {
                 break;
             case 'N':
                 door_info.node = number_u8(value);
+                break;
+            case 'D':
+                set_drop_file(std::string_view(param_str(i)).substr(2));
                 break;
             case 'P': {
                 // Room is kept for the closing backslash, so the path always ends with one.

@@ -1,5 +1,6 @@
 #pragma once
 // The door's command-line switches.
 
-// The switches /L /M /S /Nnumber /Ppath of the program's parameters, applied to door_info.
+// The switches /L /M /S /Nnumber /Ppath /Dfile (and "-D file") of the program's parameters,
+// applied to door_info.
 void apply_command_line();

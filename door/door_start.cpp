@@ -1,6 +1,7 @@
 #include "door/door_start.h"
 
 #include "door/ansi.h"
+#include "door/call_notices.h"
 #include "door/control_file.h"
 #include "door/door_info.h"
 #include "door/door_log.h"
@@ -32,31 +33,27 @@ ScreenMode saved_mode = ScreenMode::Color80x25;
 ExitProc previous_exit = nullptr;
 bool port_opened = false;
 
-// Whether the remote caller's line is the terminal on standard input/output, where the console
-// must never paint or take keys.
-bool caller_on_stdio_terminal() {
-    return port_on_stdio_terminal(door_info.com_port);
-}
-
 bool is_logon_kind(BbsKind kind) {
     return kind == BbsKind::Maint || kind == BbsKind::Local || kind == BbsKind::Sysop;
 }
 
 // The console comes onto a terminal only once start-up knows the caller is not on it.
 void open_console_for_sysop() {
-    console_open(false);
+    console_open();
     keyboard_set_sysop_keys(true);
 }
 
 // A drop file marked local may come from BBS software that put a remote caller on standard
 // input/output: the console shows there, but the hot keys belong to a declared sysop only.
 void open_console_for_local_drop_file() {
-    console_open(false);
+    console_open();
     keyboard_set_sysop_keys(console_sysop_declared());
 }
 
+// Whatever the line setting calls the caller's terminal, the console never opens on it: the
+// streams are compared by what they are, not by the setting's kind.
 void open_console_beside_remote_caller() {
-    if (console_open(caller_on_stdio_terminal())) keyboard_set_sysop_keys(true);
+    if (console_open(port_caller_streams(door_info.com_port))) keyboard_set_sysop_keys(true);
 }
 
 void clear_local_text_area() {
@@ -73,6 +70,11 @@ bool help_requested() {
 // The "?" help at start-up: on the local screen only, then the end of the run.
 [[noreturn]] void show_start_help() {
     open_console_for_sysop();
+    // Without a terminal the sysop still gets the keys, as plain text on standard output.
+    if (!console_attached()) {
+        write_standard_output(hotkey_help_text());
+        end_program(0);
+    }
     // The port is not open: the help's lines for the caller stay on the local screen.
     door_info.local_mode = true;
     // Nobody can press the help's key on a console without a terminal.
@@ -100,8 +102,8 @@ void open_caller_port() {
     }
     // Without a line the door cannot serve the caller at all: the BBS learns it from the exit
     // code, the sysop why from standard error and the log.
-    const std::string failure =
-        port_ready() ? std::string() : port_line_failure(door_info.com_port);
+    // Asked also when the port answered: the internal UART is there even when its line is not.
+    const std::string failure = port_line_failure(door_info.com_port);
     if (!failure.empty())
         startup_failure(EXIT_NO_LINE, "cannot open the caller's line: " + failure);
 }
@@ -179,6 +181,8 @@ void door_start(std::string_view control_file_name) {
     door_info.user_first_name = door_field(pc_upper(door_info.user_first_name), USER_NAME_LENGTH);
     door_info.user_last_name = door_field(pc_upper(door_info.user_last_name), USER_NAME_LENGTH);
     door_out_open();
+    // The caller is here from now on (a listen line has waited for them in the port's opening).
+    call_notices_reset();
     log_session_start();
 }
 

@@ -22,6 +22,15 @@ class ByteQueue {
         ++size_;
         return true;
     }
+    // All `count` bytes, or none (false) when they do not all fit: a telnet command cut short
+    // would make the peer read the bytes after it as part of the command.
+    bool push_all(const std::uint8_t* bytes, std::size_t count) {
+        if (room() < count) return false;
+        for (std::size_t i = 0; i < count; ++i)
+            buffer_[(head_ + size_ + i) % buffer_.size()] = bytes[i];
+        size_ += count;
+        return true;
+    }
     std::uint8_t pop() {
         const std::uint8_t byte = buffer_[head_];
         head_ = (head_ + 1) % buffer_.size();

@@ -47,6 +47,16 @@ int open_own_description(int fd, int access) {
     return open(path, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
+// Why `fd` cannot be the caller's line, or "" when it can: it must have been handed to the door
+// open. A number that was free at start may since belong to the door's own wake-up pipe or a file.
+std::string inherited_descriptor_problem(int fd) {
+    const std::string name = "descriptor " + std::to_string(fd);
+    if (!process_descriptor_inherited(fd))
+        return name + " was not open when the door started (" + std::strerror(EBADF) + ")";
+    if (fcntl(fd, F_GETFD) == -1) return name + ": " + std::strerror(errno);
+    return "";
+}
+
 speed_t termios_speed(std::uint32_t bps) {
     struct Pair {
         std::uint32_t bps;
@@ -86,6 +96,30 @@ std::string Line::problem() const {
     return problem_;
 }
 
+std::vector<StreamIdentity> Line::streams() const {
+    std::vector<StreamIdentity> found;
+    if (state_ == State::active && in_fd_ >= 0) {
+        found.push_back(identity_of_descriptor(in_fd_));
+        if (out_fd_ != in_fd_) found.push_back(identity_of_descriptor(out_fd_));
+        return found;
+    }
+    switch (spec_.kind) {
+        case LineKind::stdio:
+            found = {identity_of_descriptor(STDIN_FILENO), identity_of_descriptor(STDOUT_FILENO)};
+            break;
+        case LineKind::fd:
+            found = {identity_of_descriptor(spec_.fd)};
+            break;
+        case LineKind::tty:
+            found = {identity_of_path(spec_.path)};
+            break;
+        case LineKind::listen:  // a socket of its own: never a terminal of the door's
+        case LineKind::none:
+            break;
+    }
+    return found;
+}
+
 void Line::activate() {
     // A second call while the first still waits comes from the exit chain ending the program
     // during a listen wait: the line is then simply not there.
@@ -97,13 +131,21 @@ void Line::activate() {
             lost_ = true;
             break;
         case LineKind::stdio:
-            open_stdio_or_fd(STDIN_FILENO, STDOUT_FILENO);
-            break;
-        case LineKind::fd:
-            if (fcntl(spec_.fd, F_GETFL) == -1) {
-                problem_ = "descriptor " + std::to_string(spec_.fd) + " is not open";
+            if (!process_descriptor_inherited(STDIN_FILENO)) {
+                // Standard input stands on /dev/null: nobody can type, so nobody is there.
+                problem_ = "standard input was closed when the door started: no caller";
                 lost_ = true;
             } else {
+                open_stdio_or_fd(STDIN_FILENO, STDOUT_FILENO);
+            }
+            break;
+        case LineKind::fd:
+            problem_ = inherited_descriptor_problem(spec_.fd);
+            if (!problem_.empty()) {
+                lost_ = true;
+            } else {
+                // The sysop's shell and any other child must never get the caller's line.
+                if (spec_.fd > STDERR_FILENO) fcntl(spec_.fd, F_SETFD, FD_CLOEXEC);
                 open_stdio_or_fd(spec_.fd, spec_.fd);
             }
             break;
@@ -248,8 +290,8 @@ void Line::open_listen() {
 void Line::start_telnet() {
     telnet_ = true;
     std::lock_guard lock(hardware_mutex());
-    for (char c : codec_.opening_offer())
-        output_.push(static_cast<std::uint8_t>(c));
+    const std::string offer = codec_.opening_offer();
+    output_.push_all(reinterpret_cast<const std::uint8_t*>(offer.data()), offer.size());
 }
 
 bool Line::hangup_ends_line() const {
@@ -288,8 +330,9 @@ std::size_t Line::output_room_needed() const {
 
 void Line::queue_output(std::uint8_t byte) {
     if (telnet_ && byte == telnet::IAC) {
-        if (output_.room() < 2) return;
-        output_.push(byte);
+        const std::uint8_t doubled[2] = {byte, byte};
+        output_.push_all(doubled, 2);
+        return;
     }
     output_.push(byte);
 }
@@ -307,10 +350,8 @@ void Line::put_output(std::uint8_t byte) {
     }
     std::string encoded;
     encoder_.encode(&byte, 1, encoded);
-    for (char c : encoded) {
-        if (output_.room() == 0) return;
+    for (char c : encoded)
         queue_output(static_cast<std::uint8_t>(c));
-    }
 }
 
 void Line::set_speed(std::uint32_t bits_per_second) {
@@ -363,8 +404,12 @@ void Line::on_readable() {
         codec_.decode(buffer, count, data, replies);
         take_caller_bytes(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
         if (!replies.empty() && output_.empty()) stall_since_ms_ = real_now_ms();
-        for (char c : replies)
-            output_.push(static_cast<std::uint8_t>(c));
+        // Each reply goes whole or not at all: a peer that floods requests while it reads
+        // nothing gets fewer answers, never a cut one.
+        const auto* reply = reinterpret_cast<const std::uint8_t*>(replies.data());
+        for (std::size_t at = 0; at + telnet::REPLY_LENGTH <= replies.size();
+             at += telnet::REPLY_LENGTH)
+            output_.push_all(reply + at, telnet::REPLY_LENGTH);
     } else {
         take_caller_bytes(buffer, count);
     }

@@ -12,11 +12,13 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/lines/byte_queue.h"
 #include "platform/lines/caller_input.h"
 #include "platform/lines/line_spec.h"
 #include "platform/lines/telnet.h"
+#include "platform/stream_identity.h"
 #include "platform/terminal_profile.h"
 
 class Line {
@@ -37,6 +39,9 @@ class Line {
     bool active() const;
     // Why the line could not be opened, if it could not.
     std::string problem() const;
+    // The streams the line reads and writes: its descriptors once open, else what its setting
+    // names. A line that names a terminal it could not look at gives an unknown stream.
+    std::vector<StreamIdentity> streams() const;
 
     // The program's side (the UART model, the FOSSIL service).
     bool carrier();

@@ -82,8 +82,8 @@ void Line::detect_profile() {
         } else {
             data.assign(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
         }
-        for (char c : replies)
-            output_.push(static_cast<std::uint8_t>(c));
+        replies += codec_.take_terminal_type_request();
+        output_.push_all(reinterpret_cast<const std::uint8_t*>(replies.data()), replies.size());
         answers.take(data, typed);
         take_caller_bytes(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size());
     }

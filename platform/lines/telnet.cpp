@@ -26,6 +26,14 @@ std::string TelnetCodec::request_terminal_type() {
     return out;
 }
 
+std::string TelnetCodec::take_terminal_type_request() {
+    if (!type_request_due_) return {};
+    type_request_due_ = false;
+    return {static_cast<char>(telnet::IAC),       static_cast<char>(telnet::SB),
+            static_cast<char>(telnet::OPT_TTYPE), static_cast<char>(telnet::TTYPE_SEND),
+            static_cast<char>(telnet::IAC),       static_cast<char>(telnet::SE)};
+}
+
 void TelnetCodec::on_subnegotiation() {
     // IAC SB TTYPE IS name IAC SE; only the first answer counts.
     if (subneg_.size() < 2 || static_cast<std::uint8_t>(subneg_[0]) != telnet::OPT_TTYPE ||
@@ -61,13 +69,9 @@ void TelnetCodec::on_option(std::uint8_t verb, std::uint8_t option, std::string&
             break;
         case telnet::WILL:
             if (option == telnet::OPT_TTYPE && ttype_state_ == TerminalTypeState::asked) {
+                // The request for the name is no option reply: the line sends it itself.
                 ttype_state_ = TerminalTypeState::accepted;
-                replies += static_cast<char>(telnet::IAC);
-                replies += static_cast<char>(telnet::SB);
-                replies += static_cast<char>(telnet::OPT_TTYPE);
-                replies += static_cast<char>(telnet::TTYPE_SEND);
-                replies += static_cast<char>(telnet::IAC);
-                replies += static_cast<char>(telnet::SE);
+                type_request_due_ = true;
             } else if (option == telnet::OPT_TTYPE &&
                        ttype_state_ != TerminalTypeState::not_asked) {
                 // already agreed: never acknowledged twice

@@ -30,13 +30,17 @@ constexpr std::size_t MAX_TERMINAL_TYPE = 40;
 // A subnegotiation longer than this is line noise: the decoder gives up on it so that a stray
 // IAC SB cannot swallow the caller's typing for the rest of the call.
 constexpr std::size_t MAX_SUBNEGOTIATION = 512;
+
+// Every reply the codec gives is one option command of this length: IAC, verb, option.
+constexpr std::size_t REPLY_LENGTH = 3;
 }  // namespace telnet
 
 class TelnetCodec {
   public:
     // What the door says first on a new connection.
     std::string opening_offer();
-    // The caller's raw bytes: data appended to `data`, answers to send appended to `replies`.
+    // The caller's raw bytes: data appended to `data`, answers to send appended to `replies`
+    // (whole replies of REPLY_LENGTH bytes each).
     void decode(const std::uint8_t* bytes, std::size_t count, std::string& data,
                 std::string& replies);
     // One data byte for the caller.
@@ -45,8 +49,11 @@ class TelnetCodec {
     bool we_echo() const { return local_[telnet::OPT_ECHO]; }
     bool binary_in() const { return remote_binary_; }
 
-    // Asks the client for its terminal's name; the answer comes in through decode.
+    // Asks the client for its terminal's name (IAC DO TERMINAL-TYPE). Once the client agrees,
+    // take_terminal_type_request gives the subnegotiation that asks for the name, and its
+    // answer comes in through decode.
     std::string request_terminal_type();
+    std::string take_terminal_type_request();
     enum class TerminalTypeState : std::uint8_t { not_asked, asked, accepted, refused, answered };
     TerminalTypeState terminal_type_state() const { return ttype_state_; }
     // The name the client gave, as it gave it (answered only).
@@ -63,6 +70,7 @@ class TelnetCodec {
     std::size_t subneg_length_ = 0;
     std::string subneg_;  // the start of the subnegotiation's bytes, for the terminal type
     TerminalTypeState ttype_state_ = TerminalTypeState::not_asked;
+    bool type_request_due_ = false;
     std::string terminal_type_;
     bool local_[4] = {false, false, false, false};  // options we have on: binary, echo, sga
     bool remote_binary_ = false;

@@ -349,6 +349,7 @@ TEST_F(ControlFileTest, EveryBbsTypeWord) {
         {"RBBS", BbsKind::Rbbs},         {"PHOENIX", BbsKind::Phoenix},
         {"WILDCAT", BbsKind::Wildcat},   {"DOORSYS", BbsKind::DoorSys},
         {"SPITFIRE", BbsKind::Spitfire}, {"2am", BbsKind::TwoAm},
+        {"Door32", BbsKind::Door32},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(read_control(std::string("BBSTYPE ") + c.word), -1) << c.word;

@@ -32,6 +32,12 @@ struct ClientKind {
     std::string typed_ahead;     // what the caller types before the first screen
 };
 
+ClientKind client(bool utf8, bool answers_probe, bool telnet = false,
+                  std::string terminal_type = "", std::string typed_ahead = "") {
+    return ClientKind{utf8, answers_probe, telnet, std::move(terminal_type),
+                      std::move(typed_ahead)};
+}
+
 // A caller's terminal on the far end of the line, until stopped.
 class ScriptedClient {
   public:
@@ -198,23 +204,21 @@ class TerminalDetect : public ::testing::Test {
 
 TEST_F(TerminalDetect, AUtf8TerminalThatAnswersTheProbe) {
     std::string keys;
-    EXPECT_EQ(open_with({.utf8 = true, .answers_probe = true, .typed_ahead = "y"}, &keys),
-              TerminalProfile::utf8);
+    EXPECT_EQ(open_with(client(true, true, false, "", "y"), &keys), TerminalProfile::utf8);
     EXPECT_EQ(keys, "y");  // typing before the first screen is kept
     client_->stop();
     EXPECT_EQ(client_->visible(), "");
 }
 
 TEST_F(TerminalDetect, ACp437BbsTerminalThatAnswersTheProbe) {
-    EXPECT_EQ(open_with({.utf8 = false, .answers_probe = true}), TerminalProfile::cp437);
+    EXPECT_EQ(open_with(client(false, true)), TerminalProfile::cp437);
     client_->stop();
     EXPECT_EQ(client_->visible(), "");
 }
 
 TEST_F(TerminalDetect, AClientThatAnswersNothingGetsCp437AfterTheWaitAndSeesNothing) {
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(open_with({.utf8 = false, .answers_probe = false, .telnet = true}),
-              TerminalProfile::cp437);
+    EXPECT_EQ(open_with(client(false, false, true)), TerminalProfile::cp437);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     client_->stop();
     EXPECT_EQ(client_->visible(), "");
@@ -222,21 +226,15 @@ TEST_F(TerminalDetect, AClientThatAnswersNothingGetsCp437AfterTheWaitAndSeesNoth
 
 TEST_F(TerminalDetect, ATelnetClientThatNamesItsTerminal) {
     // An xterm behind a host's converter: bytes per column, a VT by name.
-    EXPECT_EQ(
-        open_with({.utf8 = false, .answers_probe = true, .telnet = true, .terminal_type = "XTERM"}),
-        TerminalProfile::vt);
+    EXPECT_EQ(open_with(client(false, true, true, "XTERM")), TerminalProfile::vt);
 }
 
 TEST_F(TerminalDetect, ATelnetClientThatNamesItsTerminalButIgnoresTheProbe) {
-    EXPECT_EQ(open_with({.telnet = true, .terminal_type = "xterm-256color"}), TerminalProfile::vt);
+    EXPECT_EQ(open_with(client(false, false, true, "xterm-256color")), TerminalProfile::vt);
 }
 
 TEST_F(TerminalDetect, ATelnetUtf8TerminalByItsProbe) {
-    EXPECT_EQ(open_with({.utf8 = true,
-                         .answers_probe = true,
-                         .telnet = true,
-                         .terminal_type = "xterm-256color"}),
-              TerminalProfile::utf8);
+    EXPECT_EQ(open_with(client(true, true, true, "xterm-256color")), TerminalProfile::utf8);
 }
 
 TEST(TerminalDetectDecision, NameAndColumnStep) {

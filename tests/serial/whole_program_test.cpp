@@ -351,9 +351,17 @@ TEST_P(SerialRun, CarrierLossEndsTheCallCleanly) {
             if (game_files().count(entry.path().filename().string())) fs::remove(entry.path());
         }
         DoorRun run(dir_, GetParam());
-        const auto when_left = play(run, leave, 10);
+        auto when_left = play(run, leave, 10);
         EXPECT_EQ(run.wait_exit(), 0);
-        EXPECT_EQ(game_files(), when_left);  // nothing written, nothing torn
+        // The session is recorded as a quit would record it, silently: the caller heads the
+        // player file and the top ten; nothing else is written, nothing torn.
+        auto now = game_files();
+        for (const char* recorded : {"TAMBLE.USR", "TOP10.DAT"}) {
+            EXPECT_TRUE(now[recorded].starts_with("John Doe\r\n")) << recorded;
+            now.erase(recorded);
+            when_left.erase(recorded);
+        }
+        EXPECT_EQ(now, when_left);
         // (A pty whose caller hung up is gone: there is no terminal left to look at.)
     }
 }
