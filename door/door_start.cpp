@@ -44,10 +44,19 @@ void open_console_for_sysop() {
 }
 
 // A drop file marked local may come from BBS software that put a remote caller on standard
-// input/output: the console shows there, but the hot keys belong to a declared sysop only.
+// input/output: the console shows there, but the hot keys belong to a declared sysop only, and
+// a terminal not known to be the sysop's is drawn as the caller's terminal reads it (the
+// profile of the line, cp437 by default), without the sysop's status line.
 void open_console_for_local_drop_file() {
-    console_open();
-    keyboard_set_sysop_keys(console_sysop_declared());
+    if (console_sysop_declared()) {
+        console_open();
+        keyboard_set_sysop_keys(true);
+        return;
+    }
+    port_set_terminal_default(door_info.terminal_profile);
+    const std::uint16_t line = door_info.com_port == 0 ? 1 : door_info.com_port;
+    console_open_for_caller(port_terminal_profile(line));
+    keyboard_set_sysop_keys(false);
 }
 
 // Whatever the line setting calls the caller's terminal, the console never opens on it: the

@@ -160,7 +160,8 @@ class WatchdogTmux : public ::testing::Test {
             << "BBSTYPE RBBS\r\nSTATUS ON\r\nINTERNAL\r\n";
         pane_.start(dir_, door("TAMBLE_CONSOLE=" + console, "/N1"));
         ASSERT_TRUE(pane_.wait_text("Instructions?")) << pane_.text();
-        wait_for_status_line();
+        // The sysop's status line only on a terminal declared the sysop's.
+        if (console == "sysop") wait_for_status_line();
     }
 
     // The minutes the status line shows.

@@ -1,6 +1,6 @@
 // The caller's keys as today's terminals send them, made into the keys the door's rules know.
 
-#include "platform/lines/caller_input.h"
+#include "platform/caller_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/lines/caller_input.h"
+#include "platform/caller_input.h"
 
 #include "platform/ascii.h"
 
