@@ -11,6 +11,7 @@ namespace {
 constexpr std::string_view PROBE_CHARACTER = "\xC3\xA9";
 constexpr int PROBE_BYTES = static_cast<int>(PROBE_CHARACTER.size());
 constexpr std::size_t MAX_REPORT = 16;  // ESC [ 9999 ; 9999 R and then some
+constexpr int MAX_POSITION = 99999;     // no terminal is larger: a bigger number is no report
 
 // Terminal names of the VT family: they take the form feed as a plain line feed.
 constexpr std::array<std::string_view, 20> VT_NAMES = {
@@ -45,6 +46,7 @@ std::optional<bool> parse_report(std::string_view text, CursorReport& report) {
     for (std::size_t i = 2; i < text.size(); ++i) {
         const char c = text[i];
         if (c >= '0' && c <= '9') {
+            if (numbers[which] > MAX_POSITION) return false;
             numbers[which] = numbers[which] * 10 + (c - '0');
             digits = true;
         } else if (c == ';' && which == 0 && digits) {
