@@ -19,6 +19,9 @@ class PlaySmallTerminal : public ::testing::Test {
                                    " && sh tools/make-play-dir.sh " +
                                    shell_quote(build_dir().string()) + " " + shell_quote(play_);
         ASSERT_EQ(std::system(layout.c_str()), 0) << layout;
+        // The fast clock must not end a slow test run for inactivity.
+        std::ofstream(fs::path(play_) / "TAMBLE.CTL", std::ios::app | std::ios::binary)
+            << "INACTIVITY 0\r\n";
     }
     void TearDown() override {
         std::error_code ignored;
@@ -30,9 +33,18 @@ class PlaySmallTerminal : public ::testing::Test {
                "; echo EXIT=$?; stty -a | tr ' ' '\\n' | "
                "grep -x -e icanon -e echo -e -icanon -e -echo | tr '\\n' ' '; echo";
     }
-    void expect_restored() {
-        ASSERT_TRUE(pane_.wait_text("EXIT=0")) << pane_.text();
-        ASSERT_TRUE(pane_.wait_text("icanon echo")) << pane_.text();
+    // A whole game takes many screens: a bound for all of them, generous for a loaded machine.
+    static bool play_until(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    static void expect_restored(Pane& pane) {
+        ASSERT_TRUE(pane.wait_text("EXIT=0")) << pane.text();
+        ASSERT_TRUE(pane.wait_text("icanon echo")) << pane.text();
     }
 
     Pane pane_;
@@ -52,7 +64,7 @@ TEST_F(PlaySmallTerminal, AGameIsPlayedAt80x24WithTheStatusLineInTheTitle) {
     pane_.type("p");
     // One whole game: a bet of 10 before each guess, Higher every time.
     int guesses = 0;
-    ASSERT_TRUE(pane_.wait_for([&] {
+    ASSERT_TRUE(play_until([&] {
         const std::string shown = pane_.text();
         if (shown.find("Place your bet") != std::string::npos) {
             pane_.type("10");
@@ -68,7 +80,7 @@ TEST_F(PlaySmallTerminal, AGameIsPlayedAt80x24WithTheStatusLineInTheTitle) {
     ASSERT_TRUE(pane_.wait_text("lay Game")) << pane_.text();
     pane_.type("q");
     // The score screens on the way out, each with its key.
-    ASSERT_TRUE(pane_.wait_for([&] {
+    ASSERT_TRUE(play_until([&] {
         const std::string shown = pane_.text();
         if (shown.find("EXIT=") != std::string::npos) return true;
         if (shown.find("ANY KEY") != std::string::npos) {
@@ -77,16 +89,20 @@ TEST_F(PlaySmallTerminal, AGameIsPlayedAt80x24WithTheStatusLineInTheTitle) {
         }
         return false;
     })) << pane_.text();
-    expect_restored();
+    expect_restored(pane_);
 }
 
 TEST_F(PlaySmallTerminal, TheSizeNoticeSaysHowToLeaveAndQLeavesAtOnce) {
-    for (const char* program : {"./tamble /L", "./tambleset"}) {
-        pane_.start(play_, command(program), 20, 60);
-        ASSERT_TRUE(pane_.wait_text("press Q to leave")) << program << "\n" << pane_.text();
-        pane_.type("q");
-        expect_restored();
-        pane_.kill();
+    const struct {
+        const char* server;
+        const char* program;
+    } programs[] = {{"small-door", "./tamble /L"}, {"small-setup", "./tambleset"}};
+    for (const auto& [server, program] : programs) {
+        Pane pane(server);  // a server of its own: one that just ended may still hold its socket
+        pane.start(play_, command(program), 20, 60);
+        ASSERT_TRUE(pane.wait_text("press Q to leave")) << program << "\n" << pane.text();
+        pane.type("q");
+        expect_restored(pane);
     }
 }
 

@@ -58,9 +58,9 @@ inline bool have_tmux() {
 // A private tmux server: its own socket, no user configuration.
 class Pane {
   public:
-    Pane() : server_("tamble-watchdog-" + std::to_string(getpid())) {}
-    ~Pane() { kill(); }
-    void kill() { run(tmux("kill-server") + " 2>/dev/null"); }
+    explicit Pane(const std::string& name = "watchdog")
+        : server_("tamble-" + name + "-" + std::to_string(getpid())) {}
+    ~Pane() { run(tmux("kill-server") + " 2>/dev/null"); }
 
     void start(const std::string& directory, const std::string& command, int rows = 25,
                int columns = 80) {
