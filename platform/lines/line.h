@@ -70,6 +70,7 @@ class Line {
     void open_stdio_or_fd(int in_source, int out_source);
     void open_tty();
     void open_listen();
+    void open_connect();
     void start_telnet();
     long read_some(std::uint8_t* buffer, std::size_t size);
     long write_some(const std::uint8_t* buffer, std::size_t size);
