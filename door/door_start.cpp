@@ -1,6 +1,7 @@
 #include "door/door_start.h"
 
 #include "door/ansi.h"
+#include "door/call_notices.h"
 #include "door/control_file.h"
 #include "door/door_info.h"
 #include "door/door_log.h"
@@ -69,6 +70,11 @@ bool help_requested() {
 // The "?" help at start-up: on the local screen only, then the end of the run.
 [[noreturn]] void show_start_help() {
     open_console_for_sysop();
+    // Without a terminal the sysop still gets the keys, as plain text on standard output.
+    if (!console_attached()) {
+        write_standard_output(hotkey_help_text());
+        end_program(0);
+    }
     // The port is not open: the help's lines for the caller stay on the local screen.
     door_info.local_mode = true;
     // Nobody can press the help's key on a console without a terminal.
@@ -95,13 +101,10 @@ void open_caller_port() {
     }
     // Without a line the door cannot serve the caller at all: the BBS learns it from the exit
     // code, the sysop why from standard error and the log.
+    // Asked also when the port answered: the internal UART is there even when its line is not.
     const std::string failure = port_line_failure(door_info.com_port);
-    if (failure.empty()) return;
-    const std::string message = "cannot open the caller's line: " + failure;
-    if (!port_ready()) startup_failure(EXIT_NO_LINE, message);
-    // The internal driver's UART is there without its stream: the call ends as at carrier loss,
-    // and the sysop still learns why.
-    log_error(message);
+    if (!failure.empty())
+        startup_failure(EXIT_NO_LINE, "cannot open the caller's line: " + failure);
 }
 
 }  // namespace
@@ -174,6 +177,8 @@ void door_start(std::string_view control_file_name) {
     door_info.user_last_name = door_field(pc_upper(door_info.user_last_name), USER_NAME_LENGTH);
     if (door_info.node == 0) door_info.node = 1;
     door_out_open();
+    // The caller is here from now on (a listen line has waited for them in the port's opening).
+    call_notices_reset();
     log_session_start();
 }
 

@@ -8,7 +8,7 @@
 inline constexpr int EXIT_NORMAL = 0;
 // TAMBLE.CTL could not be read.
 inline constexpr int EXIT_CONTROL_FILE_MISSING = 1;
-// TAMBLE.CTL holds a value the door cannot run with (a BBSTYPE or STATUS word).
+// TAMBLE.CTL holds a value the door cannot run with (a BBSTYPE, STATUS or TIMEWARN word).
 inline constexpr int EXIT_CONTROL_FILE_INVALID = 8;
 // The BBS's drop file could not be read.
 inline constexpr int EXIT_DROP_FILE_MISSING = 9;

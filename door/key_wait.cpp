@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "door/call_notices.h"
 #include "door/door_info.h"
 #include "door/session_end.h"
 #include "door/status_line.h"
@@ -61,21 +62,34 @@ char door_wait_key() {
             key = static_cast<char>(port_receive());
             terminal.last_key_remote = true;
             took_input = true;
+            call_notices_caller_key();
         }
         if (keyboard_key_pressed()) {
             // The local key wins; the caller's byte of this pass is dropped.
             key = local_key();
             terminal.last_key_remote = false;
             took_input = true;
+            // In a local run the player sits at the local keyboard; otherwise it is the sysop's.
+            if (door_info.local_mode) call_notices_caller_key();
         }
         // The design refreshes every thousandth pass; a sleeping loop refreshes by the clock.
         // The first pass always refreshes.
         const std::int64_t now = clock_now_ms();
         if (now >= next_refresh) {
-            if (door_info.status_line) door_update_status();
+            // The time limit holds with the status line hidden too: STATUS OFF hides the line,
+            // it grants no time.
+            if (door_info.status_line) {
+                door_update_status();
+            } else {
+                door_check_time_limit();
+            }
+            if (key == 0) call_notices_check();
             next_refresh = now + STATUS_REFRESH_MS;
         }
-        if (key != 0) return key;
+        if (key != 0) {
+            call_notices_take_down();
+            return key;
+        }
         // A NUL from the line or a used-up sysop key: look again at once.
         if (took_input) continue;
         // Sleep until a byte, a key, a carrier change or a signal can have happened, and no

@@ -21,33 +21,25 @@ GameSession session;
 
 namespace {
 
-// The session's figures for the door's end line, however the run ends.
-bool tally_started = false;
-std::int16_t plays_at_start = 0;
-ExitProc previous_exit = nullptr;
-
-void game_exit() {
-    if (tally_started) {
-        set_session_tally(session.plays_today - plays_at_start, session.bankroll);
-    }
-    set_exit_proc(previous_exit);
-}
-
 // How far the session's record has got. A session that ends in any other way than through
 // end_session's own saves (a hang-up, the time limit, the sysop's keys, a signal) still records
 // its plays and its bankroll, once, on the way out.
 enum class SessionRecord { not_started, playing, top_ten_saved, saved };
 SessionRecord session_record = SessionRecord::not_started;
 ExitProc exit_before_record = nullptr;
+// Today's plays when the session began: the door's end line counts this session's games.
+std::int16_t plays_at_start = 0;
 
 void record_on_exit() {
     set_exit_proc(exit_before_record);
+    set_session_tally(session.plays_today - plays_at_start, session.bankroll);
     // An I/O failure's end leaves every file as it was; only an ordinary end records.
     if (exit_code() == 0) record_unfinished_session();
 }
 
 void record_from_now_on() {
     session_record = SessionRecord::playing;
+    plays_at_start = session.plays_today;
     const ExitProc found = set_exit_proc(record_on_exit);
     // A second start in one process (tests) must not chain the handler to itself.
     if (found != record_on_exit) exit_before_record = found;
@@ -228,17 +220,12 @@ void start_session() {
 
 void run_game() {
     door_start("TAMBLE.CTL");
-    tally_started = false;
-    const ExitProc found = set_exit_proc(game_exit);
-    if (found != game_exit) previous_exit = found;
     terminal.more_enabled = false;
     if (param_count() == 0) refuse({"No Parameters Specified, Notify SysOp!"});
     if (door_info.graphics < 3)
         refuse({"Sorry, you need ANSI Color and Graphics for this Game.", "",
                 "Returning to the BBS. . ."});
     start_session();
-    plays_at_start = session.plays_today;
-    tally_started = true;
     door_fore(pc_colour::WHITE);
     door_goto(1, 22);
     door_write("Would you like Instructions? (y/N): ");

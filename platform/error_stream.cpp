@@ -7,6 +7,7 @@
 
 namespace {
 bool (*holder)() = nullptr;
+void (*copy_to)(std::string_view) = nullptr;
 
 // Enough for every start-up failure and warning of a run; a flood beyond it is not kept.
 constexpr std::size_t HELD_LINES_MAX = 32;
@@ -27,6 +28,12 @@ void write_all(const std::string& text) {
 }  // namespace
 
 void error_stream_line(std::string_view text) {
+    // Taken out while it runs: a log that cannot be written says so here, once, and no more.
+    if (auto* copy = copy_to) {
+        copy_to = nullptr;
+        copy(text);
+        copy_to = copy;
+    }
     std::string line(text);
     line.push_back('\n');
     if (!holder || !holder()) {
@@ -38,6 +45,10 @@ void error_stream_line(std::string_view text) {
 
 void error_stream_set_holder(bool (*holding)()) {
     holder = holding;
+}
+
+void error_stream_set_copy(void (*copy)(std::string_view line)) {
+    copy_to = copy;
 }
 
 void error_stream_flush() {

@@ -12,3 +12,6 @@ void error_stream_flush();
 // Whether lines are held now: the console registers its own "a terminal is attached" when it
 // opens. Without a holder every line is written at once.
 void error_stream_set_holder(bool (*holding)());
+// A copy of every line for the program's own log (the door's TAMBLE.LOG), so that a failure
+// said here by any layer is also kept there; nullptr for none.
+void error_stream_set_copy(void (*copy)(std::string_view line));

@@ -327,6 +327,16 @@ void process_raise_for_test(int signal_number) {
     on_terminate_signal(signal_number);
 }
 
+void write_standard_output(std::string_view text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // a closed pipe: nobody to tell
+        done += static_cast<std::size_t>(n);
+    }
+}
+
 bool run_command_interpreter(int terminal_in, int terminal_out) {
     // The shell is the sysop's: on the sysop's own terminal, or not at all.
     if (terminal_in < 0 || terminal_out < 0) return false;

@@ -3,6 +3,7 @@
 // every way out (the end of main, end_program, a terminating signal, a fatal I/O error).
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Program start: keeps argv, installs the signal handlers, reads the clock settings.
@@ -71,6 +72,9 @@ bool process_hangup_seen();
 int process_pending_signal();
 // Tests: as if the signal had arrived.
 void process_raise_for_test(int signal_number);
+
+// Writes text on standard output as it is (a usage text, a list for a sysop's pipe).
+void write_standard_output(std::string_view text);
 
 // Runs the command interpreter (COMSPEC, else SHELL, else /bin/sh) on the sysop's terminal, whose
 // descriptors become its standard input, output and error (no other descriptor of the program

@@ -168,7 +168,8 @@ std::string line_failure(int port) {
         if (!setting.empty()) return setting;
     }
     if (line->spec().kind == LineKind::none) return line_setting_text(port) + ": nothing attached";
-    if (!line->active()) return line_setting_text(port) + ": the line was never opened";
+    // Not asked for by any driver (a test's recording port): nothing to say about it.
+    if (!line->active()) return "";
     const std::string problem = line->problem();
     if (!problem.empty()) return line_setting_text(port) + ": " + problem;
     return "";

@@ -22,7 +22,7 @@ void lines_init();
 // The messages about malformed settings and lines that could not be opened, one per entry.
 std::vector<std::string> lines_problems();
 // Why `port` has no usable line after it was opened, in one line a sysop can act on (the
-// setting and the system's own error text); empty when the line is open.
+// setting and the system's own error text); empty when the line is open or was never asked for.
 std::string line_failure(int port);
 // The setting behind `port` as a sysop writes it ("TAMBLE_COM1=listen:2323").
 std::string line_setting_text(int port);

@@ -146,6 +146,46 @@ TEST_F(StartupRun, MissingDropFileEndsNonZeroSayingWhereItLooked) {
                               ": No such file or directory\n");
 }
 
+// The switches a Linux sysop tries first: answered on the standard streams, with no file read
+// and no line opened, even in a door directory whose drop file would start a real call.
+TEST_F(StartupRun, LinuxSwitchesAnswerWithoutStartingACall) {
+    write("TAMBLE.CTL", "BBSTYPE DOORSYS\r\n");
+    write("DOOR.SYS", "COM1:\r\n19200\r\n");
+    struct Case {
+        const char* args;
+        int code;
+        const char* out_start;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"--help", 0, "Usage: tamble [/Ppath] [/Nnode]", ""},
+        {"/N1 -h", 0, "Usage: tamble [/Ppath] [/Nnode]", ""},
+        {"--version", 0, "tamble 1.7\n", ""},
+        {"/N1 --frobnicate", 64, "",
+         "tamble: unknown switch --frobnicate (tamble --help lists the switches)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result result = run_without_terminal(c.args);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(result.out.rfind(c.out_start, 0), 0u) << result.out;
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_FALSE(fs::exists(dir_ / "TAMBLE.LOG"));
+    }
+    const Result help = run_without_terminal("--help");
+    for (const char* mentioned : {"/Ppath", "/Nnode", "TAMBLE_COM1", "TAMBLE_CONSOLE", "SYSOP.md"})
+        EXPECT_NE(help.out.find(mentioned), std::string::npos) << mentioned;
+}
+
+TEST_F(StartupRun, TheHotKeysWithoutATerminalArePlainText) {
+    write("TAMBLE.CTL", "BBSTYPE DOORSYS\r\n");
+    const Result result = run_without_terminal("'?'");
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.out,
+              "Linkwright Hot-Key Help Info\n\nUP-ARR: Time limit + 2\nDN-ARR: Time limit - 2\n"
+              "ALT-C:  Forced Chat\nALT-D:  Drop To Dos\nALT-H:  Help\nALT-I:  System Info\n");
+}
+
 TEST_F(StartupRun, MissingControlFileAtATerminal) {
     TmuxTerminal terminal(dir_, "/L");
     ASSERT_TRUE(terminal.wait_for_end());

@@ -207,7 +207,8 @@ TEST(SysopsShell, RunsOnTheSysopsTerminalAloneAndTheCallerGetsNothingFromIt) {
     EXPECT_EQ(door.output().find("shell-says-hi"), std::string::npos) << door.output();
 }
 
-// Lines that are not there: said on standard error, and the door ends as at carrier loss.
+// Lines that are not there: said on standard error, once, and the door ends at once with the code
+// of a call it could not serve (no line), so that the BBS can log it.
 TEST(MissingLine, IsSaidOnStandardErrorAndEndsTheCall) {
     struct Case {
         const char* com1;
@@ -234,8 +235,10 @@ TEST(MissingLine, IsSaidOnStandardErrorAndEndsTheCall) {
         options.stdin_closed = c.stdin_closed;
         options.error_file = dir.file("stderr.txt");
         DoorProcess door(dir, options);
-        EXPECT_EQ(door.wait_exit(30s), 0);
-        EXPECT_NE(dir.read("stderr.txt").find(c.said), std::string::npos) << dir.read("stderr.txt");
+        EXPECT_EQ(door.wait_exit(30s), 10);
+        const std::string said = dir.read("stderr.txt");
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(said.find(c.said), said.rfind(c.said)) << said;
     }
 }
 

@@ -78,7 +78,26 @@ const char* wait_name(Wait wait) {
     return "?";
 }
 
-Wait wait_of(const std::string& output) {
+// The door's notices (time left, inactivity) stand on row 24 after a prompt, the cursor sent back
+// to it: the prompt is still the last thing the door asked.
+std::string without_trailing_notice(const std::string& output) {
+    const std::size_t at = output.rfind("\x1b[24;1f");
+    if (at == std::string::npos) return output;
+    const std::size_t closing = output.rfind(" *** ");
+    if (closing == std::string::npos || closing < at) return output;
+    for (std::size_t i = closing + 5; i < output.size();) {
+        if (output[i] != '\x1b') return output;
+        i = output.find_first_of("mf", i);
+        if (i == std::string::npos) return output;
+        ++i;
+    }
+    std::string before = output.substr(0, at);
+    if (before.ends_with('\a')) before.pop_back();
+    return before;
+}
+
+Wait wait_of(const std::string& whole_output) {
+    const std::string output = without_trailing_notice(whole_output);
     for (const Prompt& prompt : PROMPTS) {
         if (!output.ends_with(prompt.ending)) continue;
         if (prompt.wait == Wait::menu) {

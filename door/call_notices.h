@@ -1,0 +1,15 @@
+#pragma once
+// What the door tells the caller while it waits for a key: the time left (3, 2 and 1 minute
+// before the time limit) and the inactivity warning a minute before the inactivity time-out,
+// which then ends the call. A notice is one short line on the bottom row of the text area; the
+// cells it covered are drawn again, from the local screen, before the next key goes on.
+
+// Start-up: the caller active now, nothing warned yet.
+void call_notices_reset();
+// A key from the caller (not the sysop's): the inactivity count starts again.
+void call_notices_caller_key();
+// Called by the key wait at its start and about once a second: shows what is due, or ends the
+// call after the inactivity time-out.
+void call_notices_check();
+// Before a key is handed on: puts back what a notice covered.
+void call_notices_take_down();
