@@ -8,12 +8,14 @@
 #include "platform/process.h"
 
 namespace {
-constexpr const char* USAGE = R"(Usage: tamble [/Ppath] [/Nnode] [/L | /M | /S] [?]
+constexpr const char* USAGE =
+    R"(Usage: tamble [/Ppath | /Dfile | -D file] [/Nnode] [/L | /M | /S] [?]
 
 Tamble is a BBS door: the BBS starts it in the door directory, which holds TAMBLE.CTL,
 TAMBLE.CFG (written by tambleset) and the screen files.
 
   /Ppath     the directory of the BBS's drop file (DOOR.SYS and the others)
+  /Dfile, -D file   the drop file itself, under the name the BBS gave it
   /Nnode     the node number
   /L         a local game at the console, without a drop file
   /M         a local maintenance logon (the sysop)
@@ -24,7 +26,8 @@ TAMBLE.CFG (written by tambleset) and the screen files.
 
 Environment:
   TAMBLE_COM1 .. TAMBLE_COM4   the line behind each port: stdio (default), fd:N[,telnet],
-                               tty:/dev/ttyS0, listen:[HOST:]PORT, none
+                               tty:/dev/ttyS0, listen:[HOST:]PORT, connect:HOST:PORT[,telnet],
+                               none
   TAMBLE_CONSOLE               auto (default), off, sysop, or a terminal device for the sysop
   TAMBLE_SPEAKER               off (default) or wav:FILE
   TAMBLE_CLOCK_RATE, TAMBLE_CLOCK_START   a faster or shifted clock, for tests and demos
@@ -36,6 +39,11 @@ The sysop's guide is docs/SYSOP.md: TAMBLE.CTL, the lines, the log TAMBLE.LOG an
 bool is_linux_switch(const std::string& word) {
     if (word.size() < 2 || word[0] != '-') return false;
     return !(word[1] >= '0' && word[1] <= '9');
+}
+
+// The door kits' "-D file" (or "-Dfile"), which the command line reads as /D.
+bool is_drop_file_switch(const std::string& word) {
+    return word.size() >= 2 && word[0] == '-' && (word[1] == 'D' || word[1] == 'd');
 }
 }  // namespace
 
@@ -53,6 +61,10 @@ void handle_program_switches() {
     }
     for (int i = 1; i <= param_count(); ++i) {
         const std::string word = param_str(i);
+        if (is_drop_file_switch(word)) {
+            if (word.size() == 2) ++i;  // the path is the next word, whatever it starts with
+            continue;
+        }
         if (!is_linux_switch(word)) continue;
         error_stream_line("tamble: unknown switch " + word + " (tamble --help lists the switches)");
         end_program(EXIT_USAGE);

@@ -158,10 +158,13 @@ TEST_F(StartupRun, LinuxSwitchesAnswerWithoutStartingACall) {
         const char* err;
     };
     const Case cases[] = {
-        {"--help", 0, "Usage: tamble [/Ppath] [/Nnode]", ""},
-        {"/N1 -h", 0, "Usage: tamble [/Ppath] [/Nnode]", ""},
+        {"--help", 0, "Usage: tamble [/Ppath | /Dfile | -D file] [/Nnode]", ""},
+        {"/N1 -h", 0, "Usage: tamble [/Ppath | /Dfile | -D file] [/Nnode]", ""},
         {"--version", 0, "tamble 1.7\n", ""},
         {"/N1 --frobnicate", 64, "",
+         "tamble: unknown switch --frobnicate (tamble --help lists the switches)\n"},
+        // -D takes the next word as the drop file's path, whatever it starts with.
+        {"-D -x.sys --frobnicate", 64, "",
          "tamble: unknown switch --frobnicate (tamble --help lists the switches)\n"},
     };
     for (const Case& c : cases) {

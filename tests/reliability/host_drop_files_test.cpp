@@ -137,7 +137,10 @@ TEST(HostDropFiles, ADoor32SocketHandleCarriesAWholeGame) {
         install(dir, "door32.sys", drop, "BBSTYPE DOOR32\r\nINTERNAL\r\n");
         DoorOptions options;
         options.name_com1 = false;
-        options.args = {"/N2"};
+        // The file named as door kits take it, and as /D.
+        options.args = end[0] == '\n'
+                           ? std::vector<std::string>{"/N2", "/D" + dir.file("door32.sys")}
+                           : std::vector<std::string>{"-D", dir.file("door32.sys"), "/N2"};
         DoorProcess door(dir, options);
         ScriptedCaller caller(door, {.games = 1});
         ASSERT_TRUE(caller.play_until(Wait::instructions_question))
