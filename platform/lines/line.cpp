@@ -302,6 +302,10 @@ void Line::open_listen() {
         lost_ = true;
         return;
     }
+    adopt_connection(connection);
+}
+
+void Line::adopt_connection(int connection) {
     int on = 1;
     setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     in_fd_ = out_fd_ = connection;
@@ -340,11 +344,7 @@ void Line::open_connect() {
         return;
     }
     problem_.clear();
-    int on = 1;
-    setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    in_fd_ = out_fd_ = connection;
-    in_socket_ = out_socket_ = true;
-    own_in_ = own_out_ = true;
+    adopt_connection(connection);
 }
 
 void Line::start_telnet() {

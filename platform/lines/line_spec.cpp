@@ -22,6 +22,13 @@ bool strip_telnet(std::string_view& text) {
     return false;
 }
 
+bool parse_tcp_port(std::string_view text, std::uint16_t& port) {
+    long value = 0;
+    if (!parse_number(text, 65535, value) || value == 0) return false;
+    port = static_cast<std::uint16_t>(value);
+    return true;
+}
+
 // "[HOST:]PORT" (a host in brackets for an IPv6 address, as in [::1]:2323); false for a colon
 // with no host before it.
 bool split_host_port(std::string_view where, std::string_view& host, std::string_view& port) {
@@ -70,14 +77,12 @@ std::optional<LineSpec> parse_line_spec(std::string_view text, std::string& erro
             error = "connect: needs a host and a TCP port, as in connect:127.0.0.1:2323";
             return std::nullopt;
         }
-        long port = 0;
-        if (!parse_number(port_text, 65535, port) || port == 0) {
+        if (!parse_tcp_port(port_text, spec.tcp_port)) {
             error = "connect: needs a TCP port from 1 to 65535, as in connect:127.0.0.1:2323";
             return std::nullopt;
         }
         spec.kind = LineKind::connect;
         spec.host = std::string(host);
-        spec.tcp_port = static_cast<std::uint16_t>(port);
         spec.telnet = telnet;
         return spec;
     }
@@ -101,14 +106,12 @@ std::optional<LineSpec> parse_line_spec(std::string_view text, std::string& erro
             error = "listen: has an empty host before the port";
             return std::nullopt;
         }
-        long port = 0;
-        if (!parse_number(port_text, 65535, port) || port == 0) {
+        if (!parse_tcp_port(port_text, spec.tcp_port)) {
             error = "listen: needs a TCP port from 1 to 65535, as in listen:2323";
             return std::nullopt;
         }
         spec.kind = LineKind::listen;
         spec.host = std::string(host);
-        spec.tcp_port = static_cast<std::uint16_t>(port);
         spec.telnet = true;
         return spec;
     }
