@@ -1,3 +1,4 @@
+#include "door/call_notices.h"
 #include "door/door_info.h"
 #include "door/sysop_tools.h"
 #include "door/terminal.h"
@@ -25,4 +26,6 @@ void door_shell() {
     run_command_interpreter(terminal_in, terminal_out);
     if (!door_info.local_mode) port_open(door_info.com_port);
     restore_screen();
+    // The caller was told to stand by: the time in the shell is not theirs to have been idle.
+    call_notices_caller_key();
 }

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "door/call_notices.h"
 #include "door/sysop_keys.h"
 #include "door/sysop_tools.h"
 #include "door/terminal.h"
@@ -86,6 +87,8 @@ void door_hotkey_help() {
     const std::int16_t back = terminal.local_back;
     draw_hotkey_help();
     wait_local_key();
+    // The caller stood by while the sysop read the box.
+    call_notices_caller_key();
     local_set_fore(fore);
     local_set_back(back);
     restore_screen();

@@ -87,4 +87,17 @@ TEST_F(CallNoticesTest, TheCallersKeyStartsTheCountAgain) {
     EXPECT_NE(fake_port.sent.find("Are you still there?"), std::string::npos);
 }
 
+// The sysop's chat, shell and help box hold the caller: the count starts again after them.
+TEST_F(CallNoticesTest, TheSysopsChatIsNoIdleTimeOfTheCaller) {
+    door_info.idle_minutes = 2;
+    advance_minutes(1, 50);
+    keyboard_push_text("hello\x1b");
+    door_chat();
+    advance_minutes(1);
+    fake_port.sent.clear();
+    call_notices_check();  // a minute after the chat: warned, not ended
+    EXPECT_NE(fake_port.sent.find("Are you still there?"), std::string::npos);
+    EXPECT_EQ(session_end(), SessionEnd::unknown);
+}
+
 }  // namespace
