@@ -3,7 +3,9 @@
 #include <string>
 
 #include "door/exit_codes.h"
+#include "game/game_files.h"
 #include "game/version.h"
+#include "platform/dos/dos_files.h"
 #include "platform/error_stream.h"
 #include "platform/process.h"
 
@@ -23,6 +25,8 @@ TAMBLE.CFG (written by tambleset) and the screen files.
   node       a plain number: the node of a local logon
   ?  or  /?  the sysop's hot keys
   -h, --help this text;  --version  the version
+  --bulletins DIR   writes the score bulletins (TOP10 and BUSTERS .ANS .ASC .HTM) into DIR
+                    from the door directory's score files, and ends
 
 Environment:
   TAMBLE_COM1 .. TAMBLE_COM4   the line behind each port: stdio (default), fd:N[,telnet],
@@ -45,6 +49,20 @@ bool is_linux_switch(const std::string& word) {
 bool is_drop_file_switch(const std::string& word) {
     return word.size() >= 2 && word[0] == '-' && (word[1] == 'D' || word[1] == 'd');
 }
+// --bulletins DIR: the bulletins from the score files of the current directory, then the end.
+[[noreturn]] void write_bulletins_and_end(int switch_index) {
+    if (switch_index >= param_count()) {
+        error_stream_line("tamble: --bulletins needs the directory to write them in");
+        end_program(EXIT_USAGE);
+    }
+    const std::string dir = param_str(switch_index + 1);
+    const int error = write_score_bulletins_now(dir);
+    if (error == 0) {
+        write_standard_output("tamble: score bulletins written in " + dos_absolute_path(dir) +
+                              "\n");
+    }
+    end_program(error);
+}
 }  // namespace
 
 void handle_program_switches() {
@@ -58,6 +76,7 @@ void handle_program_switches() {
             write_standard_output("tamble " + std::string(TAMBLE_VERSION) + "\n");
             end_program(EXIT_NORMAL);
         }
+        if (word == "--bulletins") write_bulletins_and_end(i);
     }
     for (int i = 1; i <= param_count(); ++i) {
         const std::string word = param_str(i);
