@@ -78,6 +78,9 @@ class Line {
     void open_stdio_or_fd(int in_source, int out_source);
     void open_tty();
     void open_listen();
+    void open_connect();
+    // A TCP connection of the line's own (accepted or connected) as its stream.
+    void adopt_connection(int connection);
     void start_telnet();
     // The start-up detection of the caller's terminal (line_detect.cpp).
     void detect_profile();
