@@ -22,6 +22,7 @@
 #include "platform/lines/lines.h"
 #include "platform/process.h"
 #include "tests/support/line_helpers.h"
+#include "tests/support/lines_fixture.h"
 
 namespace {
 
@@ -41,19 +42,8 @@ void write_all(int fd, const std::string& bytes) {
     ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
-class FossilLines : public ::testing::Test {
+class FossilLines : public LinesFixture {
   protected:
-    void SetUp() override {
-        // The program's own clock and no test-mode exits, whatever a test before left.
-        clock_init();
-        process_set_test_mode(false);
-        hardware_reset();
-    }
-    void TearDown() override {
-        hardware_reset();
-        for (int fd : fds)
-            close(fd);
-    }
     int socket_line(int port, bool telnet) {
         int pair[2];
         EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
@@ -66,7 +56,6 @@ class FossilLines : public ::testing::Test {
         fds.push_back(pair[1]);
         return pair[1];
     }
-    std::vector<int> fds;
 };
 
 TEST_F(FossilLines, SocketLineCarriesBytesAndLosesCarrierAtHangUp) {

@@ -21,6 +21,7 @@
 #include "platform/lines/lines.h"
 #include "platform/lines/telnet.h"
 #include "platform/process.h"
+#include "tests/support/lines_fixture.h"
 
 namespace {
 
@@ -164,24 +165,17 @@ class ScriptedClient {
     std::thread thread_;
 };
 
-class TerminalDetect : public ::testing::Test {
+class TerminalDetect : public LinesFixture {
   protected:
-    void SetUp() override {
-        clock_init();
-        process_set_test_mode(false);
-        hardware_reset();
-    }
     void TearDown() override {
         client_.reset();
-        hardware_reset();
-        for (int fd : fds_)
-            close(fd);
+        LinesFixture::TearDown();
     }
     // Opens an auto line with this client on it; the line's profile and the caller's keys.
     TerminalProfile open_with(const ClientKind& kind, std::string* keys = nullptr) {
         int pair[2];
         EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-        fds_ = {pair[0], pair[1]};
+        fds = {pair[0], pair[1]};
         LineSpec spec;
         spec.kind = LineKind::fd;
         spec.fd = pair[0];
@@ -199,7 +193,6 @@ class TerminalDetect : public ::testing::Test {
         return profile;
     }
     std::optional<ScriptedClient> client_;
-    std::vector<int> fds_;
 };
 
 TEST_F(TerminalDetect, AUtf8TerminalThatAnswersTheProbe) {
