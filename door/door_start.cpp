@@ -53,6 +53,8 @@ std::vector<StreamIdentity> caller_streams_for_errors() {
         case CallerPlace::nowhere:
             return {};
         case CallerPlace::on_port:
+            // A line that could not be opened has nobody on it, whatever its setting names.
+            if (!port_line_failure(door_info.com_port).empty()) return {};
             return port_caller_streams(door_info.com_port);
         case CallerPlace::not_told:
             break;
