@@ -122,6 +122,10 @@ constexpr ControlKeyword CONTROL_KEYWORDS[] = {
      [](DoorInfo& d, const KeywordArguments& a) {
          d.log_file = pc_upper(a.text) == "OFF" ? std::string() : std::string(a.text);
      }},
+    {"BULLETINS",
+     [](DoorInfo& d, const KeywordArguments& a) {
+         d.bulletin_dir = pc_upper(a.text) == "OFF" ? std::string() : std::string(a.text);
+     }},
     {"INACTIVITY",
      [](DoorInfo& d, const KeywordArguments& a) { d.idle_minutes = number_u16(a.value); }},
     {"TIMEWARN",
@@ -158,6 +162,7 @@ void set_control_defaults() {
     door_info.sb_irq = 7;
     door_info.sb_address = 544;
     door_info.log_file = std::string(DEFAULT_LOG_FILE);
+    door_info.bulletin_dir.clear();
     door_info.idle_minutes = DEFAULT_IDLE_MINUTES;
     door_info.time_warnings = true;
     // A control file that cannot be read is reported in the default log.

@@ -67,6 +67,7 @@ struct DoorInfo {
     std::int16_t sb_irq = 0;
     std::int16_t sb_address = 0;
     std::string log_file;            // LOGFILE: the sysop's log, "" when off
+    std::string bulletin_dir;        // BULLETINS: where the score bulletins go, "" when off
     std::uint16_t idle_minutes = 0;  // INACTIVITY: minutes without a caller's key, 0 = never
     bool time_warnings = false;      // TIMEWARN: 3, 2 and 1 minute(s) left said to the caller
 

@@ -30,11 +30,11 @@ std::string local_copy(std::string_view text) {
     return door_info.quiet ? without_bells(text) : std::string(text);
 }
 
-void send_sequence(std::string_view body) {
+std::string control_sequence(std::string_view body) {
     std::string sequence(1, ascii::ESC);
     sequence += '[';
     sequence += body;
-    door_send(sequence);
+    return sequence;
 }
 
 void more_pause() {
@@ -63,6 +63,20 @@ std::string take_stacked_part() {
 }
 
 }  // namespace
+
+std::string ansi_fore_sequence(int colour) {
+    const int code = FORE_CODES[static_cast<std::size_t>(colour & 0x0F)];
+    return control_sequence(code < 100 ? "0;" + pc_decimal(code) + "m"
+                                       : "1;" + pc_decimal(code - 100) + "m");
+}
+
+std::string ansi_back_sequence(int colour) {
+    return control_sequence(pc_decimal(BACK_CODES[static_cast<std::size_t>(colour & 0x07)]) + "m");
+}
+
+std::string ansi_goto_sequence(int column, int row) {
+    return control_sequence(pc_decimal(row) + ";" + pc_decimal(column) + "f");
+}
 
 void terminal_reset() {
     terminal = TerminalState{};
@@ -123,8 +137,7 @@ void door_fore(int colour) {
     local_set_fore(colour);
     terminal.fore = static_cast<std::uint8_t>(colour);
     if (door_info.local_mode) return;
-    const int code = FORE_CODES[static_cast<std::size_t>(colour)];
-    send_sequence(code < 100 ? "0;" + pc_decimal(code) + "m" : "1;" + pc_decimal(code - 100) + "m");
+    door_send(ansi_fore_sequence(colour));
 }
 
 void door_back(int colour) {
@@ -133,12 +146,12 @@ void door_back(int colour) {
     colour &= 0x07;
     local_set_back(colour);
     terminal.back = static_cast<std::uint8_t>(colour);
-    send_sequence(pc_decimal(BACK_CODES[static_cast<std::size_t>(colour)]) + "m");
+    door_send(ansi_back_sequence(colour));
 }
 
 void door_goto(int column, int row) {
     screen_goto(column, row);
-    send_sequence(pc_decimal(row) + ";" + pc_decimal(column) + "f");
+    door_send(ansi_goto_sequence(column, row));
 }
 
 void door_clear_screen() {

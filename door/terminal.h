@@ -35,6 +35,12 @@ struct TerminalState {
 extern TerminalState terminal;
 void terminal_reset();
 
+// The sequences the door sends for a colour (0-15 foreground, 0-7 background) and a cursor move,
+// for text that must look the same elsewhere (the score bulletins).
+std::string ansi_fore_sequence(int colour);
+std::string ansi_back_sequence(int colour);
+std::string ansi_goto_sequence(int column, int row);
+
 void door_send(std::string_view text);
 void door_write(std::string_view text);
 void door_writeln(std::string_view text);

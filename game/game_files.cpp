@@ -1,14 +1,17 @@
 #include "game/game_files.h"
 
+#include "door/door_info.h"
 #include "door/door_log.h"
 #include "door/terminal.h"
 #include "game/game_file_format.h"
 #include "game/game_file_rules.h"
+#include "game/score_bulletins.h"
 #include "game/session.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/io_error.h"
 #include "platform/dos/record_lock.h"
+#include "platform/error_stream.h"
 #include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
@@ -112,15 +115,35 @@ int commit_players() {
         [&](PlayerList& players) { record_player(players, caller); }, session.players);
 }
 
+// The score bulletins follow every change of the scores, under the same lock, so that nodes never
+// write them over each other. They are the sysop's extra: a failure is logged, and the call goes
+// on.
+void refresh_top_ten_bulletins(const DirectoryLock& lock, const TopTenList& top_ten) {
+    if (door_info.bulletin_dir.empty()) return;
+    const BulletinResult result = write_top_ten_bulletins(
+        door_info.bulletin_dir, top_ten, top_ten_title(session.today_month, session.today_year),
+        lock.held());
+    if (result.error != 0) log_error(result.message);
+}
+
+void refresh_limit_buster_bulletins(const DirectoryLock& lock, const WinnerList& winners) {
+    if (door_info.bulletin_dir.empty()) return;
+    const BulletinResult result =
+        write_limit_buster_bulletins(door_info.bulletin_dir, winners, lock.held());
+    if (result.error != 0) log_error(result.message);
+}
+
 // The top ten and the limit busters change only in these two, each under the lock: whatever must
 // follow a change of the scores belongs at their end, while the lock still stands.
 int commit_top_ten() {
     DirectoryLock lock;
     if (const int error = lock.take(); error != 0) return error;
-    return update_locked(
+    const int error = update_locked(
         lock, TOP_TEN_FILE, parse_top_ten, format_top_ten, default_top_ten(),
         [](TopTenList& top_ten) { enter_top_ten(top_ten, session.player_name, session.bankroll); },
         session.top_ten);
+    if (error == dos_error::NONE) refresh_top_ten_bulletins(lock, session.top_ten);
+    return error;
 }
 
 int commit_limit_buster() {
@@ -128,9 +151,11 @@ int commit_limit_buster() {
                              pc_cut(session.date_text, WINNER_DATE_LENGTH)};
     DirectoryLock lock;
     if (const int error = lock.take(); error != 0) return error;
-    return update_locked(
+    const int error = update_locked(
         lock, WINNER_FILE, parse_winners, format_winners, default_winners(" N/A"),
         [&](WinnerList& winners) { push_limit_buster(winners, newest); }, session.winners);
+    if (error == dos_error::NONE) refresh_limit_buster_bulletins(lock, session.winners);
+    return error;
 }
 
 // Only the first node creates a missing file: under the lock it may turn out that another node
@@ -197,6 +222,7 @@ void check_month() {
     const MonthReset reset = month_reset(stored.present, stored.month, month);
     if (reset == MonthReset::none) return;
     reset_if_present(TOP_TEN_FILE, format_top_ten(default_top_ten()), lock);
+    refresh_top_ten_bulletins(lock, default_top_ten());
     if (reset == MonthReset::new_month)
         reset_if_present(PLAYER_FILE, format_players(default_players()), lock);
     // The month last: a reset cut short by a kill is then made again by the next node.
@@ -260,4 +286,26 @@ std::int32_t read_stored_month() {
     std::int32_t month = 0;
     fail_on(parsed(MONTH_FILE, parse_month(read_or_fail(MONTH_FILE), month)));
     return month;
+}
+
+int write_score_bulletins_now(std::string_view dir) {
+    DirectoryLock lock;
+    fail_on(lock.take());
+    TopTenList top_ten;
+    fail_on(read_list(TOP_TEN_FILE, parse_top_ten, default_top_ten(), top_ten));
+    WinnerList winners;
+    fail_on(read_list(WINNER_FILE, parse_winners, default_winners(" N/A"), winners));
+    // The month of the top ten, as its screen shows it; before the first call, this month.
+    const ClockDate today = clock_date();
+    const StoredMonth stored = read_month();
+    const std::int32_t month = stored.present ? stored.month : today.month;
+    for (const BulletinResult& result :
+         {write_top_ten_bulletins(dir, top_ten, top_ten_title(month, today.year), lock.held()),
+          write_limit_buster_bulletins(dir, winners, lock.held())}) {
+        if (result.error != dos_error::NONE) {
+            error_stream_line("tamble: " + result.message);
+            return result.error;
+        }
+    }
+    return dos_error::NONE;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 inline constexpr std::size_t PLAYER_NAME_LENGTH = 30;
 inline constexpr int PLAYER_COUNT = 300;
@@ -59,5 +60,9 @@ void save_winners();
 // program's exit code, so that the exit chain still runs to its end.
 void record_session_silently(bool top_ten_too);
 void error_beep();
+// The score bulletins of the top ten and the limit busters as the files hold them now, into
+// `dir` (tamble --bulletins): 0, or the DOS error number of the first bulletin that could not be
+// written, said on standard error. A game file that cannot be read ends the program.
+int write_score_bulletins_now(std::string_view dir);
 // The month stored in TAMBLE.TIM; ends the program when it cannot be read.
 std::int32_t read_stored_month();

@@ -26,7 +26,8 @@
 
 namespace {
 
-constexpr std::int64_t MODEM_SAMPLE_MS = 1000;  // real time between DCD samples of a tty
+constexpr std::int64_t MODEM_SAMPLE_MS = 1000;    // real time between DCD samples of a tty
+constexpr std::int64_t CONNECT_LIMIT_MS = 10000;  // real time a connect: line may take
 
 std::int64_t stall_limit_real_ms() {
     // A clock that stands still (tests) has no real duration: the limit is then real time.
@@ -79,6 +80,26 @@ speed_t termios_speed(std::uint32_t bps) {
     return best;
 }
 
+// Connects a non-blocking socket, waiting at most CONNECT_LIMIT_MS of real time: 0, or the
+// system's error number. The wait ends with a signal too: SIGTERM or SIGINT end the program here.
+int connect_within(int fd, const sockaddr* address, socklen_t length) {
+    if (connect(fd, address, length) == 0) return 0;
+    if (errno != EINPROGRESS) return errno;
+    const std::int64_t deadline = real_now_ms() + CONNECT_LIMIT_MS;
+    for (;;) {
+        pollfd p{fd, POLLOUT, 0};
+        const std::int64_t left = deadline - real_now_ms();
+        if (left <= 0) return ETIMEDOUT;
+        const int ready = poll(&p, 1, static_cast<int>(left < 1000 ? left : 1000));
+        process_check_signals();
+        if (ready > 0) break;
+    }
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return errno;
+    return error;
+}
+
 }  // namespace
 
 Line::Line(LineSpec spec) : spec_(std::move(spec)) {}
@@ -114,6 +135,7 @@ std::vector<StreamIdentity> Line::streams() const {
             found = {identity_of_path(spec_.path)};
             break;
         case LineKind::listen:  // a socket of its own: never a terminal of the door's
+        case LineKind::connect:
         case LineKind::none:
             break;
     }
@@ -154,6 +176,9 @@ void Line::activate() {
             break;
         case LineKind::listen:
             open_listen();
+            break;
+        case LineKind::connect:
+            open_connect();
             break;
     }
     if (!lost_ && spec_.telnet) start_telnet();
@@ -277,11 +302,49 @@ void Line::open_listen() {
         lost_ = true;
         return;
     }
+    adopt_connection(connection);
+}
+
+void Line::adopt_connection(int connection) {
     int on = 1;
     setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     in_fd_ = out_fd_ = connection;
     in_socket_ = out_socket_ = true;
     own_in_ = own_out_ = true;
+}
+
+void Line::open_connect() {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(spec_.tcp_port);
+    const int rc = getaddrinfo(spec_.host.c_str(), service.c_str(), &hints, &found);
+    if (rc != 0) {
+        problem_ = "connect to " + spec_.host + ": " + gai_strerror(rc);
+        lost_ = true;
+        return;
+    }
+    int connection = -1;
+    for (addrinfo* a = found; a && connection < 0; a = a->ai_next) {
+        connection =
+            socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+        if (connection < 0) continue;
+        const int error = connect_within(connection, a->ai_addr, a->ai_addrlen);
+        if (error != 0) {
+            problem_ =
+                "connect to " + spec_.host + " port " + service + ": " + std::strerror(error);
+            close(connection);
+            connection = -1;
+        }
+    }
+    freeaddrinfo(found);
+    if (connection < 0) {
+        lost_ = true;
+        return;
+    }
+    problem_.clear();
+    adopt_connection(connection);
 }
 
 void Line::start_telnet() {
@@ -293,7 +356,8 @@ void Line::start_telnet() {
 
 bool Line::hangup_ends_line() const {
     // SIGHUP is the BBS (or the kernel, for its pty) saying the caller has gone.
-    return spec_.kind == LineKind::stdio || spec_.kind == LineKind::fd;
+    return spec_.kind == LineKind::stdio || spec_.kind == LineKind::fd ||
+           spec_.kind == LineKind::connect;
 }
 
 bool Line::carrier() {

@@ -70,6 +70,9 @@ class Line {
     void open_stdio_or_fd(int in_source, int out_source);
     void open_tty();
     void open_listen();
+    void open_connect();
+    // A TCP connection of the line's own (accepted or connected) as its stream.
+    void adopt_connection(int connection);
     void start_telnet();
     long read_some(std::uint8_t* buffer, std::size_t size);
     long write_some(const std::uint8_t* buffer, std::size_t size);

@@ -104,6 +104,8 @@ void forget_lines_locked(Registry& r) {
 std::string socket_descriptor_problem(int fd) {
     const std::string name = "descriptor " + std::to_string(fd);
     if (fd < 0) return name + " is no descriptor";
+    // One of the door's own descriptors is never the BBS's socket.
+    if (!process_descriptor_inherited(fd)) return name + " was not open when the door started";
     struct stat st {};
     if (fstat(fd, &st) != 0) return name + " is not open";
     if (!S_ISSOCK(st.st_mode)) return name + " is open but not a socket";

@@ -939,6 +939,32 @@ TEST_F(Door32Test, TheOtherLines) {
     }
 }
 
+TEST_F(Door32Test, EnigmaLayoutNeedsItsLineNamed) {
+    // As ENiGMA's source writes it: CR LF, telnet with handle -1, a fixed 546 minutes.
+    const std::string enigma =
+        "2\r\n-1\r\n115200\r\nXibalba\r\n7\r\nBryan Ashby\r\nNuSkooler\r\n30\r\n546\r\n1\r\n3\r\n";
+    write_file("door32.sys", enigma);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load(BbsKind::Door32, ""), EXIT_NO_LINE);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("descriptor -1 is no descriptor"),
+              std::string::npos);
+    fresh();
+    lines_reset();
+    LineSpec connect;
+    connect.kind = LineKind::connect;  // TAMBLE_COM1=connect:127.0.0.1:PORT, as its recipe has it
+    connect.host = "127.0.0.1";
+    connect.tcp_port = 4000;
+    lines_configure(1, connect);
+    ASSERT_EQ(load(BbsKind::Door32, ""), -1);
+    EXPECT_FALSE(door_info.local_mode);
+    EXPECT_EQ(door_info.user_first_name, "BRYAN");
+    EXPECT_EQ(door_info.user_last_name, "ASHBY");
+    EXPECT_EQ(door_info.time_left, 546);
+    EXPECT_EQ(door_info.graphics, 3);
+    EXPECT_EQ(door_info.node, 3);
+    EXPECT_EQ(line_setting_text(1), "TAMBLE_COM1=connect:127.0.0.1:4000");
+}
+
 TEST_F(Door32Test, ARemoteCallWithoutAPortNamesTheControlFile) {
     door_info.com_port = 0;  // COMPORT 0
     write_file("DOOR32.SYS", door32("2", std::to_string(socket_handle())));

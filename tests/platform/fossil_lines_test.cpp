@@ -277,6 +277,68 @@ TEST_F(FossilLines, ListenLineTakesOneTelnetConnection) {
     EXPECT_TRUE(wait_for([] { return !(fossil(0x03, 3).al() & 0x80); }));
 }
 
+// A listening socket on the loopback address, as a BBS opens one for a door to connect to.
+int loopback_listener(std::uint16_t& tcp_port) {
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(s, 1) != 0 ||
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
+        close(s);
+        return -1;
+    }
+    tcp_port = ntohs(a.sin_port);
+    return s;
+}
+
+TEST_F(FossilLines, ConnectLineReachesTheBbsSocket) {
+    for (const bool telnet : {false, true}) {
+        SCOPED_TRACE(telnet ? "telnet" : "plain");
+        hardware_reset();
+        std::uint16_t tcp_port = 0;
+        const int listener = loopback_listener(tcp_port);
+        ASSERT_GE(listener, 0);
+        fds.push_back(listener);
+        LineSpec spec;
+        spec.kind = LineKind::connect;
+        spec.host = "127.0.0.1";
+        spec.tcp_port = tcp_port;
+        spec.telnet = telnet;
+        lines_configure(1, spec);
+        EXPECT_EQ(fossil(0x04).ax, 0x1954);  // the connection is made here
+        const int bbs = accept(listener, nullptr, nullptr);
+        ASSERT_GE(bbs, 0);
+        fds.push_back(bbs);
+        if (telnet) {
+            EXPECT_EQ(read_some(bbs, 6), "\xff\xfb\x01\xff\xfb\x03");
+        }
+        write_all(bbs, "k");
+        ASSERT_TRUE(wait_for([] { return fossil(0x03).ah() & 0x01; }));
+        EXPECT_EQ(fossil(0x02).al(), 'k');
+        fossil(0x01, 0, 0xFF);
+        fossil(0x08);
+        EXPECT_EQ(read_some(bbs, telnet ? 2 : 1), telnet ? "\xff\xff" : "\xff");
+        // The BBS closing its end is carrier loss, as on every line.
+        shutdown(bbs, SHUT_RDWR);
+        EXPECT_TRUE(wait_for([] { return !(fossil(0x03).al() & 0x80); }));
+    }
+}
+
+TEST_F(FossilLines, ConnectLineThatIsRefusedSaysWhy) {
+    const std::uint16_t tcp_port = free_tcp_port();  // nobody listens there
+    LineSpec spec;
+    spec.kind = LineKind::connect;
+    spec.host = "127.0.0.1";
+    spec.tcp_port = tcp_port;
+    lines_configure(2, spec);
+    EXPECT_NE(fossil(0x04, 1).ax, 0x1954);
+    const std::string port = std::to_string(tcp_port);
+    EXPECT_EQ(line_failure(2), "TAMBLE_COM2=connect:127.0.0.1:" + port +
+                                   ": connect to 127.0.0.1 port " + port + ": Connection refused");
+}
+
 TEST_F(FossilLines, MalformedSettingIsReportedAndLeavesNothingAttached) {
     setenv("TAMBLE_COM2", "fd:seven", 1);
     lines_reset();

@@ -12,6 +12,7 @@
 #include "game/game_file_format.h"
 #include "tests/reliability/scripted_caller.h"
 #include "tests/support/host_drop_files.h"
+#include "tests/support/line_helpers.h"
 
 namespace {
 
@@ -136,7 +137,10 @@ TEST(HostDropFiles, ADoor32SocketHandleCarriesAWholeGame) {
         install(dir, "door32.sys", drop, "BBSTYPE DOOR32\r\nINTERNAL\r\n");
         DoorOptions options;
         options.name_com1 = false;
-        options.args = {"/N2"};
+        // The file named as door kits take it, and as /D.
+        options.args = end[0] == '\n'
+                           ? std::vector<std::string>{"/N2", "/D" + dir.file("door32.sys")}
+                           : std::vector<std::string>{"-D", dir.file("door32.sys"), "/N2"};
         DoorProcess door(dir, options);
         ScriptedCaller caller(door, {.games = 1});
         ASSERT_TRUE(caller.play_until(Wait::instructions_question))
@@ -162,12 +166,29 @@ TEST(HostDropFiles, ADoor32HandleThatIsNoSocketIsReported) {
     options.error_file = dir.file("door-errors.txt");
     DoorProcess door(dir, options);
     EXPECT_EQ(door.wait_exit(), EXIT_NO_LINE);
-    const std::string report = "cannot open the caller's line: " + dir.path() +
-                               "/door32.sys gives socket handle 9, but descriptor 9 is not open; "
-                               "TAMBLE_COM1 can name the caller's line instead";
+    const std::string report =
+        "cannot open the caller's line: " + dir.path() +
+        "/door32.sys gives socket handle 9, but descriptor 9 was not open when "
+        "the door started; "
+        "TAMBLE_COM1 can name the caller's line instead";
     EXPECT_EQ(dir.read("door-errors.txt"), "tamble: " + report + "\n");
     EXPECT_NE(dir.read("TAMBLE.LOG").find("  ERROR: " + report + "\n"), std::string::npos);
     EXPECT_EQ(door.output(), "");
+}
+
+TEST(HostDropFiles, AConnectLineThatIsRefusedEndsTheStartWithItsReason) {
+    // A BBS that was to listen for the door's connection, and does not.
+    DoorDirectory dir;
+    dir.remote_setup("JOHN", "SMITH", true);  // the FOSSIL driver: no UART stands in for the line
+    const std::string port = std::to_string(free_tcp_port());
+    DoorOptions options;
+    options.com1 = "connect:127.0.0.1:" + port;
+    options.error_file = dir.file("door-errors.txt");
+    DoorProcess door(dir, options);
+    EXPECT_EQ(door.wait_exit(), EXIT_NO_LINE) << dir.read("TAMBLE.LOG");
+    EXPECT_EQ(dir.read("door-errors.txt"),
+              "tamble: cannot open the caller's line: TAMBLE_COM1=connect:127.0.0.1:" + port +
+                  ": connect to 127.0.0.1 port " + port + ": Connection refused\n");
 }
 
 }  // namespace
