@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/lines/byte_queue.h"
 #include "platform/caller_input.h"
+#include "platform/lines/byte_queue.h"
 #include "platform/lines/line_spec.h"
 #include "platform/lines/telnet.h"
 #include "platform/stream_identity.h"
