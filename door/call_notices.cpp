@@ -26,7 +26,8 @@ struct NoticeState {
     std::int64_t last_caller_key_ms = 0;
     std::int16_t time_warned = FIRST_TIME_WARNING + 1;  // the lowest minutes-left already said
     bool idle_warned = false;
-    // The notice on screen: its row and what it covered.
+    // The notice on screen: its row and what it covered, in the colours the caller sees there
+    // (a monochrome local screen keeps its own).
     bool shown = false;
     int row = 0;
     std::string shown_text;
@@ -51,7 +52,8 @@ void show(const std::string& text, bool bell) {
     const int back = terminal.back;
     state.row = notice_row();
     for (int c = 1; c <= static_cast<int>(line.size()); ++c)
-        state.covered[static_cast<std::size_t>(c - 1)] = screen_cell(c, state.row);
+        state.covered[static_cast<std::size_t>(c - 1)] =
+            ScreenCell{screen_cell(c, state.row).ch, screen_asked_attr(c, state.row)};
     state.shown_text = line;
     state.shown = true;
     door_goto(1, state.row);
@@ -119,7 +121,7 @@ void call_notices_take_down() {
     const int fore = terminal.fore;
     const int back = terminal.back;
     door_goto(1, state.row);
-    // Runs of one colour each, drawn as they stood on the local screen.
+    // Runs of one colour each, drawn as the caller had them.
     std::size_t start = 0;
     const std::size_t width = state.shown_text.size();
     while (start < width) {

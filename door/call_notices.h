@@ -2,7 +2,8 @@
 // What the door tells the caller while it waits for a key: the time left (3, 2 and 1 minute
 // before the time limit) and the inactivity warning a minute before the inactivity time-out,
 // which then ends the call. A notice is one short line on the bottom row of the text area; the
-// cells it covered are drawn again, from the local screen, before the next key goes on.
+// cells it covered are drawn again before the next key goes on: their characters from the local
+// screen, in the colours the caller has there.
 
 // Start-up: the caller active now, nothing warned yet.
 void call_notices_reset();

@@ -1,7 +1,11 @@
 #include "door/door_start.h"
 
+#include <optional>
+#include <vector>
+
 #include "door/ansi.h"
 #include "door/call_notices.h"
+#include "door/command_line.h"
 #include "door/control_file.h"
 #include "door/door_info.h"
 #include "door/door_log.h"
@@ -19,6 +23,7 @@
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
+#include "platform/error_stream.h"
 #include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
@@ -35,6 +40,37 @@ bool port_opened = false;
 
 bool is_logon_kind(BbsKind kind) {
     return kind == BbsKind::Maint || kind == BbsKind::Local || kind == BbsKind::Sysop;
+}
+
+// Where the caller is, as far as start-up has learnt it, for standard error's lines: none of them
+// may reach the caller's screen.
+enum class CallerPlace : std::uint8_t { not_told, nowhere, on_port };
+CallerPlace caller_place = CallerPlace::not_told;
+constexpr std::uint16_t PORT_COUNT = 4;
+
+std::vector<StreamIdentity> caller_streams_for_errors() {
+    switch (caller_place) {
+        case CallerPlace::nowhere:
+            return {};
+        case CallerPlace::on_port:
+            // A line that could not be opened has nobody on it, whatever its setting names.
+            if (!port_line_failure(door_info.com_port).empty()) return {};
+            return port_caller_streams(door_info.com_port);
+        case CallerPlace::not_told:
+            break;
+    }
+    // Until the drop file says, the caller may be on any port's line.
+    std::vector<StreamIdentity> streams;
+    for (std::uint16_t port = 1; port <= PORT_COUNT; ++port) {
+        const std::vector<StreamIdentity> more = port_caller_streams(port);
+        streams.insert(streams.end(), more.begin(), more.end());
+    }
+    return streams;
+}
+
+void tell_where_the_caller_is(CallerPlace place) {
+    caller_place = place;
+    error_stream_set_caller_streams(caller_streams_for_errors);
 }
 
 // The console comes onto a terminal only once start-up knows the caller is not on it.
@@ -131,8 +167,14 @@ void door_start(std::string_view control_file_name) {
     if (found != door_stop) previous_exit = found;
     watchdog_reset();
     session_end_reset();
+    // A local logon asked for on the command line has no caller, even when the control file
+    // cannot be read.
+    const std::optional<BbsKind> asked = command_line_kind();
+    tell_where_the_caller_is(asked && is_logon_kind(*asked) ? CallerPlace::nowhere
+                                                            : CallerPlace::not_told);
 
     read_control_file(control_file_name);
+    if (is_logon_kind(door_info.bbs_kind)) tell_where_the_caller_is(CallerPlace::nowhere);
 
     terminal.screen_rows = NORMAL_ROWS;
     if (door_info.use_43_lines) {
@@ -154,6 +196,7 @@ void door_start(std::string_view control_file_name) {
 
     if (is_logon_kind(door_info.bbs_kind)) open_console_for_sysop();
     load_caller_info();
+    tell_where_the_caller_is(door_info.local_mode ? CallerPlace::nowhere : CallerPlace::on_port);
     if (door_info.local_mode && !is_logon_kind(door_info.bbs_kind)) {
         open_console_for_local_drop_file();
     }

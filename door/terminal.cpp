@@ -92,12 +92,21 @@ void local_write(std::string_view text) {
 
 void local_set_fore(int colour) {
     terminal.local_fore = static_cast<std::int16_t>(colour);
-    if (door_info.local_color) screen_text_color(colour);
+    // A monochrome local screen still records the colour for the cells the caller sees in it.
+    if (door_info.local_color) {
+        screen_text_color(colour);
+    } else {
+        screen_ask_color(colour);
+    }
 }
 
 void local_set_back(int colour) {
     terminal.local_back = static_cast<std::int16_t>(colour);
-    if (door_info.local_color) screen_text_background(colour);
+    if (door_info.local_color) {
+        screen_text_background(colour);
+    } else {
+        screen_ask_background(colour);
+    }
 }
 
 void door_send(std::string_view text) {

@@ -8,6 +8,7 @@
 namespace {
 bool (*holder)() = nullptr;
 void (*copy_to)(std::string_view) = nullptr;
+std::vector<StreamIdentity> (*caller_streams_now)() = nullptr;
 
 // Enough for every start-up failure and warning of a run; a flood beyond it is not kept.
 constexpr std::size_t HELD_LINES_MAX = 32;
@@ -25,6 +26,12 @@ void write_all(const std::string& text) {
         done += static_cast<std::size_t>(n);
     }
 }
+
+bool on_callers_screen() {
+    if (caller_streams_now == nullptr) return false;
+    const std::vector<StreamIdentity> streams = caller_streams_now();
+    return !streams.empty() && may_be_any_of(identity_of_descriptor(STDERR_FILENO), streams);
+}
 }  // namespace
 
 void error_stream_line(std::string_view text) {
@@ -34,6 +41,7 @@ void error_stream_line(std::string_view text) {
         copy(text);
         copy_to = copy;
     }
+    if (on_callers_screen()) return;
     std::string line(text);
     line.push_back('\n');
     if (!holder || !holder()) {
@@ -55,4 +63,8 @@ void error_stream_flush() {
     for (const std::string& line : held())
         write_all(line);
     held().clear();
+}
+
+void error_stream_set_caller_streams(std::vector<StreamIdentity> (*caller_streams)()) {
+    caller_streams_now = caller_streams;
 }

@@ -54,6 +54,34 @@ TEST_F(CallNoticesTest, ATimeNoticeIsTakenDownWithTheCellsItCovered) {
     EXPECT_EQ(screen_where_y(), 18);
 }
 
+// The caller gets back the colours they had under the notice, whether the local screen shows
+// colours or keeps its own (MONO).
+class CallNoticesColours : public CallNoticesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CallNoticesColours, TheCoveredCellsComeBackInTheCallersColours) {
+    door_info.local_color = GetParam();
+    door_goto(1, 24);
+    door_fore(10);
+    door_back(1);
+    door_write("green on blue ");
+    door_fore(14);
+    door_back(4);
+    door_write("yellow on red");
+    door_fore(7);
+    door_back(0);
+    door_goto(12, 18);
+    advance_minutes(27);  // 3 minutes left
+    call_notices_check();
+    fake_port.sent.clear();
+    call_notices_take_down();
+    EXPECT_EQ(fake_port.sent,
+              "\x1b[24;1f\x1b[1;32m\x1b[44mgreen on blue \x1b[1;33m\x1b[41myellow on red"
+              "\x1b[0;37m\x1b[40m         \x1b[0;37m\x1b[40m\x1b[18;12f");
+}
+
+INSTANTIATE_TEST_SUITE_P(LocalColour, CallNoticesColours, ::testing::Bool(),
+                         [](const auto& row) { return row.param ? "Colour" : "Mono"; });
+
 TEST_F(CallNoticesTest, WithTimeWarningsOffNothingIsSaid) {
     door_info.time_warnings = false;
     advance_minutes(28);

@@ -1,9 +1,11 @@
 // The caller's terminal never reaches the sysop's keys or a shell, whatever the line setting
 // calls it; the sysop's shell runs on the sysop's terminal alone; a line that is not there is
-// said on standard error; a stop gives the caller's terminal back and a continue takes it again.
+// said on standard error, but never on the caller's own terminal; a stop gives the caller's
+// terminal back and a continue takes it again.
 // Each through the real door, the caller on a pty as BBS software starts a native door.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -239,6 +241,92 @@ TEST(MissingLine, IsSaidOnStandardErrorAndEndsTheCall) {
         const std::string said = dir.read("stderr.txt");
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         EXPECT_EQ(said.find(c.said), said.rfind(c.said)) << said;
+    }
+}
+
+// Standard error on the caller's own pty (as BBS software starts a native door) keeps its lines
+// for the log alone: the caller never sees them or the door's paths. A pipe gets them as ever, and
+// so does the sysop's terminal in a local logon.
+TEST(StandardError, ReachesTheLogAloneWhenItIsTheCallersTerminal) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* missing;  // a file made a directory or removed
+        bool error_pipe;      // standard error is a pipe, not the caller's pty
+        const char* said;     // after "tamble: " and the door directory
+        int code;
+        bool on_the_terminal;  // the line reaches the pty
+    };
+    const Case cases[] = {
+        {"a screen file mid-session",
+         {"/N1"},
+         "TBLOGO.ANS",
+         false,
+         "cannot open {dir}/TBLOGO.ANS",
+         0,
+         false},
+        {"the same through a pipe",
+         {"/N1"},
+         "TBLOGO.ANS",
+         true,
+         "cannot open {dir}/TBLOGO.ANS",
+         0,
+         false},
+        {"the drop file, before the caller's line is known",
+         {"/N1"},
+         "DOOR.SYS",
+         false,
+         "cannot read the drop file {dir}/DOOR.SYS",
+         9,
+         false},
+        {"a local logon at the sysop's terminal",
+         {"/L"},
+         "TAMBLE.CTL",
+         false,
+         "cannot read the control file {dir}/TAMBLE.CTL",
+         1,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DoorDirectory dir;
+        dir.remote_setup();
+        const std::string missing = dir.file(c.missing);
+        unlink(missing.c_str());
+        if (std::string(c.missing).ends_with(".ANS")) mkdir(missing.c_str(), 0755);
+        DoorOptions options;
+        options.args = c.args;
+        options.caller_on_stdio_pty = true;
+        options.com1 = "stdio";
+        int pipe_reader = -1;
+        if (c.error_pipe) {
+            options.error_file = dir.file("stderr.pipe");
+            ASSERT_EQ(mkfifo(options.error_file.c_str(), 0600), 0);
+            pipe_reader = open(options.error_file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(pipe_reader, 0);
+        }
+        std::string said = std::string(c.said);
+        said.replace(said.find("{dir}"), 5, dir.path());
+        DoorProcess door(dir, options);
+        if (c.code == 0) {
+            ASSERT_TRUE(door.wait_for("Instructions? (y/N): ")) << door.output();
+            door.hang_up();
+        }
+        EXPECT_EQ(door.wait_exit(), c.code);
+        EXPECT_EQ(door.output().find("tamble: " + said) != std::string::npos, c.on_the_terminal)
+            << door.output();
+        if (!c.on_the_terminal) {
+            EXPECT_EQ(door.output().find(dir.path()), std::string::npos) << door.output();
+        }
+        EXPECT_NE(dir.read("TAMBLE.LOG").find("ERROR: " + said), std::string::npos)
+            << dir.read("TAMBLE.LOG");
+        if (pipe_reader >= 0) {
+            char buffer[4096];
+            const ssize_t n = read(pipe_reader, buffer, sizeof buffer);
+            const std::string piped(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+            EXPECT_NE(piped.find("tamble: " + said), std::string::npos) << piped;
+            close(pipe_reader);
+        }
     }
 }
 

@@ -92,6 +92,34 @@ TEST_F(SysopLog, TheTimeLeftIsSaidAtTheLastMinutesThenTheTimeLimitEndsTheCall) {
     expect_session_log(dir_, R"(time limit, 0 games played, bankroll \$\d+, exit code 0)");
 }
 
+// A key after a notice puts back the row the notice covered, in the caller's colours, and the
+// cursor where the prompt left it, without a console and whether the local screen shows colours
+// or not (MONO).
+TEST_F(SysopLog, AKeyAfterANoticePutsBackTheRowAndTheCursorAtThePrompt) {
+    for (const char* colour_line : {"COLOR", "MONO"}) {
+        SCOPED_TRACE(colour_line);
+        const DoorDirectory dir;
+        dir.remote_setup("JOHN", "SMITH", false, 4);
+        dir.write("TAMBLE.CTL", dir.read("TAMBLE.CTL") + colour_line + "\r\n");
+        DoorProcess door(dir, {});
+        ASSERT_TRUE(door.wait_for("Would you like Instructions? (y/N): ")) << door.output();
+        ASSERT_TRUE(door.wait_for(" left in the door *** ", 60s)) << door.output();
+        const std::string after_prompt = "\x1b[22;37f";
+        ASSERT_TRUE(door.wait_for(after_prompt)) << door.output();
+        const std::size_t shown = door.output().size();
+        door.type("n");
+        ASSERT_TRUE(door.wait_for(after_prompt)) << door.output();
+        const std::string& out = door.output();
+        const std::size_t end = out.find(after_prompt, shown) + after_prompt.size();
+        // The caller's screen was cleared in light blue on black, after the new month's line.
+        EXPECT_EQ(out.substr(shown, end - shown), "\x1b[24;1f\x1b[1;34m\x1b[40m" +
+                                                      std::string(36, ' ') + "\x1b[1;37m\x1b[40m" +
+                                                      after_prompt);
+        door.hang_up();
+        EXPECT_EQ(door.wait_exit(), 0);
+    }
+}
+
 TEST_F(SysopLog, ACallerWhoTypesNothingIsWarnedAMinuteBeforeTheInactivityTimeOut) {
     dir_.remote_setup();
     dir_.write("TAMBLE.CTL", dir_.read("TAMBLE.CTL") + "INACTIVITY 2\r\n");

@@ -20,6 +20,7 @@ void PlatformTest::SetUp() {
     process_reset();
     log_file_reset();
     error_stream_set_copy(nullptr);
+    error_stream_set_caller_streams(nullptr);
     process_set_test_mode(true);
     clock_set_manual(2026, 3, 7, 12, 0, 0);
     screen_reset();
