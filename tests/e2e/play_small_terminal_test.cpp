@@ -42,6 +42,14 @@ class PlaySmallTerminal : public ::testing::Test {
         }
         return false;
     }
+    // The pane without its prompt row, where the prompts and the messages come and go.
+    static std::string board(const std::string& pane) {
+        std::istringstream rows(pane);
+        std::string kept;
+        for (std::string row; std::getline(rows, row);)
+            if (row.find("igher, [L]ower,") == std::string::npos) kept += row + "\n";
+        return kept;
+    }
     static void expect_restored(Pane& pane) {
         ASSERT_TRUE(pane.wait_text("EXIT=0")) << pane.text();
         ASSERT_TRUE(pane.wait_text("icanon echo")) << pane.text();
@@ -73,7 +81,9 @@ TEST_F(PlaySmallTerminal, AGameIsPlayedAt80x24WithTheStatusLineInTheTitle) {
         } else if (shown.find("igher, [L]ower,") != std::string::npos) {
             pane_.type("h");  // the guess, and in the bonus round its guesses too
             ++guesses;
-            pane_.wait_gone("igher, [L]ower,");
+            // The same prompt is back for the next guess once the message between has gone, a
+            // moment at the fast clock that a look at the pane can miss; the card dealt stays.
+            pane_.wait_for([&] { return board(pane_.text()) != board(shown); });
         }
         return guesses >= 8 && shown.find("lay Game") != std::string::npos;
     })) << pane_.text();

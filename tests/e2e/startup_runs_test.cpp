@@ -88,8 +88,8 @@ class TmuxTerminal {
         return read_whole_file(dir_ / "before.txt") == read_whole_file(dir_ / "after.txt");
     }
     // Waits, with a generous bound, until the screen shows the text or the door has ended.
-    bool wait_for(const std::string& text, std::chrono::seconds bound = std::chrono::seconds(30)) {
-        const auto deadline = std::chrono::steady_clock::now() + bound;
+    bool wait_for(const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             if (screen().find(text) != std::string::npos) return true;
             if (ended()) return false;
@@ -232,7 +232,8 @@ TEST_F(StartupRun, HelpAtATerminal) {
     write("TAMBLE.CTL", "BBSTYPE DOORSYS\r\n");
     TmuxTerminal terminal(dir_, "/?");
     ASSERT_TRUE(terminal.wait_for("Linkwright Hot-Key Help Info")) << terminal.screen();
-    EXPECT_NE(terminal.screen().find("ALT-I:  System Info"), std::string::npos);
+    // The box's last line may reach the pane after its title.
+    EXPECT_TRUE(terminal.wait_for("ALT-I:  System Info")) << terminal.screen();
     terminal.keys("Enter");  // the help waits for the sysop's key
     ASSERT_TRUE(terminal.wait_for_end());
     EXPECT_EQ(terminal.exit_code(), 0);
@@ -243,12 +244,8 @@ TEST_F(StartupRun, LocalLogonAtATerminalAsksTheNameAndPlays) {
     write("TAMBLE.CTL", "BBSTYPE LOCAL\r\nSYSOPFIRST Ann\r\nSYSOPLAST Sysop\r\n");
     copy_settings();
     TmuxTerminal terminal(dir_, "/L");
-    if (!terminal.wait_for("Please enter your name below (or leave blank for Ann Sysop):",
-                           std::chrono::seconds(10))) {
-        terminal.terminate_door();
-        terminal.wait_for_end();
-        GTEST_SKIP() << "this build's console paints no terminal";
-    }
+    ASSERT_TRUE(terminal.wait_for("Please enter your name below (or leave blank for Ann Sysop):"))
+        << terminal.screen();
     terminal.keys("'bob smith' Enter");
     EXPECT_TRUE(terminal.wait_for("Would you like Instructions?"));
     EXPECT_TRUE(terminal.wait_for("BOB SMITH")) << terminal.screen();  // the status line

@@ -50,10 +50,14 @@ class TmuxProgram {
                 const std::string& arguments = "", const std::string& environment = "") {
         std::random_device random;
         socket_ = "tamble-e2e-" + std::to_string(random()) + std::to_string(random());
-        status_file_ = std::filesystem::temp_directory_path() / (socket_ + ".status");
+        // The exit status comes back as the pane's title, written on the terminal after the
+        // program's last byte: tmux reads the terminal in order, so once the title has it, the
+        // pane shows all the program wrote. (A file written beside the pane could be seen before
+        // tmux had drawn the program's closing output.)
         const std::string inner = "cd " + shell_quote(work_dir.string()) + " && " + environment +
                                   " " + shell_quote(program.string()) + " " + arguments +
-                                  "; echo $? > " + shell_quote(status_file_.string()) +
+                                  "; printf '\\033]2;" + std::string(EXIT_TITLE) +
+                                  "%d\\033\\\\' $?" +
                                   // The pane stays, so that what the program leaves on the
                                   // terminal when it ends can be read.
                                   "; exec sleep 600";
@@ -62,11 +66,7 @@ class TmuxProgram {
                                     "-e TERM=xterm-256color " + shell_quote(inner);
         started_ = std::system(command.c_str()) == 0;
     }
-    ~TmuxProgram() {
-        std::system((tmux() + " kill-server >/dev/null 2>&1").c_str());
-        std::error_code ignored;
-        std::filesystem::remove(status_file_, ignored);
-    }
+    ~TmuxProgram() { std::system((tmux() + " kill-server >/dev/null 2>&1").c_str()); }
     TmuxProgram(const TmuxProgram&) = delete;
     TmuxProgram& operator=(const TmuxProgram&) = delete;
 
@@ -77,7 +77,8 @@ class TmuxProgram {
         std::string run;
         auto flush = [&] {
             if (run.empty()) return;
-            std::system((tmux() + " send-keys -t main -l " + shell_quote(run)).c_str());
+            // "--": an answer such as -1 is text to type, not a flag of send-keys.
+            std::system((tmux() + " send-keys -t main -l -- " + shell_quote(run)).c_str());
             run.clear();
         };
         for (char c : keys) {
@@ -125,14 +126,16 @@ class TmuxProgram {
                    line.compare(static_cast<std::size_t>(column - 1), text.size(), text) == 0;
         });
     }
-    // The program's exit status once it has ended, -1 if it did not end within the bound.
+    // The program's exit status once it has ended and the pane shows all it wrote, -1 if it did
+    // not end within the bound.
     int wait_exit() const {
+        std::string title;
         if (!wait_until([&] {
-                return std::filesystem::exists(status_file_) &&
-                       !read_whole_file(status_file_).empty();
+                title = run_output(tmux() + " display -p -t main '#{pane_title}' 2>/dev/null");
+                return title.starts_with(EXIT_TITLE);
             }))
             return -1;
-        return std::atoi(read_whole_file(status_file_).c_str());
+        return std::atoi(title.c_str() + EXIT_TITLE.size());
     }
 
   private:
@@ -148,8 +151,9 @@ class TmuxProgram {
         return true;
     }
 
+    static constexpr std::string_view EXIT_TITLE = "tamble-e2e-exit:";
+
     std::string socket_;
-    std::filesystem::path status_file_;
     bool started_ = false;
 };
 

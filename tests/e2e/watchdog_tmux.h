@@ -70,7 +70,9 @@ class Pane {
                              "; echo EXIT=$?; sleep 600")));
     }
     void keys(const std::string& tmux_keys) { run(tmux("send-keys -t door " + tmux_keys)); }
-    void type(const std::string& text) { run(tmux("send-keys -t door -l " + shell_quote(text))); }
+    void type(const std::string& text) {
+        run(tmux("send-keys -t door -l -- " + shell_quote(text)));
+    }
     std::string text() { return run(tmux("capture-pane -p -t door")); }
     std::string title() { return run(tmux("display -p -t door '#{pane_title}'")); }
     // One row with its colours as tmux keeps them (SGR sequences).

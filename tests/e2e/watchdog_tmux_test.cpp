@@ -21,6 +21,8 @@ TEST_F(WatchdogTmux, HelpBoxAndBack) {
     start_at_menu();
     pane_.keys("M-h");
     ASSERT_TRUE(pane_.wait_text("Linkwright Hot-Key Help Info")) << pane_.text();
+    // The box's title can reach the pane before its last line.
+    ASSERT_TRUE(pane_.wait_text("- Any key to continue -")) << pane_.text();
     const std::string box = pane_.text();
     for (const char* line :
          {"UP-ARR: Time limit + 2", "DN-ARR: Time limit - 2", "ALT-C:  Forced Chat",
