@@ -70,6 +70,14 @@ void int14(Registers& r) {
                 r.ax = status_of(line);
             }
             break;
+        case fossil_fn::WRITE_BLOCK: {
+            // One lock, one carrier look and at most one wake-up of the device thread for the
+            // whole block: a screen file does not pay for the service per byte.
+            std::lock_guard lock(hardware_mutex());
+            r.ax = line && r.es_di ? static_cast<std::uint16_t>(line->put_output_run(r.es_di, r.cx))
+                                   : r.cx;
+            break;
+        }
         case fossil_fn::RECEIVE: {
             if (line) wait_on_line(line, [line] { return line->has_input(); });
             std::lock_guard lock(hardware_mutex());

@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -290,6 +291,60 @@ void Line::put_output(std::uint8_t byte) {
         output_.push(byte);
     }
     output_.push(byte);
+}
+
+bool Line::write_direct(const std::uint8_t* buffer, std::size_t size, std::size_t& written) {
+    written = 0;
+    while (written < size) {
+        const long n = write_some(buffer + written, size - written);
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            lose_carrier();  // EPIPE, EIO, a reset: the stream is gone
+            return false;
+        }
+        break;  // full for now: the device thread takes over from here
+    }
+    if (written > 0) stall_since_ms_ = real_now_ms();
+    return true;
+}
+
+void Line::queue_output(const std::uint8_t* bytes, std::size_t size) {
+    if (size == 0) return;
+    if (output_.empty()) {
+        stall_since_ms_ = real_now_ms();
+        device_thread_kick();
+    }
+    for (std::size_t i = 0; i < size; ++i)
+        output_.push(bytes[i]);
+}
+
+std::size_t Line::put_output_run(const std::uint8_t* bytes, std::size_t size) {
+    if (state_ != State::active || lost_ || !carrier()) return size;
+    if (!telnet_) {
+        std::size_t written = 0;
+        if (output_.empty() && !write_direct(bytes, size, written)) return size;
+        const std::size_t queued = std::min(size - written, output_.room());
+        queue_output(bytes + written, queued);
+        return written + queued;
+    }
+    // Telnet doubles every IAC; a piece small enough that, doubled throughout, whatever the
+    // stream does not take now still fits the queue, so no pair is ever split.
+    const std::size_t piece = std::min(size, output_.room() / 2);
+    std::uint8_t encoded[2 * 2048];
+    std::size_t length = 0;
+    std::size_t taken = 0;
+    for (; taken < piece && length + 2 <= sizeof encoded; ++taken) {
+        if (bytes[taken] == telnet::IAC) encoded[length++] = telnet::IAC;
+        encoded[length++] = bytes[taken];
+    }
+    std::size_t written = 0;
+    if (output_.empty() && !write_direct(encoded, length, written)) return size;
+    queue_output(encoded + written, length - written);
+    return taken;
 }
 
 void Line::set_speed(std::uint32_t bits_per_second) {

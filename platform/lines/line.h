@@ -38,6 +38,10 @@ class Line {
     bool take_input(std::uint8_t& byte);
     bool output_room() const { return output_.room() >= (telnet_ ? 2u : 1u); }
     void put_output(std::uint8_t byte);
+    // A run of bytes from the program's own thread: written straight to the stream while nothing
+    // is queued before it (no hand-over to the device thread), the rest queued as far as there
+    // is room. Returns how many of `size` were taken; all of them when there is no carrier.
+    std::size_t put_output_run(const std::uint8_t* bytes, std::size_t size);
     bool output_drained() const { return output_.empty(); }
     void purge_input() { input_.clear(); }
     void purge_output() { output_.clear(); }
@@ -68,6 +72,9 @@ class Line {
     void start_telnet();
     long read_some(std::uint8_t* buffer, std::size_t size);
     long write_some(const std::uint8_t* buffer, std::size_t size);
+    // Writes what it can of `size` bytes now; false when the stream is gone.
+    bool write_direct(const std::uint8_t* buffer, std::size_t size, std::size_t& written);
+    void queue_output(const std::uint8_t* bytes, std::size_t size);
 
     LineSpec spec_;
     enum class State : std::uint8_t { idle, activating, active };

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -91,6 +92,56 @@ TEST_F(FossilLines, SocketLineCarriesBytesAndLosesCarrierAtHangUp) {
     fossil(0x08);
     EXPECT_EQ(fossil(0x02).ah() & 0x80, 0x80);  // nothing will come: the wait ends
     fossil(0x05);
+}
+
+// Function 19h: the run goes out whole and in order, straight from the program while the stream
+// takes it and through the device thread once it is full; telnet doubles IAC in it; without a
+// carrier a block is taken and goes nowhere.
+TEST_F(FossilLines, WriteBlockCarriesRunsInOrder) {
+    for (const bool telnet : {false, true}) {
+        SCOPED_TRACE(telnet ? "telnet" : "plain");
+        hardware_reset();
+        const int caller = socket_line(1, telnet);
+        ASSERT_EQ(fossil(0x04).ax, 0x1954);
+        if (telnet) {
+            EXPECT_EQ(read_some(caller, 6), "\xff\xfb\x01\xff\xfb\x03");
+        }
+        std::string run;
+        for (int i = 0; i < 3000; ++i)
+            run.push_back(static_cast<char>(i * 7 % 256));  // every byte value, IAC among them
+        std::string sent, expected;
+        for (int i = 0; i < 200; ++i)
+            sent += run;
+        for (char c : sent) {
+            if (telnet && c == '\xff') expected.push_back(c);
+            expected.push_back(c);
+        }
+        std::string got;
+        std::thread reader([&] { got = read_some(caller, expected.size()); });
+        std::size_t at = 0;
+        while (at < sent.size()) {
+            Registers r;
+            r.set_ah(0x19);
+            r.cx = static_cast<std::uint16_t>(std::min<std::size_t>(4096, sent.size() - at));
+            r.es_di = reinterpret_cast<std::uint8_t*>(sent.data() + at);
+            int14(r);
+            ASSERT_LE(r.ax, r.cx);
+            if (r.ax == 0) fossil(0x01, 0, static_cast<std::uint8_t>(sent[at++]));
+            at += r.ax;
+        }
+        fossil(0x08);
+        reader.join();
+        EXPECT_TRUE(got == expected) << got.size() << " of " << expected.size() << " bytes";
+
+        shutdown(caller, SHUT_RDWR);
+        ASSERT_TRUE(wait_for([] { return !(fossil(0x03).al() & 0x80); }));
+        Registers r;
+        r.set_ah(0x19);
+        r.cx = 3;
+        r.es_di = reinterpret_cast<std::uint8_t*>(sent.data());
+        int14(r);
+        EXPECT_EQ(r.ax, 3);
+    }
 }
 
 TEST_F(FossilLines, TelnetNegotiatesAndStripsCommands) {
