@@ -69,6 +69,10 @@ void terminal_reset() {
 }
 
 void local_write(std::string_view text) {
+    if (terminal.local_unseen) {
+        if (terminal.local_ansi) ansi_follow(text);
+        return;
+    }
     if (terminal.local_ansi) {
         ansi_write(text);
     } else {
@@ -94,7 +98,11 @@ void door_send(std::string_view text) {
 
 void door_write(std::string_view text) {
     door_send(text);
-    local_write(local_copy(text));
+    if (door_info.quiet && text.find(ascii::BEL) != std::string_view::npos) {
+        local_write(without_bells(text));
+    } else {
+        local_write(text);  // no copy: a screen file comes here a byte at a time
+    }
 }
 
 void door_writeln(std::string_view text) {

@@ -23,9 +23,10 @@ std::uint16_t status_of(Line* line) {
     if (line) {
         ah = 0;
         if (line->has_input()) ah |= fossil_status::INPUT_WAITING;
-        if (line->output_room() || !line->carrier()) ah |= fossil_status::OUTPUT_ROOM;
+        const bool carrier = line->carrier_seen();
+        if (line->output_room() || !carrier) ah |= fossil_status::OUTPUT_ROOM;
         if (line->output_drained()) ah |= fossil_status::OUTPUT_EMPTY;
-        if (line->carrier()) al |= fossil_status::CARRIER;
+        if (carrier) al |= fossil_status::CARRIER;
     }
     return static_cast<std::uint16_t>(ah << 8 | al);
 }
@@ -85,11 +86,11 @@ void int14(Registers& r) {
             r.ax = (line && line->take_input(byte)) ? byte : 0x8000;  // AH bit 7: nothing came
             break;
         }
-        case fossil_fn::STATUS: {
-            std::lock_guard lock(hardware_mutex());
+        case fossil_fn::STATUS:
+            // Asked before every byte of a screen file and on every pass of the key wait: read
+            // without the lock, each bit as it stands.
             r.ax = status_of(line);
             break;
-        }
         case fossil_fn::DEINITIALISE:
             break;  // the line stays up: de-initialising never hangs up
         case fossil_fn::FLUSH_OUTPUT:

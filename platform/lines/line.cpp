@@ -255,13 +255,16 @@ bool Line::hangup_ends_line() const {
     return spec_.kind == LineKind::stdio || spec_.kind == LineKind::fd;
 }
 
-bool Line::carrier() {
+bool Line::carrier_seen() const {
     if (state_ != State::active || lost_) return false;
-    if (hangup_ends_line() && process_hangup_seen()) {
+    if (hangup_ends_line() && process_hangup_seen()) return false;
+    return has_modem_lines_ ? dcd_.load() : true;
+}
+
+bool Line::carrier() {
+    if (state_ == State::active && !lost_ && hangup_ends_line() && process_hangup_seen())
         lose_carrier();
-        return false;
-    }
-    return has_modem_lines_ ? dcd_ : true;
+    return carrier_seen();
 }
 
 void Line::lose_carrier() {
@@ -318,8 +321,7 @@ void Line::queue_output(const std::uint8_t* bytes, std::size_t size) {
         stall_since_ms_ = real_now_ms();
         device_thread_kick();
     }
-    for (std::size_t i = 0; i < size; ++i)
-        output_.push(bytes[i]);
+    output_.push_run(bytes, size);
 }
 
 std::size_t Line::put_output_run(const std::uint8_t* bytes, std::size_t size) {

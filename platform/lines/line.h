@@ -5,7 +5,8 @@
 // the program's clock drops it, and it never comes back. A tty device with modem lines reports
 // its DCD instead.
 //
-// Everything but activate() and the exit calls runs under the hardware lock.
+// Everything but activate(), the exit calls and the status queries (carrier_seen, has_input,
+// output_room, output_drained: a moment old at worst) runs under the hardware lock.
 
 #include <atomic>
 #include <cstdint>
@@ -34,6 +35,8 @@ class Line {
 
     // The program's side (the UART model, the FOSSIL service).
     bool carrier();
+    // The carrier as it stands, changing nothing: the FOSSIL's status asks it without the lock.
+    bool carrier_seen() const;
     bool has_input() const { return !input_.empty(); }
     bool take_input(std::uint8_t& byte);
     bool output_room() const { return output_.room() >= (telnet_ ? 2u : 1u); }
@@ -87,8 +90,8 @@ class Line {
     // Descriptions shared with the BBS that had to be made non-blocking: given back at the end.
     std::pair<int, int> restore_flags_[2] = {{-1, 0}, {-1, 0}};
     bool has_modem_lines_ = false;
-    bool dcd_ = true;
-    bool lost_ = false;
+    std::atomic<bool> dcd_{true};
+    std::atomic<bool> lost_{false};
     bool changed_ = false;
     std::int64_t stall_since_ms_ = 0;  // real clock: output pending and not moving since then
     std::int64_t last_modem_sample_ms_ = 0;

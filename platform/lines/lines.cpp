@@ -22,6 +22,8 @@ constexpr int PORTS = 4;
 struct Registry {
     std::mutex mutex;  // settings and creation; never held while a line is opened
     bool initialised = false;
+    // by_port is complete: the FOSSIL service looks a line up on every call without the mutex.
+    std::atomic<bool> published{false};
     std::array<bool, PORTS> set_by_test{};
     std::array<LineSpec, PORTS> specs{};
     std::array<Line*, PORTS> by_port{};
@@ -85,6 +87,7 @@ void initialise_locked(Registry& r) {
         r.by_port[static_cast<std::size_t>(i)] = r.owned.back().get();
         if (spec.kind == LineKind::stdio && !spec.telnet) stdio_line = r.owned.back().get();
     }
+    r.published.store(true, std::memory_order_release);
 }
 
 void install_exit_hooks(Registry& r) {
@@ -147,6 +150,8 @@ std::string line_failure(int port) {
 Line* line_for_port(int port) {
     if (port < 1 || port > PORTS) return nullptr;
     Registry& r = registry();
+    if (r.published.load(std::memory_order_acquire))
+        return r.by_port[static_cast<std::size_t>(port - 1)];
     std::lock_guard lock(r.mutex);
     initialise_locked(r);
     return r.by_port[static_cast<std::size_t>(port - 1)];
@@ -208,6 +213,7 @@ void lines_configure(int port, const LineSpec& spec) {
         r.active.clear();
     }
     std::lock_guard lock(r.mutex);
+    r.published = false;
     r.set_by_test[static_cast<std::size_t>(port - 1)] = true;
     r.specs[static_cast<std::size_t>(port - 1)] = spec;
     r.initialised = false;
@@ -223,6 +229,7 @@ void lines_reset() {
         r.active.clear();
     }
     std::lock_guard lock(r.mutex);
+    r.published = false;
     r.owned.clear();
     r.by_port = {};
     r.set_by_test = {};
