@@ -247,9 +247,11 @@ void ansi_follow(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         if (!s.in_sequence) {
-            // Text between sequences draws nothing here.
-            pos = text.find(ascii::ESC, pos);
-            if (pos == std::string_view::npos) return;
+            // Text between sequences draws nothing here (a screen file comes a byte at a time:
+            // no library search for one byte).
+            while (pos < text.size() && text[pos] != ascii::ESC)
+                ++pos;
+            if (pos == text.size()) return;
             s.in_sequence = s.after_escape = true;
             ++pos;
             continue;

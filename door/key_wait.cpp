@@ -15,8 +15,12 @@
 #include "serial/port.h"
 
 namespace {
-// The status line's clock moves once a second; so does the time limit.
+// The status line's clock moves once a second.
 constexpr std::int64_t STATUS_REFRESH_MS = 1000;
+// Wakes just after a minute has passed rather than just before it.
+constexpr std::int64_t PAST_THE_MINUTE_MS = 10;
+// Nothing timed to watch: the wait sleeps in the longest slices it takes.
+constexpr std::int64_t UNTIMED_MS = 24 * 3600 * 1000LL;
 
 // The caller is gone: said on the local screen only, since nobody is left on the line.
 [[noreturn]] void carrier_dropped() {
@@ -41,6 +45,14 @@ char local_key() {
     if (!keyboard_key_pressed()) return 0;
     return sysop_extended_key(keyboard_read_key());
 }
+// How long the wait may sleep before the next refresh is due. A status line that a console shows
+// moves every second; with nobody to see it, only the time limit is watched, and that can change
+// only when another whole minute has passed. Without the status line nothing is timed.
+std::int64_t refresh_interval_ms() {
+    if (!door_info.status_line) return UNTIMED_MS;
+    if (!terminal.local_unseen) return STATUS_REFRESH_MS;
+    return door_ms_to_next_minute() + PAST_THE_MINUTE_MS;
+}
 }  // namespace
 
 void watchdog_reset() {
@@ -52,6 +64,7 @@ char door_wait_key() {
     terminal.last_key_remote = false;
     char key = 0;
     std::int64_t next_refresh = clock_now_ms();
+    std::int64_t interval = STATUS_REFRESH_MS;
     for (;;) {
         if (caller_gone()) carrier_dropped();
         process_check_signals();
@@ -73,13 +86,16 @@ char door_wait_key() {
         const std::int64_t now = clock_now_ms();
         if (now >= next_refresh) {
             if (door_info.status_line) door_update_status();
-            next_refresh = now + STATUS_REFRESH_MS;
+            interval = refresh_interval_ms();
+            next_refresh = now + interval;
         }
         if (key != 0) return key;
         // A NUL from the line or a used-up sysop key: look again at once.
         if (took_input) continue;
         // Sleep until a byte, a key, a carrier change or a signal can have happened, and no
-        // longer than the next status refresh.
-        event_wait(std::clamp<std::int64_t>(next_refresh - clock_now_ms(), 0, STATUS_REFRESH_MS));
+        // longer than the next refresh.
+        event_wait(interval < 0
+                       ? -1
+                       : std::clamp<std::int64_t>(next_refresh - clock_now_ms(), 0, interval));
     }
 }
