@@ -70,7 +70,10 @@ void terminal_reset() {
 
 void local_write(std::string_view text) {
     if (terminal.local_unseen) {
-        if (terminal.local_ansi) ansi_follow(text);
+        // Only a sequence can make music; plain text costs nothing here.
+        if (terminal.local_ansi &&
+            (ansi_state.in_sequence || text.find(ascii::ESC) != std::string_view::npos))
+            ansi_follow(text);
         return;
     }
     if (terminal.local_ansi) {

@@ -60,8 +60,12 @@ void hand_over_pending() {
     if (use_fossil()) {
         hand_over_to_fossil(pending.bytes.data(), pending.size);
     } else {
+        // The driver still takes them a byte at a time, each through its ring and interrupt;
+        // the line writes them as one run.
+        line_hold_output(state.port_number);
         for (std::size_t i = 0; i < pending.size; ++i)
             uart_send(state.port_number, pending.bytes[i]);
+        line_release_output(state.port_number);
     }
     pending.size = 0;
     pending.handing_over = false;

@@ -8,15 +8,15 @@
 #include "platform/hardware/uart_registers.h"
 #include "platform/lines/hardware_lock.h"
 
-namespace {
-
 // The processor's side of the 8259: take every request the controller has for it.
-bool deliver_interrupts() {
+bool cpu_take_interrupts() {
     bool served = false;
     for (;;) {
         {
             std::lock_guard lock(hardware_mutex());
-            if (!machine().pic.requesting()) break;
+            const bool requesting = machine().pic.requesting();
+            machine().request_hint.store(requesting, std::memory_order_relaxed);
+            if (!requesting) break;
         }
         cpu_enter_interrupt();
         std::optional<std::uint8_t> vector;
@@ -43,6 +43,12 @@ bool deliver_interrupts() {
     return served;
 }
 
+bool cpu_interrupt_hinted() {
+    return machine().request_hint.load(std::memory_order_relaxed);
+}
+
+namespace {
+
 bool serve_devices() {
     {
         std::lock_guard lock(hardware_mutex());
@@ -50,7 +56,7 @@ bool serve_devices() {
             if (uart.attached()) uart.service();
         }
     }
-    return deliver_interrupts();
+    return cpu_take_interrupts();
 }
 
 // Under the hardware lock.

@@ -287,7 +287,7 @@ void Line::put_output(std::uint8_t byte) {
     if (state_ != State::active || lost_ || !carrier()) return;
     if (output_.empty()) {
         stall_since_ms_ = real_now_ms();
-        device_thread_kick();
+        if (!held_) device_thread_kick();
     }
     if (telnet_ && byte == telnet::IAC) {
         if (output_.room() < 2) return;
@@ -347,6 +347,21 @@ std::size_t Line::put_output_run(const std::uint8_t* bytes, std::size_t size) {
     if (output_.empty() && !write_direct(encoded, length, written)) return size;
     queue_output(encoded + written, length - written);
     return taken;
+}
+
+void Line::hold_output() {
+    held_ = true;
+}
+
+void Line::release_output() {
+    held_ = false;
+    if (state_ != State::active || lost_ || output_.empty()) return;
+    std::size_t length = 0;
+    const std::uint8_t* run = output_.front_run(length);
+    std::size_t written = 0;
+    if (!write_direct(run, length, written)) return;
+    output_.drop_front(written);
+    if (!output_.empty()) device_thread_kick();
 }
 
 void Line::set_speed(std::uint32_t bits_per_second) {

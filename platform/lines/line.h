@@ -45,6 +45,11 @@ class Line {
     // is queued before it (no hand-over to the device thread), the rest queued as far as there
     // is room. Returns how many of `size` were taken; all of them when there is no carrier.
     std::size_t put_output_run(const std::uint8_t* bytes, std::size_t size);
+    // While the program hands a run to a device byte by byte, the device thread is not woken for
+    // each byte; at the end the program writes what was queued itself, as far as the stream
+    // takes it, and wakes the thread only for the rest.
+    void hold_output();
+    void release_output();
     bool output_drained() const { return output_.empty(); }
     void purge_input() { input_.clear(); }
     void purge_output() { output_.clear(); }
@@ -93,6 +98,7 @@ class Line {
     std::atomic<bool> dcd_{true};
     std::atomic<bool> lost_{false};
     bool changed_ = false;
+    bool held_ = false;                // the program is handing over a run
     std::int64_t stall_since_ms_ = 0;  // real clock: output pending and not moving since then
     std::int64_t last_modem_sample_ms_ = 0;
     std::uint32_t speed_ = 0;

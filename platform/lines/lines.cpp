@@ -157,6 +157,20 @@ Line* line_for_port(int port) {
     return r.by_port[static_cast<std::size_t>(port - 1)];
 }
 
+void line_hold_output(int port) {
+    if (Line* line = line_for_port(port)) {
+        std::lock_guard lock(hardware_mutex());
+        line->hold_output();
+    }
+}
+
+void line_release_output(int port) {
+    if (Line* line = line_for_port(port)) {
+        std::lock_guard lock(hardware_mutex());
+        line->release_output();
+    }
+}
+
 Line* line_open_port(int port) {
     Line* line = line_for_port(port);
     if (!line || line->active()) return line;

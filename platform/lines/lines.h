@@ -36,6 +36,11 @@ bool line_uses_stdio_terminal(int port);
 // Whether `port`'s line is standard input/output at all (terminal, pipe or socket).
 bool line_uses_stdio(int port);
 
+// The program hands `port`'s device a run of output byte by byte: the line's thread is not woken
+// per byte, and at the end the program writes the run itself (Line::hold_output).
+void line_hold_output(int port);
+void line_release_output(int port);
+
 // The opened lines, for the device thread (call under the hardware lock).
 const std::vector<Line*>& lines_active();
 
