@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <thread>
 
 #include "platform/events.h"
 #include "platform/lines/lines.h"
@@ -29,6 +30,7 @@ struct PendingOutput {
     std::array<std::uint8_t, 4096> bytes{};
     std::size_t size = 0;
     bool handing_over = false;  // a driver waiting for room may reach the wait hook again
+    std::thread::id owner;      // the program's thread, which opened the port
 };
 
 PendingOutput pending;
@@ -71,6 +73,12 @@ void hand_over_pending() {
     pending.handing_over = false;
 }
 
+// The wait hook: only the program's own waits hand its bytes over (a caller's thread in a test
+// may sleep on the same clock).
+void hand_over_before_wait() {
+    if (std::this_thread::get_id() == pending.owner) hand_over_pending();
+}
+
 }  // namespace
 
 void port_use_fossil() {
@@ -83,7 +91,8 @@ void port_use_internal() {
 bool port_open(std::uint16_t port_number) {
     hand_over_pending();
     // Whatever the program writes shows before it sleeps.
-    event_add_wait_hook(hand_over_pending);
+    pending.owner = std::this_thread::get_id();
+    event_add_wait_hook(hand_over_before_wait);
     state.port_number = port_number;
     if (use_fossil()) {
         // Also when it is the same port, closed already: the driver is told to let go first.

@@ -134,6 +134,22 @@ TEST_F(UartDriver, TransmitRingFullWaitsAndEveryByteGoesOutInOrder) {
     EXPECT_EQ(caller_reads(caller, 257), bytes);
 }
 
+// As on a PC, the transmit interrupt that uart_send raises is taken the moment it enables
+// interrupts again: the byte has left the ring when the call returns, without the device thread.
+TEST_F(UartDriver, TheTransmitInterruptIsTakenAsInterruptsAreEnabled) {
+    const int caller = connect_caller(1);
+    ASSERT_TRUE(uart_open(1, 2048, 256));
+    uart_set_line(1, 38400, 8, 'N', 1);
+    std::string bytes;
+    for (int i = 0; i < 300; ++i) {
+        bytes.push_back(static_cast<char>('a' + i % 26));
+        uart_send(1, static_cast<std::uint8_t>(bytes.back()));
+        ASSERT_TRUE(uart_status_flags(1) & uart_status::output_empty) << i;
+        ASSERT_EQ(port_in(COM1 + uart_reg::IER) & uart_bits::IER_THRI, 0) << i;
+    }
+    EXPECT_EQ(caller_reads(caller, 300), bytes);
+}
+
 TEST_F(UartDriver, FifoBitsInIirAreMaskedSoTheRoutineNeverLoops) {
     const int caller = connect_caller(1);
     {
