@@ -50,7 +50,9 @@ def door_send(args, contents):
         started = time.perf_counter()
         door.type(b"y")
         if not door.wait_for(b"] to Continue:", 300):
-            sys.exit("the file did not end")
+            door.hang_up()
+            sys.exit(f"the file did not end (door exit code {door.finish()}, "
+                     f"{len(door.output) - received_before} bytes came)")
         seconds = time.perf_counter() - started
         cpu = cpu_ns(door.pid) - cpu_before
         woken = wakeups(door.pid) - wakeups_before

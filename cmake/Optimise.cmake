@@ -8,3 +8,12 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release" AND TAMBLE_SANITIZE STREQUAL "" AND NOT T
         set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
     endif()
 endif()
+
+# The programs carry the C++ runtime inside them in release builds: a door starts for every call,
+# and the dynamic loader's work for libstdc++ was about a quarter of its start-up. The Debian
+# package keeps the system's shared runtime, and sanitizer builds their own.
+set(TAMBLE_PROGRAM_LINK_OPTIONS "")
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND TAMBLE_SANITIZE STREQUAL "" AND NOT TAMBLE_PACKAGE
+   AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(TAMBLE_PROGRAM_LINK_OPTIONS -static-libstdc++ -static-libgcc)
+endif()

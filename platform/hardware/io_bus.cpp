@@ -32,8 +32,8 @@ thread_local bool section_holds_lock = false;
 
 // The first touch of a UART plugs its line in (a listen line waits for its caller here), outside
 // the hardware lock.
-void plug_in(int uart) {
-    Uart8250& u = machine().uarts[static_cast<std::size_t>(uart)];
+void plug_in(Machine& m, int uart) {
+    Uart8250& u = m.uarts[static_cast<std::size_t>(uart)];
     if (u.attached()) return;
     io_bus_end_section();
     Line* line = line_open_port(uart + 1);
@@ -74,12 +74,12 @@ void io_bus_end_section() {
 std::uint8_t port_in(std::uint16_t address) {
     std::uint16_t offset = 0;
     const int uart = uart_at(address, offset);
-    if (uart >= 0) plug_in(uart);
+    Machine& m = machine();
+    if (uart >= 0) plug_in(m, uart);
     std::uint8_t value = 0xFF;
     bool wake = false;
     {
         const BusAccess access;
-        Machine& m = machine();
         if (uart >= 0) {
             value = m.uarts[static_cast<std::size_t>(uart)].read(offset);
         } else if (is_pic(address)) {
@@ -96,11 +96,11 @@ std::uint8_t port_in(std::uint16_t address) {
 void port_out(std::uint16_t address, std::uint8_t value) {
     std::uint16_t offset = 0;
     const int uart = uart_at(address, offset);
-    if (uart >= 0) plug_in(uart);
+    Machine& m = machine();
+    if (uart >= 0) plug_in(m, uart);
     bool wake = false;
     {
         const BusAccess access;
-        Machine& m = machine();
         if (uart >= 0) {
             m.uarts[static_cast<std::size_t>(uart)].write(offset, value);
         } else if (is_pic(address)) {
