@@ -1,5 +1,6 @@
 #include <string>
 
+#include "door/call_notices.h"
 #include "door/door_info.h"
 #include "door/sysop_tools.h"
 #include "door/terminal.h"
@@ -40,6 +41,8 @@ void door_chat() {
     char key = 0;
     while (key != ascii::ESC) {
         key = door_read_key();
+        // A caller reading what the sysop types is not idle.
+        call_notices_caller_key();
         if (terminal.last_key_remote != caller_side) {
             caller_side = terminal.last_key_remote;
             door_fore(caller_side ? CALLER_FORE : SYSOP_FORE);

@@ -1,5 +1,6 @@
 #include "door/command_line.h"
 
+#include <optional>
 #include <string>
 
 #include "door/door_info.h"
@@ -7,12 +8,30 @@
 #include "platform/pc_text.h"
 #include "platform/process.h"
 
-void apply_command_line() {
-    door_info.drop_path.clear();
+namespace {
+
+// The Linux door kits' form of /D: "-D" and the path as the next parameter (or joined to it).
+constexpr std::string_view DROP_FILE_SWITCH = "-D";
+
+void set_drop_file(DoorInfo& d, std::string_view path) {
+    // As written: a Linux path finds its file by its exact name first.
+    if (!path.empty()) d.drop_file = pc_cut(path, DROP_PATH_LENGTH);
+}
+
+// The switches applied to `d`; the kind they name, if any, is returned for the caller to apply.
+std::optional<BbsKind> read_switches(DoorInfo& d) {
+    d.drop_path.clear();
+    d.drop_file.clear();
     bool kind_seen = false;
     BbsKind kind = BbsKind::Local;
     for (int i = 1; i <= param_count(); ++i) {
         const std::string param = pc_upper(param_str(i));
+        if (param.starts_with(DROP_FILE_SWITCH)) {
+            const bool path_follows = param.size() == DROP_FILE_SWITCH.size() && i < param_count();
+            set_drop_file(
+                d, path_follows ? param_str(++i) : param_str(i).substr(DROP_FILE_SWITCH.size()));
+            continue;
+        }
         if (param.size() < 2 || param[0] != '/') continue;
         const std::string_view value = std::string_view(param).substr(2);
         switch (param[1]) {
@@ -29,18 +48,33 @@ void apply_command_line() {
                 kind_seen = true;
                 break;
             case 'N':
-                door_info.node = number_u8(value);
+                d.node = number_u8(value);
+                break;
+            case 'D':
+                set_drop_file(d, std::string_view(param_str(i)).substr(2));
                 break;
             case 'P': {
                 // Room is kept for the closing backslash, so the path always ends with one.
                 std::string path = pc_cut(value, DROP_PATH_LENGTH - 1);
                 if (path.empty() || path.back() != '\\') path.push_back('\\');
-                door_info.drop_path = path;
+                d.drop_path = path;
                 break;
             }
             default:
                 break;
         }
     }
-    if (kind_seen) door_info.bbs_kind = kind;
+    if (!kind_seen) return std::nullopt;
+    return kind;
+}
+
+}  // namespace
+
+void apply_command_line() {
+    if (const std::optional<BbsKind> kind = read_switches(door_info)) door_info.bbs_kind = *kind;
+}
+
+std::optional<BbsKind> command_line_kind() {
+    DoorInfo scratch;
+    return read_switches(scratch);
 }

@@ -20,6 +20,8 @@ OtherKeywordHook other_keyword_hook = nullptr;
 namespace {
 
 constexpr std::size_t CONTROL_LINE_LENGTH = 255;
+// A control file is a screenful of keyword lines; this is thousands of times that.
+constexpr std::size_t CONTROL_FILE_LIMIT = 1 << 20;
 constexpr std::string_view DEFAULT_LOG_FILE = "TAMBLE.LOG";
 constexpr std::uint16_t DEFAULT_IDLE_MINUTES = 5;
 
@@ -59,6 +61,7 @@ void set_kind_word(std::string_view word) {
         {"RBBS", BbsKind::Rbbs},         {"PHOENIX", BbsKind::Phoenix},
         {"WILDCAT", BbsKind::Wildcat},   {"DOORSYS", BbsKind::DoorSys},
         {"SPITFIRE", BbsKind::Spitfire}, {"2AM", BbsKind::TwoAm},
+        {"DOOR32", BbsKind::Door32},
     };
     for (const KindWord& entry : KIND_WORDS) {
         if (entry.word == word) {
@@ -68,7 +71,7 @@ void set_kind_word(std::string_view word) {
     }
     invalid_value("BBSTYPE", word,
                   "LOCAL, SYSOP, PCB14, PCB12, WWIV, QUICK, RBBS, PHOENIX, WILDCAT, DOORSYS, "
-                  "SPITFIRE or 2AM");
+                  "SPITFIRE, 2AM or DOOR32");
 }
 
 bool on_off_word(std::string_view keyword, std::string_view word) {
@@ -119,6 +122,10 @@ constexpr ControlKeyword CONTROL_KEYWORDS[] = {
      [](DoorInfo& d, const KeywordArguments& a) {
          d.log_file = pc_upper(a.text) == "OFF" ? std::string() : std::string(a.text);
      }},
+    {"BULLETINS",
+     [](DoorInfo& d, const KeywordArguments& a) {
+         d.bulletin_dir = pc_upper(a.text) == "OFF" ? std::string() : std::string(a.text);
+     }},
     {"INACTIVITY",
      [](DoorInfo& d, const KeywordArguments& a) { d.idle_minutes = number_u16(a.value); }},
     {"TIMEWARN",
@@ -155,6 +162,7 @@ void set_control_defaults() {
     door_info.sb_irq = 7;
     door_info.sb_address = 544;
     door_info.log_file = std::string(DEFAULT_LOG_FILE);
+    door_info.bulletin_dir.clear();
     door_info.idle_minutes = DEFAULT_IDLE_MINUTES;
     door_info.time_warnings = true;
     // A control file that cannot be read is reported in the default log.
@@ -178,7 +186,7 @@ void apply_control_line(std::string_view line) {
 void read_control_file(std::string_view file_name) {
     set_control_defaults();
     std::string contents;
-    if (dos_read_file(file_name, contents) != dos_error::NONE) {
+    if (dos_read_file(file_name, contents, CONTROL_FILE_LIMIT) != dos_error::NONE) {
         const std::string cause = dos_last_error_text();
         std::string message = "Configuration file, ";
         message.append(file_name);

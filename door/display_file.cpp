@@ -3,6 +3,7 @@
 #include <string>
 
 #include "door/door_info.h"
+#include "door/door_log.h"
 #include "door/terminal.h"
 #include "platform/ascii.h"
 #include "platform/console/screen.h"
@@ -19,6 +20,9 @@ constexpr int PROMPT_AT_LINE = 24;
 constexpr std::string_view PAGE_PROMPT = "Continue,Stop,Non-stop ? ";
 // One more than the prompt is long, so the caller's cursor surely reaches its start.
 constexpr std::size_t PROMPT_BACKSPACES = 26;
+// Screen and text files are a few KB, rarely a few hundred; this would take a 115200 bps line
+// over twenty minutes, and bounds what a display holds in memory.
+constexpr std::size_t SCREEN_FILE_LIMIT = 16 << 20;
 
 // The terminal settings a display changes, put back on every way out.
 class DisplaySettings {
@@ -56,7 +60,8 @@ PageAnswer page_prompt() {
 // as it stands.
 bool show_contents(std::string_view name) {
     std::string contents;
-    if (dos_read_file(name, contents) != dos_error::NONE) {
+    if (dos_read_file(name, contents, SCREEN_FILE_LIMIT) != dos_error::NONE) {
+        report_io_failure();
         door_writeln("File " + std::string(name) + " missing - please inform sysop");
         return false;
     }

@@ -21,8 +21,10 @@ enum class BbsKind : std::uint8_t {
     DoorSys = 11,
     Spitfire = 12,
     TwoAm = 13,
+    // The drop file of today's hosts, after the nine classic kinds.
+    Door32 = 14,
 };
-inline constexpr int BBS_KIND_COUNT = 14;
+inline constexpr int BBS_KIND_COUNT = 15;
 
 // Field widths.
 inline constexpr std::size_t USER_NAME_LENGTH = 30;
@@ -48,6 +50,7 @@ struct DoorInfo {
     std::string sysop_first_name;
     std::string sysop_last_name;
     std::string drop_path;
+    std::string drop_file;  // /D: the drop file itself, in place of drop_path and its own name
     std::uint16_t start_hour = 0, start_minute = 0, start_second = 0;
 
     // Settings from the control file.
@@ -64,6 +67,7 @@ struct DoorInfo {
     std::int16_t sb_irq = 0;
     std::int16_t sb_address = 0;
     std::string log_file;            // LOGFILE: the sysop's log, "" when off
+    std::string bulletin_dir;        // BULLETINS: where the score bulletins go, "" when off
     std::uint16_t idle_minutes = 0;  // INACTIVITY: minutes without a caller's key, 0 = never
     bool time_warnings = false;      // TIMEWARN: 3, 2 and 1 minute(s) left said to the caller
 

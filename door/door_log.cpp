@@ -4,6 +4,7 @@
 
 #include "door/door_info.h"
 #include "platform/clock.h"
+#include "platform/dos/io_error.h"
 #include "platform/dos/log_file.h"
 #include "platform/error_stream.h"
 #include "platform/pc_text.h"
@@ -30,11 +31,20 @@ std::string time_stamp() {
 int node_number() {
     return door_info.node == 0 ? 1 : door_info.node;
 }
+
+constexpr std::string_view PROGRAM_PREFIX = "tamble: ";
+
+// Every failure any layer says on standard error goes into the log too.
+void copy_error_to_log(std::string_view line) {
+    if (line.starts_with(PROGRAM_PREFIX)) line.remove_prefix(PROGRAM_PREFIX.size());
+    log_event(std::string("ERROR: ") + std::string(line));
+}
 }  // namespace
 
 void door_log_use(std::string_view dos_name) {
     if (pc_upper(dos_name) == "OFF") dos_name = {};
     log_file_set(dos_name);
+    error_stream_set_copy(copy_error_to_log);
 }
 
 void log_event(std::string_view text) {
@@ -44,8 +54,14 @@ void log_event(std::string_view text) {
 }
 
 void log_error(std::string_view text) {
-    log_event(std::string("ERROR: ") + std::string(text));
-    error_stream_line(std::string("tamble: ") + std::string(text));
+    // In the log through the copy that door_log_use installed.
+    error_stream_line(std::string(PROGRAM_PREFIX) + std::string(text));
+}
+
+void report_io_failure(const DosFailure& failure) {
+    log_error(io_failure_text(failure));
+    // Told once: a later failure that is not a file's (the lock's) must not repeat this one.
+    dos_record_failure({}, dos_error::NONE);
 }
 
 void startup_failure(int exit_code, std::string_view message) {

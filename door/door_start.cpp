@@ -1,6 +1,11 @@
 #include "door/door_start.h"
 
+#include <optional>
+#include <vector>
+
 #include "door/ansi.h"
+#include "door/call_notices.h"
+#include "door/command_line.h"
 #include "door/control_file.h"
 #include "door/door_info.h"
 #include "door/door_log.h"
@@ -18,6 +23,7 @@
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
+#include "platform/error_stream.h"
 #include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
@@ -32,31 +38,58 @@ ScreenMode saved_mode = ScreenMode::Color80x25;
 ExitProc previous_exit = nullptr;
 bool port_opened = false;
 
-// Whether the remote caller's line is the terminal on standard input/output, where the console
-// must never paint or take keys.
-bool caller_on_stdio_terminal() {
-    return port_on_stdio_terminal(door_info.com_port);
-}
-
 bool is_logon_kind(BbsKind kind) {
     return kind == BbsKind::Maint || kind == BbsKind::Local || kind == BbsKind::Sysop;
 }
 
+// Where the caller is, as far as start-up has learnt it, for standard error's lines: none of them
+// may reach the caller's screen.
+enum class CallerPlace : std::uint8_t { not_told, nowhere, on_port };
+CallerPlace caller_place = CallerPlace::not_told;
+constexpr std::uint16_t PORT_COUNT = 4;
+
+std::vector<StreamIdentity> caller_streams_for_errors() {
+    switch (caller_place) {
+        case CallerPlace::nowhere:
+            return {};
+        case CallerPlace::on_port:
+            // A line that could not be opened has nobody on it, whatever its setting names.
+            if (!port_line_failure(door_info.com_port).empty()) return {};
+            return port_caller_streams(door_info.com_port);
+        case CallerPlace::not_told:
+            break;
+    }
+    // Until the drop file says, the caller may be on any port's line.
+    std::vector<StreamIdentity> streams;
+    for (std::uint16_t port = 1; port <= PORT_COUNT; ++port) {
+        const std::vector<StreamIdentity> more = port_caller_streams(port);
+        streams.insert(streams.end(), more.begin(), more.end());
+    }
+    return streams;
+}
+
+void tell_where_the_caller_is(CallerPlace place) {
+    caller_place = place;
+    error_stream_set_caller_streams(caller_streams_for_errors);
+}
+
 // The console comes onto a terminal only once start-up knows the caller is not on it.
 void open_console_for_sysop() {
-    console_open(false);
+    console_open();
     keyboard_set_sysop_keys(true);
 }
 
 // A drop file marked local may come from BBS software that put a remote caller on standard
 // input/output: the console shows there, but the hot keys belong to a declared sysop only.
 void open_console_for_local_drop_file() {
-    console_open(false);
+    console_open();
     keyboard_set_sysop_keys(console_sysop_declared());
 }
 
+// Whatever the line setting calls the caller's terminal, the console never opens on it: the
+// streams are compared by what they are, not by the setting's kind.
 void open_console_beside_remote_caller() {
-    if (console_open(caller_on_stdio_terminal())) keyboard_set_sysop_keys(true);
+    if (console_open(port_caller_streams(door_info.com_port))) keyboard_set_sysop_keys(true);
 }
 
 void clear_local_text_area() {
@@ -73,6 +106,11 @@ bool help_requested() {
 // The "?" help at start-up: on the local screen only, then the end of the run.
 [[noreturn]] void show_start_help() {
     open_console_for_sysop();
+    // Without a terminal the sysop still gets the keys, as plain text on standard output.
+    if (!console_attached()) {
+        write_standard_output(hotkey_help_text());
+        end_program(0);
+    }
     // The port is not open: the help's lines for the caller stay on the local screen.
     door_info.local_mode = true;
     // Nobody can press the help's key on a console without a terminal.
@@ -99,8 +137,8 @@ void open_caller_port() {
     }
     // Without a line the door cannot serve the caller at all: the BBS learns it from the exit
     // code, the sysop why from standard error and the log.
-    const std::string failure =
-        port_ready() ? std::string() : port_line_failure(door_info.com_port);
+    // Asked also when the port answered: the internal UART is there even when its line is not.
+    const std::string failure = port_line_failure(door_info.com_port);
     if (!failure.empty())
         startup_failure(EXIT_NO_LINE, "cannot open the caller's line: " + failure);
 }
@@ -118,7 +156,7 @@ void door_program_start() {
 void door_start(std::string_view control_file_name) {
     saved_mode = screen.mode;
     terminal.local_ansi = false;
-    terminal.local_unseen = false;
+    terminal.console_unseen = false;
     terminal.screen_rows = NORMAL_ROWS;
     clear_local_text_area();
     door_info.node = 1;
@@ -130,8 +168,14 @@ void door_start(std::string_view control_file_name) {
     if (found != door_stop) previous_exit = found;
     watchdog_reset();
     session_end_reset();
+    // A local logon asked for on the command line has no caller, even when the control file
+    // cannot be read.
+    const std::optional<BbsKind> asked = command_line_kind();
+    tell_where_the_caller_is(asked && is_logon_kind(*asked) ? CallerPlace::nowhere
+                                                            : CallerPlace::not_told);
 
     read_control_file(control_file_name);
+    if (is_logon_kind(door_info.bbs_kind)) tell_where_the_caller_is(CallerPlace::nowhere);
 
     terminal.screen_rows = NORMAL_ROWS;
     if (door_info.use_43_lines) {
@@ -153,6 +197,7 @@ void door_start(std::string_view control_file_name) {
 
     if (is_logon_kind(door_info.bbs_kind)) open_console_for_sysop();
     load_caller_info();
+    tell_where_the_caller_is(door_info.local_mode ? CallerPlace::nowhere : CallerPlace::on_port);
     if (door_info.local_mode && !is_logon_kind(door_info.bbs_kind)) {
         open_console_for_local_drop_file();
     }
@@ -164,7 +209,7 @@ void door_start(std::string_view control_file_name) {
     }
     if (!door_info.local_mode) open_caller_port();
     // The console opens during start-up or never.
-    terminal.local_unseen = !console_attached();
+    terminal.console_unseen = !console_attached();
 
     terminal.fore = static_cast<std::uint8_t>(terminal.default_fore);
     terminal.back = static_cast<std::uint8_t>(terminal.default_back);
@@ -183,6 +228,8 @@ void door_start(std::string_view control_file_name) {
     door_info.user_last_name = door_field(pc_upper(door_info.user_last_name), USER_NAME_LENGTH);
     if (door_info.node == 0) door_info.node = 1;
     door_out_open();
+    // The caller is here from now on (a listen line has waited for them in the port's opening).
+    call_notices_reset();
     log_session_start();
 }
 

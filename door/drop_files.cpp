@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <optional>
-#include <vector>
 
 #include "door/door_info.h"
 #include "door/door_log.h"
+#include "door/drop_lines.h"
 #include "door/exit_codes.h"
 #include "door/logons.h"
 #include "door/number_rule.h"
@@ -13,31 +13,13 @@
 #include "door/system_info.h"
 #include "platform/console/screen.h"
 #include "platform/dos/dos_files.h"
-#include "platform/dos/text_file.h"
 #include "platform/pc_text.h"
 
 namespace {
 
 constexpr char BLANK = ' ';
-constexpr std::size_t DROP_LINE_LENGTH = 255;
-
-// The first `count` lines of a text drop file, numbered from 1; a missing line reads as "".
-class DropLines {
-  public:
-    DropLines(std::string_view contents, int count) {
-        TextReader reader(contents);
-        for (int i = 0; i < count && !reader.at_end(); ++i) {
-            lines_.push_back(reader.read_line(DROP_LINE_LENGTH));
-        }
-    }
-    std::string_view line(int number) const {
-        const auto index = static_cast<std::size_t>(number - 1);
-        return index < lines_.size() ? std::string_view(lines_[index]) : std::string_view();
-    }
-
-  private:
-    std::vector<std::string> lines_;
-};
+// The longest drop file, DOOR.SYS, has 52 short lines, a few KB at the very most.
+constexpr std::size_t DROP_FILE_LIMIT = 1 << 20;
 
 constexpr std::size_t COM_DIGIT_INDEX = 3;   // the "1" of "COM1"
 constexpr std::uint32_t LARGEST_PORT = 255;  // com_port is 8 bits wide
@@ -77,11 +59,13 @@ std::int16_t allowance_of(std::uint64_t minutes) {
 // A remote call on port 0 would end at once with nothing said to anyone: the sysop is told why.
 [[noreturn]] void no_port_for_remote_caller() {
     const std::string file = shown_drop_file_name();
-    // The older PCBOARD.SYS names no port: the one it runs on comes from the control file.
-    const bool from_control_file = door_info.bbs_kind == BbsKind::PcBoard12;
+    // The older PCBOARD.SYS and DOOR32.SYS name no port: the one the call runs on comes from the
+    // control file.
+    const bool from_control_file =
+        door_info.bbs_kind == BbsKind::PcBoard12 || door_info.bbs_kind == BbsKind::Door32;
     setup_error((from_control_file ? std::string("COMPORT in TAMBLE.CTL") : file) +
                 " gives a remote caller no COM port");
-    const std::string where = dos_absolute_path(door_info.drop_path + file);
+    const std::string where = dos_absolute_path(drop_file_path(file));
     startup_failure(EXIT_NO_CALLER_PORT,
                     "no COM port for a remote caller: " +
                         (from_control_file ? where + " names none and TAMBLE.CTL gives COMPORT 0"
@@ -93,12 +77,17 @@ void set_user_name(const SplitName& name) {
     door_info.user_last_name = door_field(name.last, USER_NAME_LENGTH);
 }
 
-// Opens drop_path + name; a file that cannot be read ends the run with the reader's message on
-// the local screen, and where it was looked for and why on standard error and in the log.
+}  // namespace
+
+std::string drop_file_path(std::string_view name) {
+    return door_info.drop_file.empty() ? door_info.drop_path + std::string(name)
+                                       : door_info.drop_file;
+}
+
 std::string load_drop_file(std::string_view name, std::string_view failure) {
     std::string contents;
-    const std::string path = door_info.drop_path + std::string(name);
-    if (dos_read_file(path, contents) != dos_error::NONE) {
+    const std::string path = drop_file_path(name);
+    if (dos_read_file(path, contents, DROP_FILE_LIMIT) != dos_error::NONE) {
         const std::string cause = dos_last_error_text();
         setup_error(failure);
         startup_failure(EXIT_DROP_FILE_MISSING,
@@ -106,8 +95,6 @@ std::string load_drop_file(std::string_view name, std::string_view failure) {
     }
     return contents;
 }
-
-}  // namespace
 
 const std::array<BbsKindEntry, BBS_KIND_COUNT> BBS_KINDS = {{
     {"Maint", "n/a", maint_logon},
@@ -124,6 +111,7 @@ const std::array<BbsKindEntry, BBS_KIND_COUNT> BBS_KINDS = {{
     {"DOORSYS", "DOOR.SYS", read_door_sys},
     {"Spitfire", "SFDOORS.DAT", read_sfdoors_dat},
     {"2am-bbs", "JUMPER.DAT", read_jumper_dat},
+    {"DOOR32", "DOOR32.SYS", read_door32_sys},
 }};
 
 std::optional<std::uint8_t> com_port_line(std::string_view line) {
@@ -181,6 +169,9 @@ std::string_view trim_drop_line(std::string_view line) {
 }
 
 std::string dorinfo_speed_text(std::string_view line) {
+    // Hosts of today write the speed alone ("57600"): that is the speed, not a local call.
+    const std::string_view plain = trim_drop_line(line);
+    if (!plain.empty() && all_decimal_digits(plain)) return std::string(plain);
     const std::string upper = pc_upper(line);
     const std::size_t found = upper.find("BAUD");
     // Counted as the original does: p is the 1-based position of BAUD, the text its first p - 2.

@@ -23,7 +23,14 @@ struct BbsKindEntry {
 };
 extern const std::array<BbsKindEntry, BBS_KIND_COUNT> BBS_KINDS;
 
-// The nine readers: open the drop file in drop_path, or end the run (door/exit_codes.h).
+// Where a reader finds its drop file of this name: the file /D names, else drop_path + name.
+std::string drop_file_path(std::string_view name);
+// The drop file's contents; a file that cannot be read ends the run with the reader's `failure`
+// message on the local screen, and where it was looked for and why on standard error and in the
+// log (door/exit_codes.h).
+std::string load_drop_file(std::string_view name, std::string_view failure);
+
+// The readers: open the drop file (drop_file_path), or end the run.
 void read_dorinfo();
 void read_pcboard12();
 void read_pcboard14();
@@ -33,6 +40,7 @@ void read_callinfo_bbs();
 void read_door_sys();
 void read_sfdoors_dat();
 void read_jumper_dat();
+void read_door32_sys();
 
 // Their parsers, over the whole contents of the file.
 void parse_dorinfo(std::string_view contents);
@@ -44,6 +52,16 @@ void parse_callinfo_bbs(std::string_view contents);
 void parse_door_sys(std::string_view contents);
 void parse_sfdoors_dat(std::string_view contents);
 void parse_jumper_dat(std::string_view contents);
+
+// DOOR32.SYS line 1: how the host hands the caller over.
+enum class Door32Comm : std::uint8_t { local = 0, serial = 1, telnet = 2 };
+// The caller's line as DOOR32.SYS gives it: the comm type (any other value is a local run) and
+// the handle of line 2 (-1 when the line holds no descriptor number).
+struct Door32Line {
+    Door32Comm comm = Door32Comm::local;
+    std::int32_t handle = -1;
+};
+Door32Line parse_door32_sys(std::string_view contents);
 
 // A port line of DORINFOn.DEF or CALLINFO.BBS: "COM1" by its fourth character, or a plain number
 // ("1", as some hosts write it); nullopt when the line names no port at all ("", "X").
@@ -75,7 +93,8 @@ SplitName split_name_joined(std::string_view line);
 
 // A trimmed line: one blank removed in front, every blank at the end.
 std::string_view trim_drop_line(std::string_view line);
-// The speed text of DORINFO line 5 ("2400 BAUD,N,8,1" gives "2400").
+// The speed text of DORINFO line 5: "2400 BAUD,N,8,1" gives "2400"; a plain number, as hosts of
+// today write it ("57600"), is the speed itself.
 std::string dorinfo_speed_text(std::string_view line);
 
 // A 4-byte Microsoft Binary Format single-precision number, bytes in file order.

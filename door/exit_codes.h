@@ -2,12 +2,13 @@
 // The door's exit codes, as the BBS sees them (the table in docs/SYSOP.md). 0 is every end at
 // which the caller was served or was gone: the game's end, a refusal, carrier loss, the time
 // limit, the inactivity time-out, the "?" help. A game file's input/output failure ends with its
-// DOS error number (2, 3, 4, 5, 100, 101, 106), which the codes below never take.
+// DOS error number (2, 3, 4, 5, 100, 101, 106, and 33 for the game files' lock not granted in
+// time), which the codes below never take.
 
 inline constexpr int EXIT_NORMAL = 0;
 // TAMBLE.CTL could not be read.
 inline constexpr int EXIT_CONTROL_FILE_MISSING = 1;
-// TAMBLE.CTL holds a value the door cannot run with (a BBSTYPE or STATUS word).
+// TAMBLE.CTL holds a value the door cannot run with (a BBSTYPE, STATUS or TIMEWARN word).
 inline constexpr int EXIT_CONTROL_FILE_INVALID = 8;
 // The BBS's drop file could not be read.
 inline constexpr int EXIT_DROP_FILE_MISSING = 9;

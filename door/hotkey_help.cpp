@@ -1,5 +1,7 @@
 #include <string>
+#include <vector>
 
+#include "door/call_notices.h"
 #include "door/sysop_keys.h"
 #include "door/sysop_tools.h"
 #include "door/terminal.h"
@@ -35,24 +37,45 @@ void wait_local_key() {
     if (!console_attached() && !keyboard_key_pressed()) return;
     if (keyboard_read_key() == 0 && keyboard_key_pressed()) keyboard_read_key();
 }
+
+struct HelpEntry {
+    std::string key;
+    std::string meaning;
+};
+
+// The arrows, then every hot key with a name, from A to Z.
+std::vector<HelpEntry> help_entries() {
+    std::vector<HelpEntry> entries = {{"UP-ARR: ", "Time limit + 2"},
+                                      {"DN-ARR: ", "Time limit - 2"}};
+    for (std::size_t slot = 0; slot < HOTKEYS.size(); ++slot) {
+        if (HOTKEYS[slot].name.empty()) continue;
+        const char letter = static_cast<char>('A' + slot);
+        entries.push_back({std::string("ALT-") + letter + ":  ", HOTKEYS[slot].name});
+    }
+    return entries;
+}
+
+constexpr std::string_view HELP_TITLE = "Linkwright Hot-Key Help Info";
 }  // namespace
 
 void draw_hotkey_help() {
     const std::string rule(30, HORIZONTAL);
     line(BOX_FORE, std::string(1, TOP_LEFT) + rule + TOP_RIGHT);
-    line(BOX_FORE, std::string(1, VERTICAL) + " Linkwright Hot-Key Help Info " + VERTICAL);
+    line(BOX_FORE, std::string(1, VERTICAL) + " " + std::string(HELP_TITLE) + " " + VERTICAL);
     line(BOX_FORE, std::string(1, BOTTOM_LEFT) + rule + BOTTOM_RIGHT);
     local_write("\r\n");
-    key_line("UP-ARR: ", "Time limit + 2");
-    key_line("DN-ARR: ", "Time limit - 2");
-    for (std::size_t slot = 0; slot < HOTKEYS.size(); ++slot) {
-        if (HOTKEYS[slot].name.empty()) continue;
-        const char letter = static_cast<char>('A' + slot);
-        key_line(std::string("ALT-") + letter + ":  ", HOTKEYS[slot].name);
-    }
+    for (const HelpEntry& entry : help_entries())
+        key_line(entry.key, entry.meaning);
     screen_goto(1, PROMPT_ROW);
     local_set_fore(PROMPT_FORE);
     local_write("- Any key to continue -");
+}
+
+std::string hotkey_help_text() {
+    std::string text = std::string(HELP_TITLE) + "\n\n";
+    for (const HelpEntry& entry : help_entries())
+        text += entry.key + entry.meaning + "\n";
+    return text;
 }
 
 void door_hotkey_help() {
@@ -64,6 +87,8 @@ void door_hotkey_help() {
     const std::int16_t back = terminal.local_back;
     draw_hotkey_help();
     wait_local_key();
+    // The caller stood by while the sysop read the box.
+    call_notices_caller_key();
     local_set_fore(fore);
     local_set_back(back);
     restore_screen();

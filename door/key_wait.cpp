@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "door/call_notices.h"
 #include "door/door_info.h"
 #include "door/session_end.h"
 #include "door/status_line.h"
@@ -19,8 +20,6 @@ namespace {
 constexpr std::int64_t STATUS_REFRESH_MS = 1000;
 // Wakes just after a minute has passed rather than just before it.
 constexpr std::int64_t PAST_THE_MINUTE_MS = 10;
-// Nothing timed to watch: the wait sleeps in the longest slices it takes.
-constexpr std::int64_t UNTIMED_MS = 24 * 3600 * 1000LL;
 
 // The caller is gone: said on the local screen only, since nobody is left on the line.
 [[noreturn]] void carrier_dropped() {
@@ -46,12 +45,12 @@ char local_key() {
     return sysop_extended_key(keyboard_read_key());
 }
 // How long the wait may sleep before the next refresh is due. A status line that a console shows
-// moves every second; with nobody to see it, only the time limit is watched, and that can change
-// only when another whole minute has passed. Without the status line nothing is timed.
+// moves every second. With nobody to see one, the wait sleeps until the next moment something it
+// watches can change: another whole minute of the call (the time limit and the time-left
+// notices), or the inactivity notice and time-out.
 std::int64_t refresh_interval_ms() {
-    if (!door_info.status_line) return UNTIMED_MS;
-    if (!terminal.local_unseen) return STATUS_REFRESH_MS;
-    return door_ms_to_next_minute() + PAST_THE_MINUTE_MS;
+    if (door_info.status_line && !terminal.console_unseen) return STATUS_REFRESH_MS;
+    return std::min(door_ms_to_next_minute(), call_notices_next_ms()) + PAST_THE_MINUTE_MS;
 }
 }  // namespace
 
@@ -74,28 +73,39 @@ char door_wait_key() {
             key = static_cast<char>(port_receive());
             terminal.last_key_remote = true;
             took_input = true;
+            call_notices_caller_key();
         }
         if (keyboard_key_pressed()) {
             // The local key wins; the caller's byte of this pass is dropped.
             key = local_key();
             terminal.last_key_remote = false;
             took_input = true;
+            // In a local run the player sits at the local keyboard; otherwise it is the sysop's.
+            if (door_info.local_mode) call_notices_caller_key();
         }
         // The design refreshes every thousandth pass; a sleeping loop refreshes by the clock.
         // The first pass always refreshes.
         const std::int64_t now = clock_now_ms();
         if (now >= next_refresh) {
-            if (door_info.status_line) door_update_status();
+            // The time limit holds with the status line hidden too: STATUS OFF hides the line,
+            // it grants no time.
+            if (door_info.status_line) {
+                door_update_status();
+            } else {
+                door_check_time_limit();
+            }
+            if (key == 0) call_notices_check();
             interval = refresh_interval_ms();
             next_refresh = now + interval;
         }
-        if (key != 0) return key;
+        if (key != 0) {
+            call_notices_take_down();
+            return key;
+        }
         // A NUL from the line or a used-up sysop key: look again at once.
         if (took_input) continue;
         // Sleep until a byte, a key, a carrier change or a signal can have happened, and no
         // longer than the next refresh.
-        event_wait(interval < 0
-                       ? -1
-                       : std::clamp<std::int64_t>(next_refresh - clock_now_ms(), 0, interval));
+        event_wait(std::clamp<std::int64_t>(next_refresh - clock_now_ms(), 0, interval));
     }
 }

@@ -24,6 +24,7 @@ std::string drop_file_text() {
     std::string name(BBS_KINDS[kind].drop_file);
     const std::size_t x = name.find('x');
     if (x != std::string::npos) name.replace(x, 1, pc_decimal(door_info.node));
+    if (!door_info.drop_file.empty()) return name + " read from " + door_info.drop_file;
     const std::string dir =
         door_info.drop_path.empty() ? "the door directory" : door_info.drop_path;
     return name + " read from " + dir;

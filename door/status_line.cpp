@@ -71,10 +71,16 @@ std::int64_t door_ms_to_next_minute() {
 }
 
 std::string status_time_text(std::int16_t time_left, std::int16_t adjust, const Elapsed& elapsed) {
-    // The seconds count from 60 down to 1, and the minutes are one less than those left.
-    const std::int16_t minutes = low16(time_left + adjust - 1 - elapsed_minutes(elapsed));
-    const std::int32_t seconds = 60 - elapsed.seconds;
-    return std::to_string(minutes) + ":" + std::to_string(seconds) + "   ";
+    // The design counts the seconds from 60 down to 1 beside one minute less ("19:60"); a clock
+    // reads 20:00 there, and 19:05 rather than 19:5.
+    std::int32_t minutes = time_left + adjust - 1 - elapsed_minutes(elapsed);
+    std::int32_t seconds = 60 - elapsed.seconds;
+    if (seconds >= 60) {
+        minutes += seconds / 60;
+        seconds %= 60;
+    }
+    const std::string two_digits = (seconds < 10 ? "0" : "") + std::to_string(seconds);
+    return std::to_string(low16(minutes)) + ":" + two_digits + "   ";
 }
 
 void door_update_status() {
@@ -105,10 +111,13 @@ void door_update_status() {
     screen_goto(column, row);
     screen_set_cursor(CursorShape::Underline);
 
-    if (low16(door_info.time_left + status_line.time_adjust - elapsed_minutes(elapsed)) < 1) {
-        door_writeln("(*** Time limit exceeded ***)");
-        door_writeln("");
-        set_session_end(SessionEnd::time_limit);
-        end_program(0);
-    }
+    door_check_time_limit();
+}
+
+void door_check_time_limit() {
+    if (door_minutes_left() >= 1) return;
+    door_writeln("(*** Time limit exceeded ***)");
+    door_writeln("");
+    set_session_end(SessionEnd::time_limit);
+    end_program(0);
 }

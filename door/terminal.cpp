@@ -30,11 +30,11 @@ std::string local_copy(std::string_view text) {
     return door_info.quiet ? without_bells(text) : std::string(text);
 }
 
-void send_sequence(std::string_view body) {
+std::string control_sequence(std::string_view body) {
     std::string sequence(1, ascii::ESC);
     sequence += '[';
     sequence += body;
-    door_send(sequence);
+    return sequence;
 }
 
 void more_pause() {
@@ -64,12 +64,28 @@ std::string take_stacked_part() {
 
 }  // namespace
 
+std::string ansi_fore_sequence(int colour) {
+    const int code = FORE_CODES[static_cast<std::size_t>(colour & 0x0F)];
+    return control_sequence(code < 100 ? "0;" + pc_decimal(code) + "m"
+                                       : "1;" + pc_decimal(code - 100) + "m");
+}
+
+std::string ansi_back_sequence(int colour) {
+    return control_sequence(pc_decimal(BACK_CODES[static_cast<std::size_t>(colour & 0x07)]) + "m");
+}
+
+std::string ansi_goto_sequence(int column, int row) {
+    return control_sequence(pc_decimal(row) + ";" + pc_decimal(column) + "f");
+}
+
 void terminal_reset() {
     terminal = TerminalState{};
 }
 
 void local_write(std::string_view text) {
-    if (terminal.local_unseen) {
+    // The notices give the caller back the row they covered from the local screen, so it is kept
+    // while they may come.
+    if (terminal.console_unseen && !door_info.time_warnings && door_info.idle_minutes == 0) {
         // Only a sequence can make music; plain text costs nothing here.
         if (terminal.local_ansi &&
             (ansi_state.in_sequence || text.find(ascii::ESC) != std::string_view::npos))
@@ -85,12 +101,21 @@ void local_write(std::string_view text) {
 
 void local_set_fore(int colour) {
     terminal.local_fore = static_cast<std::int16_t>(colour);
-    if (door_info.local_color) screen_text_color(colour);
+    // A monochrome local screen still records the colour for the cells the caller sees in it.
+    if (door_info.local_color) {
+        screen_text_color(colour);
+    } else {
+        screen_ask_color(colour);
+    }
 }
 
 void local_set_back(int colour) {
     terminal.local_back = static_cast<std::int16_t>(colour);
-    if (door_info.local_color) screen_text_background(colour);
+    if (door_info.local_color) {
+        screen_text_background(colour);
+    } else {
+        screen_ask_background(colour);
+    }
 }
 
 void door_send(std::string_view text) {
@@ -125,8 +150,7 @@ void door_fore(int colour) {
     local_set_fore(colour);
     terminal.fore = static_cast<std::uint8_t>(colour);
     if (door_info.local_mode) return;
-    const int code = FORE_CODES[static_cast<std::size_t>(colour)];
-    send_sequence(code < 100 ? "0;" + pc_decimal(code) + "m" : "1;" + pc_decimal(code - 100) + "m");
+    door_send(ansi_fore_sequence(colour));
 }
 
 void door_back(int colour) {
@@ -135,12 +159,12 @@ void door_back(int colour) {
     colour &= 0x07;
     local_set_back(colour);
     terminal.back = static_cast<std::uint8_t>(colour);
-    send_sequence(pc_decimal(BACK_CODES[static_cast<std::size_t>(colour)]) + "m");
+    door_send(ansi_back_sequence(colour));
 }
 
 void door_goto(int column, int row) {
     screen_goto(column, row);
-    send_sequence(pc_decimal(row) + ";" + pc_decimal(column) + "f");
+    door_send(ansi_goto_sequence(column, row));
 }
 
 void door_clear_screen() {

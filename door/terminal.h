@@ -28,15 +28,22 @@ struct TerminalState {
     char held_key = 0;
     bool last_key_remote = false;
     bool local_ansi = false;
-    // No console shows the local screen for the rest of the run (start-up found none): the local
-    // copy of the output is not drawn, and of a screen file only its ANSI music still plays.
-    bool local_unseen = false;
+    // No console shows the local screen for the rest of the run (start-up found none): the status
+    // line need not move every second, and unless the call notices read the screen back, the
+    // local copy of the output is not drawn (of a screen file only its ANSI music still plays).
+    bool console_unseen = false;
     std::string door_name = "Your Door Name";
     std::uint8_t screen_rows = 25;
 };
 
 extern TerminalState terminal;
 void terminal_reset();
+
+// The sequences the door sends for a colour (0-15 foreground, 0-7 background) and a cursor move,
+// for text that must look the same elsewhere (the score bulletins).
+std::string ansi_fore_sequence(int colour);
+std::string ansi_back_sequence(int colour);
+std::string ansi_goto_sequence(int column, int row);
 
 void door_send(std::string_view text);
 void door_write(std::string_view text);

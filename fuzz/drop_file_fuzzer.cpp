@@ -11,9 +11,12 @@
 namespace {
 
 using Parser = void (*)(std::string_view);
-constexpr std::array<Parser, 9> PARSERS = {
-    parse_dorinfo,      parse_pcboard12, parse_pcboard14,   parse_chain_txt,  parse_info_bbs,
-    parse_callinfo_bbs, parse_door_sys,  parse_sfdoors_dat, parse_jumper_dat,
+constexpr std::array<Parser, 10> PARSERS = {
+    parse_dorinfo,    parse_pcboard12,
+    parse_pcboard14,  parse_chain_txt,
+    parse_info_bbs,   parse_callinfo_bbs,
+    parse_door_sys,   parse_sfdoors_dat,
+    parse_jumper_dat, [](std::string_view contents) { parse_door32_sys(contents); },
 };
 
 }  // namespace

@@ -66,7 +66,7 @@ seed("control_file_fuzzer", "bad-status", crlf("STATUS maybe"))
 
 # The drop files: the first byte picks the reader, in the target's order.
 DROP_FILES = ["DORINFO1.DEF", "pcb12/PCBOARD.SYS", "pcb14/PCBOARD.SYS", "CHAIN.TXT", "INFO.BBS",
-              "CALLINFO.BBS", "DOOR.SYS", "SFDOORS.DAT", "JUMPER.DAT"]
+              "CALLINFO.BBS", "DOOR.SYS", "SFDOORS.DAT", "JUMPER.DAT", "DOOR32.SYS"]
 for index, name in enumerate(DROP_FILES):
     contents = fixture("tests/fixtures/dropfiles/" + name)
     if contents is not None:
@@ -75,7 +75,7 @@ for index, name in enumerate(DROP_FILES):
 
 # The drop files a real host wrote, with their mixed line ends, for the readers that take them.
 WWIV_FILES = {"dorinfo1.def": 0, "pcboard.sys": 2, "chain.txt": 3, "callinfo.bbs": 5,
-              "door.sys": 6}
+              "door.sys": 6, "door32.sys": 9}
 for name, index in WWIV_FILES.items():
     contents = fixture("tests/fixtures/hosts/wwiv-5.9/" + name)
     if contents is not None:

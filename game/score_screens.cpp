@@ -27,12 +27,6 @@ std::string month_title(std::int32_t month) {
     return std::string(MONTH_TITLES[static_cast<std::size_t>(month - 1)]);
 }
 
-void sort_top_ten(TopTenList& top_ten) {
-    for (std::size_t i = 2; i <= TOP_TEN_COUNT; ++i)
-        for (std::size_t j = 1; j <= TOP_TEN_COUNT; ++j)
-            if (top_ten[i].amount > top_ten[j].amount) std::swap(top_ten[i], top_ten[j]);
-}
-
 void show_scores() {
     door_clear_screen();
     door_fore(pc_colour::LIGHT_BLUE);
@@ -41,16 +35,6 @@ void show_scores() {
 }
 
 void update_top_ten() {
-    TopTenList& top_ten = session.top_ten;
-    bool found = false;
-    for (std::size_t i = 1; i <= TOP_TEN_COUNT; ++i) {
-        if (top_ten[i].name != session.player_name) continue;
-        top_ten[i].amount = session.bankroll;
-        found = true;
-    }
-    if (!found && session.bankroll > top_ten[TOP_TEN_COUNT].amount)
-        top_ten[TOP_TEN_COUNT] = TopTenEntry{session.player_name, session.bankroll};
-    sort_top_ten(top_ten);
     save_top_ten();
     show_high_scores();
 }
@@ -113,10 +97,5 @@ void show_limit_busters() {
 }
 
 void record_limit_buster() {
-    WinnerList& winners = session.winners;
-    for (std::size_t i = WINNER_COUNT; i >= 2; --i)
-        winners[i] = winners[i - 1];
-    winners[1] = WinnerEntry{session.player_name, session.bankroll,
-                             pc_cut(session.date_text, WINNER_DATE_LENGTH)};
     save_winners();
 }

@@ -21,16 +21,28 @@ GameSession session;
 
 namespace {
 
-// The session's figures for the door's end line, however the run ends.
-bool tally_started = false;
+// How far the session's record has got. A session that ends in any other way than through
+// end_session's own saves (a hang-up, the time limit, the sysop's keys, a signal) still records
+// its plays and its bankroll, once, on the way out.
+enum class SessionRecord { not_started, playing, top_ten_saved, saved };
+SessionRecord session_record = SessionRecord::not_started;
+ExitProc exit_before_record = nullptr;
+// Today's plays when the session began: the door's end line counts this session's games.
 std::int16_t plays_at_start = 0;
-ExitProc previous_exit = nullptr;
 
-void game_exit() {
-    if (tally_started) {
-        set_session_tally(session.plays_today - plays_at_start, session.bankroll);
-    }
-    set_exit_proc(previous_exit);
+void record_on_exit() {
+    set_exit_proc(exit_before_record);
+    set_session_tally(session.plays_today - plays_at_start, session.bankroll);
+    // An I/O failure's end leaves every file as it was; only an ordinary end records.
+    if (exit_code() == 0) record_unfinished_session();
+}
+
+void record_from_now_on() {
+    session_record = SessionRecord::playing;
+    plays_at_start = session.plays_today;
+    const ExitProc found = set_exit_proc(record_on_exit);
+    // A second start in one process (tests) must not chain the handler to itself.
+    if (found != record_on_exit) exit_before_record = found;
 }
 
 // A caller's name goes into line-based files and onto other callers' screens: control characters
@@ -61,6 +73,18 @@ void refuse(std::initializer_list<std::string_view> lines) {
 
 void session_reset() {
     session = GameSession{};
+    session_record = SessionRecord::not_started;
+}
+
+void record_unfinished_session() {
+    if (session_record == SessionRecord::playing) {
+        record_session_silently(true);
+    } else if (session_record == SessionRecord::top_ten_saved) {
+        record_session_silently(false);
+    } else {
+        return;
+    }
+    session_record = SessionRecord::saved;
 }
 
 void read_today() {
@@ -88,9 +112,13 @@ void show_instructions() {
 
 void end_session() {
     if (session_end() == SessionEnd::unknown) set_session_end(SessionEnd::quit);
-    update_top_ten();
+    // update_top_ten, with the record's progress noted between its save and its screen.
+    save_top_ten();
+    session_record = SessionRecord::top_ten_saved;
+    show_high_scores();
     show_limit_busters();
     save_players();
+    session_record = SessionRecord::saved;
     door_clear_screen();
     door_goto(1, 1);
     door_fore(pc_colour::LIGHT_BLUE);
@@ -187,21 +215,17 @@ void start_session() {
             break;
         }
     }
+    record_from_now_on();
 }
 
 void run_game() {
     door_start("TAMBLE.CTL");
-    tally_started = false;
-    const ExitProc found = set_exit_proc(game_exit);
-    if (found != game_exit) previous_exit = found;
     terminal.more_enabled = false;
     if (param_count() == 0) refuse({"No Parameters Specified, Notify SysOp!"});
     if (door_info.graphics < 3)
         refuse({"Sorry, you need ANSI Color and Graphics for this Game.", "",
                 "Returning to the BBS. . ."});
     start_session();
-    plays_at_start = session.plays_today;
-    tally_started = true;
     door_fore(pc_colour::WHITE);
     door_goto(1, 22);
     door_write("Would you like Instructions? (y/N): ");

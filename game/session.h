@@ -46,5 +46,9 @@ void make_player_name();
 void main_menu();
 void show_instructions();
 [[noreturn]] void end_session();
+// What end_session would have saved, for a session that ends without it (the exit chain calls
+// it for every such end): the bankroll into the top ten and the plays into the player file,
+// silently, once; nothing when end_session has saved them or the session never started.
+void record_unfinished_session();
 // Reads the system date into the four today_ fields.
 void read_today();

@@ -7,6 +7,8 @@
 
 namespace {
 bool (*holder)() = nullptr;
+void (*copy_to)(std::string_view) = nullptr;
+std::vector<StreamIdentity> (*caller_streams_now)() = nullptr;
 
 // Enough for every start-up failure and warning of a run; a flood beyond it is not kept.
 constexpr std::size_t HELD_LINES_MAX = 32;
@@ -24,9 +26,22 @@ void write_all(const std::string& text) {
         done += static_cast<std::size_t>(n);
     }
 }
+
+bool on_callers_screen() {
+    if (caller_streams_now == nullptr) return false;
+    const std::vector<StreamIdentity> streams = caller_streams_now();
+    return !streams.empty() && may_be_any_of(identity_of_descriptor(STDERR_FILENO), streams);
+}
 }  // namespace
 
 void error_stream_line(std::string_view text) {
+    // Taken out while it runs: a log that cannot be written says so here, once, and no more.
+    if (auto* copy = copy_to) {
+        copy_to = nullptr;
+        copy(text);
+        copy_to = copy;
+    }
+    if (on_callers_screen()) return;
     std::string line(text);
     line.push_back('\n');
     if (!holder || !holder()) {
@@ -40,8 +55,16 @@ void error_stream_set_holder(bool (*holding)()) {
     holder = holding;
 }
 
+void error_stream_set_copy(void (*copy)(std::string_view line)) {
+    copy_to = copy;
+}
+
 void error_stream_flush() {
     for (const std::string& line : held())
         write_all(line);
     held().clear();
+}
+
+void error_stream_set_caller_streams(std::vector<StreamIdentity> (*caller_streams)()) {
+    caller_streams_now = caller_streams;
 }

@@ -19,11 +19,8 @@ std::vector<WaitHook> wait_hooks;
 
 void ensure_pipe() {
     if (wake_pipe[0] >= 0) return;
-    if (pipe(wake_pipe) != 0) return;
-    for (int fd : wake_pipe) {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
+    // Close-on-exec from the start: no child may inherit it, even one forked meanwhile.
+    if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
 }
 
 void drain_pipe() {

@@ -3,6 +3,7 @@
 // every way out (the end of main, end_program, a terminating signal, a fatal I/O error).
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Program start: keeps argv, installs the signal handlers, reads the clock settings.
@@ -17,8 +18,10 @@ void set_params(const std::vector<std::string>& params);  // tests
 // set_exit_proc's result) before it returns. This repeats until the slot stays empty.
 using ExitProc = void (*)();
 ExitProc set_exit_proc(ExitProc handler);
-// The exit code of the run in progress (for handlers).
+// The exit code of the run in progress (for handlers), which a handler may change, as the
+// runtime's ExitCode: a failure found on the way out still reaches the caller of the program.
 int exit_code();
+void set_exit_code(int code);
 
 // Ends the program: runs the exit chain once, restores the terminal and exits with `code`.
 // Called again while the chain runs (a wait inside a handler seeing a signal, say), it skips the
@@ -49,6 +52,16 @@ void process_add_closer(CloseProc closer);
 // registers it when it opens.
 void process_set_terminal_handover(void (*suspend)(), void (*resume)());
 
+// Whether descriptor `fd` was open when the program started, before it opened anything of its
+// own (0, 1 and 2 closed then stand on /dev/null now and count as not open). A process that never
+// ran process_init (the tests, which hand over their lines themselves) has all of them.
+bool process_descriptor_inherited(int fd);
+
+// SIGTSTP gives the terminals registered here back as they were while the program is stopped (the
+// console's host terminal, a raw-mode line); SIGCONT takes them again. Both procedures must be
+// async-signal-safe.
+void process_add_stop_handlers(RestoreProc on_stop, RestoreProc on_continue);
+
 // Terminating signals (SIGHUP, SIGTERM, SIGINT) are recorded by their handlers and acted on at
 // the waits: process_check_signals ends the program through the chain with exit code 0. SIGHUP
 // is the caller hanging up: when the caller's line is the terminal that hung up, the line claims
@@ -60,6 +73,11 @@ int process_pending_signal();
 // Tests: as if the signal had arrived.
 void process_raise_for_test(int signal_number);
 
-// Runs the command interpreter (COMSPEC, else SHELL, else /bin/sh) with the terminal handed
-// over, and waits for it. False when it could not be started.
-bool run_command_interpreter();
+// Writes text on standard output as it is (a usage text, a list for a sysop's pipe).
+void write_standard_output(std::string_view text);
+
+// Runs the command interpreter (COMSPEC, else SHELL, else /bin/sh) on the sysop's terminal, whose
+// descriptors become its standard input, output and error (no other descriptor of the program
+// goes with it), and waits for it. False when it could not be started, and at once without a
+// terminal (a negative descriptor).
+bool run_command_interpreter(int terminal_in, int terminal_out);

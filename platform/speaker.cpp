@@ -106,7 +106,7 @@ void speaker_init() {
     const char* setting = std::getenv("TAMBLE_SPEAKER");
     const std::string value = setting != nullptr ? setting : "";
     if (value.rfind("wav:", 0) == 0 && value.size() > 4) {
-        speaker.wav = std::fopen(value.c_str() + 4, "wb");
+        speaker.wav = std::fopen(value.c_str() + 4, "wbe");
         if (speaker.wav != nullptr) write_wav_header(speaker.wav, 0);
     }
 }

@@ -184,8 +184,8 @@ void port_read_line_settings() {
     lines_init();
 }
 
-bool port_on_stdio_terminal(std::uint16_t port_number) {
-    return line_uses_stdio_terminal(port_number);
+std::vector<StreamIdentity> port_caller_streams(std::uint16_t port_number) {
+    return lines_caller_streams(port_number);
 }
 
 std::string port_line_setting(std::uint16_t port_number) {
@@ -194,4 +194,8 @@ std::string port_line_setting(std::uint16_t port_number) {
 
 std::string port_line_failure(std::uint16_t port_number) {
     return line_failure(port_number);
+}
+
+std::string port_take_socket(std::uint16_t port_number, std::int32_t handle) {
+    return line_take_socket(port_number, handle);
 }

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/stream_identity.h"
 
 enum class PortDriver : std::uint8_t { fossil = 0, internal = 1 };
 
@@ -26,11 +29,16 @@ void port_reset_defaults();
 // What stands behind the ports. Reads the line settings of all four (at program start, before
 // anything takes the terminal, so that a malformed setting can be seen).
 void port_read_line_settings();
-// Whether `port_number`'s line is the terminal on standard input/output: the caller then sits
-// on that terminal, and the local console must stay off it.
-bool port_on_stdio_terminal(std::uint16_t port_number);
+// The streams a caller on `port_number` may sit on (its line's descriptors or device, by what
+// they are): the local console must stay off every one of them.
+std::vector<StreamIdentity> port_caller_streams(std::uint16_t port_number);
 // The setting behind `port_number` as a sysop writes it ("TAMBLE_COM1=listen:2323").
 std::string port_line_setting(std::uint16_t port_number);
 // Why `port_number`'s line cannot serve a caller, in one line a sysop can act on; empty when it
 // is open.
 std::string port_line_failure(std::uint16_t port_number);
+// A telnet socket the BBS hands over by its handle (DOOR32.SYS) becomes `port_number`'s line,
+// `fd:HANDLE,telnet`, unless TAMBLE_COMn names that port's line. Before the port is opened.
+// Empty when it is taken or not needed; otherwise why the handle cannot serve, in words a sysop
+// can act on ("descriptor 7 is not open").
+std::string port_take_socket(std::uint16_t port_number, std::int32_t handle);

@@ -18,6 +18,6 @@ void restore_cursor() {
 int main(int argc, char** argv) {
     process_init(argc, argv);
     previous_exit_proc = set_exit_proc(restore_cursor);
-    console_open(false);
+    console_open();
     run_setup();
 }

@@ -14,6 +14,9 @@
 namespace {
 
 constexpr std::size_t WORD_LENGTH = 80;
+// TAMBLE.CTL and TAMBLE.CFG are a few hundred bytes; anything past this is not one of them and is
+// taken as missing, as is anything that is not a plain file.
+constexpr std::size_t SETUP_FILE_LIMIT = 1 << 20;
 
 // The n-th blank-separated word of a line (1-based), empty when there are fewer.
 std::string_view line_word(std::string_view line, int n) {
@@ -124,8 +127,9 @@ QuestionDefaults current_defaults(const SetupAnswers& answers) {
         return defaults;
     }
     std::string text;
-    if (dos_read_file("TAMBLE.CTL", text) == dos_error::NONE) read_control_defaults(text, defaults);
-    if (dos_read_file("TAMBLE.CFG", text) == dos_error::NONE)
+    if (dos_read_file("TAMBLE.CTL", text, SETUP_FILE_LIMIT) == dos_error::NONE)
+        read_control_defaults(text, defaults);
+    if (dos_read_file("TAMBLE.CFG", text, SETUP_FILE_LIMIT) == dos_error::NONE)
         read_settings_defaults(text, defaults);
     return defaults;
 }

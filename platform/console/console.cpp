@@ -1,5 +1,7 @@
 #include "platform/console/console.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <string_view>
@@ -26,6 +28,11 @@ std::string_view console_setting() {
     return value && *value ? std::string_view(value) : std::string_view("auto");
 }
 
+// The console's terminal when TAMBLE_CONSOLE does not name a device.
+std::vector<StreamIdentity> standard_streams() {
+    return {identity_of_descriptor(STDIN_FILENO), identity_of_descriptor(STDOUT_FILENO)};
+}
+
 void paint_now() {
     host_paint();
     painted_generation = screen.generation;
@@ -36,10 +43,14 @@ void paint_now() {
 
 bool console_sysop_declared() {
     const std::string_view setting = console_setting();
-    return setting == "sysop" || (!setting.empty() && setting.front() == '/');
+    if (setting == "sysop") return true;
+    if (setting.empty() || setting.front() != '/') return false;
+    // A device path that is the terminal on standard input/output declares nothing more than
+    // `auto` does: in a run marked local, the caller may sit there.
+    return !may_be_any_of(identity_of_path(std::string(setting)), standard_streams());
 }
 
-bool console_open(bool caller_on_stdio) {
+bool console_open(const std::vector<StreamIdentity>& caller_streams) {
     if (attached) return true;
     event_add_wait_hook(console_present);
     process_add_closer(console_close);
@@ -50,9 +61,16 @@ bool console_open(bool caller_on_stdio) {
     std::string device;
     if (!setting.empty() && setting.front() == '/') {
         device = std::string(setting);
-    } else if (caller_on_stdio) {
+        if (may_be_any_of(identity_of_path(device), caller_streams)) {
+            error_stream_line("tamble: TAMBLE_CONSOLE=" + device +
+                              " is the caller's terminal (or cannot be told apart from it); the "
+                              "console stays off it");
+            return false;
+        }
+    } else {
         // The caller's own terminal never shows the sysop's screen or takes the sysop's keys.
-        return false;
+        for (const StreamIdentity& stream : standard_streams())
+            if (may_be_any_of(stream, caller_streams)) return false;
     }
     attached = host_open(device);
     if (attached) {
@@ -87,6 +105,10 @@ void console_close() {
     event_unwatch_fd(host_input_fd());
     host_close();
     attached = false;
+}
+
+bool console_sysop_terminal(int& input_fd, int& output_fd) {
+    return attached && keyboard_sysop_keys() && host_descriptors(input_fd, output_fd);
 }
 
 void console_suspend() {

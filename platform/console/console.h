@@ -4,6 +4,9 @@
 // painted, no key arrives.
 
 #include <string>
+#include <vector>
+
+#include "platform/stream_identity.h"
 
 enum class ConsoleTarget {
     Headless,       // no terminal: nothing painted, no keys
@@ -12,10 +15,12 @@ enum class ConsoleTarget {
 };
 
 // Opens the host terminal named by TAMBLE_CONSOLE (auto, off, sysop or a device path), unless
-// `caller_on_stdio` says the caller's line is the terminal on standard input/output. Returns
-// whether a terminal is attached. Calling it again while attached does nothing.
-bool console_open(bool caller_on_stdio);
-// True when TAMBLE_CONSOLE=sysop or a device path says the console's terminal is the sysop's.
+// that terminal may be one of `caller_streams` (the caller's line): a caller never sees the
+// sysop's screen or reaches the sysop's keys. A device path refused so is said on standard error.
+// Returns whether a terminal is attached. Calling it again while attached does nothing.
+bool console_open(const std::vector<StreamIdentity>& caller_streams = {});
+// True when TAMBLE_CONSOLE=sysop, or a device path other than the terminal on standard
+// input/output, says the console's terminal is the sysop's.
 bool console_sysop_declared();
 bool console_attached();
 // Shows what changed on the screen now. The programs never call it per character: the waits
@@ -25,6 +30,9 @@ void console_present();
 void console_poll();
 // Gives the terminal back in the mode it had (also on every way out of the program).
 void console_close();
+// The console's terminal, when it is attached and the sysop's (its keys delivered): the only
+// terminal a child program of the sysop's may get.
+bool console_sysop_terminal(int& input_fd, int& output_fd);
 // Hands the terminal to a child program (the sysop's shell) and takes it back afterwards.
 void console_suspend();
 void console_resume();

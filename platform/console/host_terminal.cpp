@@ -157,6 +157,11 @@ struct EmergencyRestore {
     termios mode{};
     std::array<char, 512> reset{};
     std::size_t reset_length = 0;
+    // Taking the terminal again after a stop: the program's mode, the screen and keypad modes.
+    termios program_mode{};
+    std::array<char, 256> enter{};
+    std::size_t enter_length = 0;
+    volatile std::sig_atomic_t repaint_wanted = 0;
 };
 
 EmergencyRestore emergency;
@@ -302,10 +307,29 @@ void arm_emergency_restore() {
     if (reset.size() == 1 || reset.size() > emergency.reset.size()) reset = FALLBACK_RESET;
     std::copy(reset.begin(), reset.end(), emergency.reset.begin());
     emergency.reset_length = reset.size();
+    std::string enter;
+    append_capability(enter, "smcup");
+    append_capability(enter, "smkx");
+    if (enter.size() > emergency.enter.size()) enter.clear();
+    std::copy(enter.begin(), enter.end(), emergency.enter.begin());
+    emergency.enter_length = enter.size();
     emergency.output_fd = host.output_fd;
     emergency.mode_fd = host.input_fd;
     emergency.mode = host.saved_mode;
+    if (tcgetattr(host.input_fd, &emergency.program_mode) != 0)
+        emergency.program_mode = host.saved_mode;
     emergency.armed = 1;
+}
+
+// Async-signal-safe: plain writes of a prepared sequence.
+void write_prepared(int fd, const char* bytes, std::size_t length) {
+    while (length > 0) {
+        const ssize_t written = write(fd, bytes, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
 }
 
 void forget_painted() {
@@ -656,6 +680,7 @@ bool host_open(const std::string& device) {
     forget_painted();
     arm_emergency_restore();
     process_add_restorer(host_emergency_restore);
+    process_add_stop_handlers(host_stop_restore, host_continue_restore);
     speaker_set_bell(host_bell);
     painted_size = packed_size(static_cast<unsigned>(LINES), static_cast<unsigned>(COLS));
     if (host.own_files) start_size_watch(host.output_fd);
@@ -683,6 +708,11 @@ void host_paint() {
 
 void host_poll_keys() {
     if (host.term == nullptr || host.suspended || host.input_lost) return;
+    if (emergency.repaint_wanted != 0) {
+        // Back from a stop: whatever ran meanwhile may have drawn anything there.
+        emergency.repaint_wanted = 0;
+        paint(true);
+    }
     if (follow_terminal_size()) paint(true);
     // The programs ask for keys often; most times there are none, and one poll says so.
     pollfd ready{host.input_fd, POLLIN, 0};
@@ -748,13 +778,26 @@ void host_bell() {
 void host_emergency_restore() {
     if (emergency.armed == 0) return;
     emergency.armed = 0;
-    const char* bytes = emergency.reset.data();
-    std::size_t left = emergency.reset_length;
-    while (left > 0) {
-        const ssize_t written = write(emergency.output_fd, bytes, left);
-        if (written <= 0) break;
-        bytes += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    write_prepared(emergency.output_fd, emergency.reset.data(), emergency.reset_length);
     tcsetattr(emergency.mode_fd, TCSANOW, &emergency.mode);
+}
+
+void host_stop_restore() {
+    if (emergency.armed == 0) return;
+    write_prepared(emergency.output_fd, emergency.reset.data(), emergency.reset_length);
+    tcsetattr(emergency.mode_fd, TCSANOW, &emergency.mode);
+}
+
+void host_continue_restore() {
+    if (emergency.armed == 0) return;
+    tcsetattr(emergency.mode_fd, TCSANOW, &emergency.program_mode);
+    write_prepared(emergency.output_fd, emergency.enter.data(), emergency.enter_length);
+    emergency.repaint_wanted = 1;
+}
+
+bool host_descriptors(int& input_fd, int& output_fd) {
+    if (host.term == nullptr || host.input_lost) return false;
+    input_fd = host.input_fd;
+    output_fd = host.output_fd;
+    return true;
 }

@@ -23,3 +23,9 @@ void host_bell();
 // Puts the terminal back into its normal mode from a crash-signal handler: only
 // async-signal-safe calls (tcsetattr and write of the reset sequences).
 void host_emergency_restore();
+// The same for a stop (SIGTSTP) without ending the program, and taking the terminal again on
+// continuing (the next key poll repaints it all). Async-signal-safe.
+void host_stop_restore();
+void host_continue_restore();
+// The terminal's input and output descriptors; false when closed or hung up.
+bool host_descriptors(int& input_fd, int& output_fd);

@@ -9,8 +9,17 @@ TextScreen screen;
 
 namespace {
 
+std::size_t index_of(int column, int row) {
+    return static_cast<std::size_t>((row - 1) * SCREEN_COLUMNS + (column - 1));
+}
+
 ScreenCell& cell_at(int column, int row) {
-    return screen.cells[static_cast<std::size_t>((row - 1) * SCREEN_COLUMNS + (column - 1))];
+    return screen.cells[index_of(column, row)];
+}
+
+void put(int column, int row, std::uint8_t ch) {
+    cell_at(column, row) = ScreenCell{ch, screen.attr};
+    screen.asked_attrs[index_of(column, row)] = screen.asked_attr;
 }
 
 void changed() {
@@ -19,14 +28,16 @@ void changed() {
 
 void blank_span(int row, int from_column, int to_column) {
     for (int c = from_column; c <= to_column; ++c)
-        cell_at(c, row) = ScreenCell{' ', screen.attr};
+        put(c, row, ' ');
 }
 
 // Scrolls the window up one line; the new bottom line is blank in the current colours.
 void scroll_window_up() {
     for (int r = screen.window_top; r < screen.window_bottom; ++r)
-        for (int c = screen.window_left; c <= screen.window_right; ++c)
+        for (int c = screen.window_left; c <= screen.window_right; ++c) {
             cell_at(c, r) = cell_at(c, r + 1);
+            screen.asked_attrs[index_of(c, r)] = screen.asked_attrs[index_of(c, r + 1)];
+        }
     blank_span(screen.window_bottom, screen.window_left, screen.window_right);
 }
 
@@ -71,7 +82,7 @@ void screen_write_char(std::uint8_t c) {
             speaker_beep();
             return;
         default:
-            cell_at(screen.cursor_column, screen.cursor_row) = ScreenCell{c, screen.attr};
+            put(screen.cursor_column, screen.cursor_row, c);
             if (screen.cursor_column < screen.window_right) {
                 ++screen.cursor_column;
             } else {
@@ -94,14 +105,34 @@ void screen_writeln(std::string_view text) {
     screen_write_char(ascii::LF);
 }
 
-void screen_text_color(int fore) {
+namespace {
+std::uint8_t with_fore(std::uint8_t attr, int fore) {
     // Foreground bits 0-3; any higher bit (the runtime adds 128 for blink) sets blink.
     const int blink = (fore & ~0x0F) != 0 ? 0x80 : 0;
-    screen.attr = static_cast<std::uint8_t>((screen.attr & 0x70) | (fore & 0x0F) | blink);
+    return static_cast<std::uint8_t>((attr & 0x70) | (fore & 0x0F) | blink);
+}
+
+std::uint8_t with_back(std::uint8_t attr, int back) {
+    return static_cast<std::uint8_t>((attr & 0x8F) | ((back & 0x07) << 4));
+}
+}  // namespace
+
+void screen_text_color(int fore) {
+    screen.attr = with_fore(screen.attr, fore);
+    screen.asked_attr = with_fore(screen.asked_attr, fore);
 }
 
 void screen_text_background(int back) {
-    screen.attr = static_cast<std::uint8_t>((screen.attr & 0x8F) | ((back & 0x07) << 4));
+    screen.attr = with_back(screen.attr, back);
+    screen.asked_attr = with_back(screen.asked_attr, back);
+}
+
+void screen_ask_color(int fore) {
+    screen.asked_attr = with_fore(screen.asked_attr, fore);
+}
+
+void screen_ask_background(int back) {
+    screen.asked_attr = with_back(screen.asked_attr, back);
 }
 
 int screen_fore() {
@@ -157,9 +188,11 @@ void screen_clear_eol() {
 void screen_set_mode(ScreenMode mode) {
     screen.mode = mode;
     screen.rows = mode == ScreenMode::Font8x8 ? SCREEN_MAX_ROWS : 25;
-    screen.attr = 0x07;
+    screen.attr = SCREEN_DEFAULT_ATTR;
+    screen.asked_attr = SCREEN_DEFAULT_ATTR;
     for (auto& c : screen.cells)
         c = ScreenCell{};
+    screen.asked_attrs.fill(SCREEN_DEFAULT_ATTR);
     screen.window_left = 1;
     screen.window_top = 1;
     screen.window_right = SCREEN_COLUMNS;
@@ -179,6 +212,8 @@ void screen_save(SavedScreen& saved) {
         saved.bytes[static_cast<std::size_t>(2 * i)] = screen.cells[static_cast<std::size_t>(i)].ch;
         saved.bytes[static_cast<std::size_t>(2 * i + 1)] =
             screen.cells[static_cast<std::size_t>(i)].attr;
+        saved.asked_attrs[static_cast<std::size_t>(i)] =
+            screen.asked_attrs[static_cast<std::size_t>(i)];
     }
     saved.column = screen.cursor_column;
     saved.row = screen.cursor_row;
@@ -189,6 +224,8 @@ void screen_restore(const SavedScreen& saved) {
         screen.cells[static_cast<std::size_t>(i)] =
             ScreenCell{saved.bytes[static_cast<std::size_t>(2 * i)],
                        saved.bytes[static_cast<std::size_t>(2 * i + 1)]};
+        screen.asked_attrs[static_cast<std::size_t>(i)] =
+            saved.asked_attrs[static_cast<std::size_t>(i)];
     }
     screen.cursor_column = std::clamp(saved.column, 1, SCREEN_COLUMNS);
     screen.cursor_row = std::clamp(saved.row, 1, screen.rows);
@@ -199,6 +236,12 @@ const ScreenCell& screen_cell(int column, int row) {
     static const ScreenCell outside{};
     if (column < 1 || column > SCREEN_COLUMNS || row < 1 || row > screen.rows) return outside;
     return cell_at(column, row);
+}
+
+std::uint8_t screen_asked_attr(int column, int row) {
+    if (column < 1 || column > SCREEN_COLUMNS || row < 1 || row > screen.rows)
+        return SCREEN_DEFAULT_ATTR;
+    return screen.asked_attrs[index_of(column, row)];
 }
 
 std::string screen_row_text(int row) {

@@ -25,8 +25,14 @@ enum class ScreenMode : std::uint8_t { Color80x25 = 3, Font8x8 = 0x40 };
 
 enum class CursorShape : std::uint8_t { Hidden, Underline };
 
+inline constexpr std::uint8_t SCREEN_DEFAULT_ATTR = 0x07;
+
+using ScreenAttrs = std::array<std::uint8_t, SCREEN_COLUMNS * SCREEN_MAX_ROWS>;
+
 struct SavedScreen {
     std::array<std::uint8_t, SCREEN_SAVE_BYTES> bytes{};
+    // The asked colours of the same cells (below).
+    std::array<std::uint8_t, SCREEN_SAVE_BYTES / 2> asked_attrs{};
     int column = 1;
     int row = 1;
 };
@@ -40,7 +46,15 @@ struct TextScreen {
     // Cursor in absolute screen coordinates.
     int cursor_column = 1, cursor_row = 1;
     CursorShape cursor_shape = CursorShape::Underline;
-    std::uint8_t attr = 0x07;
+    std::uint8_t attr = SCREEN_DEFAULT_ATTR;
+    // The colours the program asked for, beside the ones shown: a screen that keeps its own
+    // colours (a door's MONO) still knows how each cell looks where every colour was taken.
+    std::uint8_t asked_attr = SCREEN_DEFAULT_ATTR;
+    ScreenAttrs asked_attrs = [] {
+        ScreenAttrs attrs{};
+        attrs.fill(SCREEN_DEFAULT_ATTR);
+        return attrs;
+    }();
     // Bumped on every change, so the host knows whether to repaint.
     std::uint64_t generation = 0;
 };
@@ -61,6 +75,9 @@ void screen_text_color(int fore);
 void screen_text_background(int back);
 int screen_fore();  // including the blink bit
 int screen_back();
+// Colours asked for but not shown: later text keeps the shown colours and records these.
+void screen_ask_color(int fore);
+void screen_ask_background(int back);
 
 // The window and positions inside it, relative to its top-left corner as (1, 1).
 void screen_window(int left, int top, int right, int bottom);
@@ -81,5 +98,7 @@ void screen_restore(const SavedScreen& saved);
 
 // A cell in absolute coordinates (column 1..80, row 1..rows).
 const ScreenCell& screen_cell(int column, int row);
+// A cell's asked colours (its attribute wherever every colour change was shown).
+std::uint8_t screen_asked_attr(int column, int row);
 // The characters of one row, for tests and notices.
 std::string screen_row_text(int row);

@@ -7,13 +7,47 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
 
 namespace {
 
-int last_read_errno = 0;
+DosFailure last_failure;
+
+// Records what failed and gives its DOS error number back, so every failing path reads as one
+// statement.
+int failed(const std::string& path, std::string_view operation, std::string reason,
+           int dos_error_number) {
+    last_failure = {path, std::string(operation), std::move(reason)};
+    return dos_error_number;
+}
+
+int failed_errno(const std::string& path, std::string_view operation, int err) {
+    return failed(path, operation, std::strerror(err), dos_error_from_errno(err));
+}
+
+std::string_view kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a plain file";
+}
+
+int refused_kind(const std::string& path, mode_t mode, std::string_view operation = "open") {
+    return failed(path, operation, "not a regular file but " + std::string(kind_of(mode)),
+                  dos_error::ACCESS_DENIED);
+}
+
+int refused_size(const std::string& path, std::size_t max_size) {
+    return failed(
+        path, "read",
+        "larger than " + std::to_string(max_size) + " bytes, which no real file of its kind is",
+        dos_error::DISK_READ_ERROR);
+}
 
 bool same_without_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -111,63 +145,147 @@ std::string dos_absolute_path(std::string_view name) {
 }
 
 std::string dos_last_error_text() {
-    return std::strerror(last_read_errno);
+    return last_failure.reason;
 }
 
-int dos_read_file(std::string_view name, std::string& contents) {
+int dos_read_file(std::string_view name, std::string& contents, std::size_t max_size) {
+    last_failure = {};
     contents.clear();
-    const int fd = open(dos_resolve(name).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        last_read_errno = errno;
-        return dos_error_from_errno(errno);
-    }
+    const std::string path = dos_resolve(name);
+    // Looked at before the open, so that no FIFO or device is ever opened in the usual case, and
+    // again on the open descriptor, which is what is read, should the name change in between.
     struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(fd);
-        last_read_errno = EISDIR;
-        return dos_error::ACCESS_DENIED;
+    if (stat(path.c_str(), &st) != 0) return failed_errno(path, "open", errno);
+    if (!S_ISREG(st.st_mode)) return refused_kind(path, st.st_mode);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return failed_errno(path, "open", errno);
+    int error = dos_error::NONE;
+    if (fstat(fd, &st) != 0) {
+        error = failed_errno(path, "open", errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        error = refused_kind(path, st.st_mode);
+    } else if (static_cast<std::uintmax_t>(st.st_size) > max_size) {
+        error = refused_size(path, max_size);
     }
+    // The size is read again as it comes: a file can grow after fstat.
     char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
+    while (error == dos_error::NONE) {
+        const std::size_t want = std::min(sizeof buffer, max_size + 1 - contents.size());
+        const ssize_t n = read(fd, buffer, want);
         if (n < 0) {
             if (errno == EINTR) continue;
-            last_read_errno = errno;
-            close(fd);
-            contents.clear();
-            return dos_error::DISK_READ_ERROR;
+            error = failed(path, "read", std::strerror(errno), dos_error::DISK_READ_ERROR);
+            break;
         }
         if (n == 0) break;
         contents.append(buffer, static_cast<std::size_t>(n));
+        if (contents.size() > max_size) error = refused_size(path, max_size);
     }
     close(fd);
+    if (error != dos_error::NONE) contents.clear();
+    return error;
+}
+
+namespace {
+
+constexpr int MAX_LINK_HOPS = 40;  // as the kernel's own limit on a path's symlinks
+// A temporary file older than the lock's grant by this much cannot be a live writer's, even with
+// the clocks of NFS clients and server apart, or a node of another door directory sharing the
+// file without sharing its lock.
+constexpr std::int64_t STALE_TEMPORARY_S = 60;
+constexpr std::string_view TEMPORARY_PREFIX = ".tamble-";
+constexpr std::string_view TEMPORARY_SUFFIX = ".tmp";
+
+std::string directory_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string base_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a replacement of `path` writes: `path` itself, or the file its chain of symlinks
+// names. Every link of the chain must belong to root, to our own user or to that file's owner.
+int replacement_target(std::string path, std::string& target) {
+    std::vector<uid_t> link_owners;
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0) {
+            if (errno != ENOENT) return dos_error_from_errno(errno);
+            break;  // a new file, or the missing file a dangling link names
+        }
+        if (!S_ISLNK(st.st_mode)) break;
+        if (hops == MAX_LINK_HOPS) return dos_error_from_errno(ELOOP);
+        link_owners.push_back(st.st_uid);
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = readlink(path.c_str(), link.data(), link.size());
+        if (n < 0) return dos_error_from_errno(errno);
+        if (static_cast<std::size_t>(n) >= link.size()) return dos_error::PATH_NOT_FOUND;
+        link.resize(static_cast<std::size_t>(n));
+        path = link.starts_with('/') ? link : directory_of(path) + link;
+    }
+    struct stat st {};
+    const bool exists = lstat(path.c_str(), &st) == 0;
+    for (const uid_t owner : link_owners)
+        if (owner != 0 && owner != geteuid() && !(exists && owner == st.st_uid))
+            return dos_error::ACCESS_DENIED;
+    target = path;
     return dos_error::NONE;
 }
 
+bool is_temporary_of(std::string_view entry, std::string_view base) {
+    if (!entry.starts_with(TEMPORARY_PREFIX) || !entry.ends_with(TEMPORARY_SUFFIX)) return false;
+    entry.remove_prefix(TEMPORARY_PREFIX.size());
+    entry.remove_suffix(TEMPORARY_SUFFIX.size());
+    if (!entry.starts_with(base) || entry.size() < base.size() + 2 || entry[base.size()] != '-')
+        return false;
+    entry.remove_prefix(base.size() + 1);
+    return std::all_of(entry.begin(), entry.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
 int dos_replace_file(std::string_view name, std::string_view contents) {
-    const std::string target = dos_resolve(name);
-    const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    // The temporary file sits beside the target so the rename stays within one file system.
+    last_failure = {};
+    std::string target;
+    const std::string path = dos_resolve(name);
+    if (const int error = replacement_target(path, target); error != 0) {
+        const int err = errno;
+        return failed(path, "write",
+                      error == dos_error::ACCESS_DENIED
+                          ? "permission denied, or a symlink to it belongs to another user"
+                          : std::strerror(err),
+                      error);
+    }
+    struct stat old {};
+    const bool replacing = lstat(target.c_str(), &old) == 0;
+    if (replacing) {
+        if (!S_ISREG(old.st_mode)) return refused_kind(target, old.st_mode, "write");
+        // A read-only game file stays read-only, although its directory would allow the rename.
+        if (access(target.c_str(), W_OK) != 0 && geteuid() != 0)
+            return failed_errno(target, "write", errno);
+    }
+    // The temporary file sits beside the target so the rename stays within one file system; its
+    // name carries the target's, so that a later sweep knows whose it is.
     static std::mt19937_64 names{std::random_device{}()};
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = (slash == std::string::npos ? std::string() : dir) + ".tamble-" +
-               std::to_string(names() % 1000000000) + ".tmp";
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        temp = directory_of(target) + std::string(TEMPORARY_PREFIX) + base_of(target) + "-" +
+               std::to_string(names() % 1000000000) + std::string(TEMPORARY_SUFFIX);
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                  replacing ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return dos_error_from_errno(errno);
-    // The new file keeps the permissions of the one it replaces.
-    struct stat old {};
-    if (stat(target.c_str(), &old) == 0) {
-        if (access(target.c_str(), W_OK) != 0 && geteuid() != 0) {
-            close(fd);
-            unlink(temp.c_str());
-            return dos_error::ACCESS_DENIED;
+    if (fd < 0) return failed_errno(target, "create a temporary file for", errno);
+    if (replacing) {
+        // A privileged door keeps the file its owner's; the mode is set after, since a change of
+        // owner clears bits.
+        if (geteuid() == 0 && fchown(fd, old.st_uid, old.st_gid) != 0) {
         }
-        fchmod(fd, old.st_mode & 07777);
+        fchmod(fd, old.st_mode & 0666);
     }
     int error = 0;
     std::size_t done = 0;
@@ -182,16 +300,51 @@ int dos_replace_file(std::string_view name, std::string_view contents) {
     }
     if (!error && fsync(fd) != 0) error = errno;
     if (close(fd) != 0 && !error) error = errno;
-    if (!error && rename(temp.c_str(), target.c_str()) != 0) error = errno;
+    std::string_view step = "write the new contents of";
+    if (!error && rename(temp.c_str(), target.c_str()) != 0) {
+        error = errno;
+        step = "rename the new file over";
+    }
     if (error) {
         unlink(temp.c_str());
         const int dos = dos_error_from_errno(error);
-        return dos == dos_error::DISK_READ_ERROR ? dos_error::DISK_WRITE_ERROR : dos;
+        return failed(target, step, std::strerror(error),
+                      dos == dos_error::DISK_READ_ERROR ? dos_error::DISK_WRITE_ERROR : dos);
     }
     return dos_error::NONE;
 }
 
+void dos_sweep_temporaries(std::string_view name, const RecordLock& lock) {
+    if (lock.fd < 0) return;  // only a holder of the lock knows that no writer is at work
+    std::string target;
+    if (replacement_target(dos_resolve(name), target) != 0) return;
+    const std::string dir = directory_of(target);
+    const std::string base = base_of(target);
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return;
+    while (dirent* entry = readdir(d)) {
+        if (!is_temporary_of(entry->d_name, base)) continue;
+        const std::string path = dir + entry->d_name;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (static_cast<std::int64_t>(st.st_mtime) < lock.granted_at - STALE_TEMPORARY_S)
+            unlink(path.c_str());
+    }
+    closedir(d);
+}
+
 int dos_delete_file(std::string_view name) {
-    if (unlink(dos_resolve(name).c_str()) != 0) return dos_error_from_errno(errno);
+    last_failure = {};
+    const std::string path = dos_resolve(name);
+    if (unlink(path.c_str()) != 0) return failed_errno(path, "delete", errno);
     return dos_error::NONE;
+}
+
+const DosFailure& dos_last_failure() {
+    return last_failure;
+}
+
+int dos_record_failure(DosFailure failure, int dos_error_number) {
+    last_failure = std::move(failure);
+    return dos_error_number;
 }

@@ -4,8 +4,11 @@
 // component matches an exact name first, then the first name equal without regard to case.
 // Errors are DOS error numbers.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "platform/dos/record_lock.h"
 
 namespace dos_error {
 inline constexpr int NONE = 0;
@@ -13,6 +16,7 @@ inline constexpr int FILE_NOT_FOUND = 2;
 inline constexpr int PATH_NOT_FOUND = 3;
 inline constexpr int TOO_MANY_OPEN_FILES = 4;
 inline constexpr int ACCESS_DENIED = 5;
+inline constexpr int LOCK_VIOLATION = 33;
 inline constexpr int DISK_READ_ERROR = 100;
 inline constexpr int DISK_WRITE_ERROR = 101;
 inline constexpr int INVALID_NUMERIC_FORMAT = 106;
@@ -28,12 +32,39 @@ int dos_error_from_errno(int err);
 
 // The absolute POSIX path for a DOS name, for messages to the sysop.
 std::string dos_absolute_path(std::string_view name);
-// The system's own text ("No such file or directory") for the last failure of dos_read_file.
+// The system's own text ("No such file or directory") for the last failure of the calls
+// below (dos_last_failure's reason).
 std::string dos_last_error_text();
 
-// Reads a whole file. Returns a DOS error number, 0 on success.
-int dos_read_file(std::string_view name, std::string& contents);
-// Replaces a file atomically: a temporary file in the same directory, written, flushed, renamed
-// over the old one. On failure the old file stays whole and no temporary file is left behind.
+// Reads a whole regular file of at most `max_size` bytes. Returns a DOS error number, 0 on
+// success. Anything else in the file's place is refused without waiting on it: a FIFO, a device
+// or a socket (access denied, as for a directory), and a file larger than `max_size` (disk read
+// error), so that nothing a hostile or careless hand puts there can block the program or fill
+// its memory. Each kind of file names a cap that no real file of its kind reaches.
+int dos_read_file(std::string_view name, std::string& contents, std::size_t max_size);
+// Replaces a file atomically: a hidden temporary file beside it, written, flushed, renamed over
+// the old one. On failure the old file stays whole and no temporary file is left behind. The new
+// file takes the old one's read and write bits only (never execute, setuid, setgid or sticky),
+// 0666 less the umask when there was none. A symlink stays a symlink: the file it names is
+// replaced, in that file's own directory, provided the link belongs to root, to the program's
+// own user or to the owner of that file (a link that anybody else planted is refused, so that a
+// privileged door never writes where the link's owner could not). Anything but a regular file
+// there is refused as access denied.
 int dos_replace_file(std::string_view name, std::string_view contents);
+// Removes the temporary files that replacements of `name` left behind when killed, older than
+// `lock` (held over `name`'s replacements) could have let anybody write them. Best effort.
+void dos_sweep_temporaries(std::string_view name, const RecordLock& lock);
 int dos_delete_file(std::string_view name);
+
+// What the last call above met when it failed, as DOS keeps its extended error: the POSIX path,
+// the operation and the reason (the system's own error text), which a DOS error number leaves
+// out. Every call starts it afresh: an empty path means the last call did not fail.
+struct DosFailure {
+    std::string path;
+    std::string operation;
+    std::string reason;
+};
+const DosFailure& dos_last_failure();
+// Records a failure the program found in a file's contents (a malformed number) as the last one;
+// returns `dos_error_number`.
+int dos_record_failure(DosFailure failure, int dos_error_number);

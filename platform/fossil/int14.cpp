@@ -64,11 +64,15 @@ void int14(Registers& r) {
             break;
         }
         case fossil_fn::SEND:
-            if (line) wait_on_line(line, [line] { return line->output_room(); });
-            {
+            // The room is checked again under the lock that the byte goes in under: the device
+            // thread may have filled it with telnet replies in between.
+            for (;;) {
+                if (line) wait_on_line(line, [line] { return line->output_room(); });
                 std::lock_guard lock(hardware_mutex());
+                if (line && line->carrier() && !line->output_room()) continue;
                 if (line) line->put_output(r.al());
                 r.ax = status_of(line);
+                break;
             }
             break;
         case fossil_fn::WRITE_BLOCK: {

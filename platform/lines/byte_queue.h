@@ -41,6 +41,13 @@ class ByteQueue {
         set_size(size + count);
         return count;
     }
+    // All `count` bytes, or none (false) when they do not all fit: a telnet command cut short
+    // would make the peer read the bytes after it as part of the command.
+    bool push_all(const std::uint8_t* bytes, std::size_t count) {
+        if (room() < count) return false;
+        push_run(bytes, count);
+        return true;
+    }
     std::uint8_t pop() {
         const std::uint8_t byte = buffer_[head_];
         if (++head_ == buffer_.size()) head_ = 0;

@@ -27,7 +27,8 @@
 
 namespace {
 
-constexpr std::int64_t MODEM_SAMPLE_MS = 1000;  // real time between DCD samples of a tty
+constexpr std::int64_t MODEM_SAMPLE_MS = 1000;    // real time between DCD samples of a tty
+constexpr std::int64_t CONNECT_LIMIT_MS = 10000;  // real time a connect: line may take
 
 std::int64_t stall_limit_real_ms() {
     // A clock that stands still (tests) has no real duration: the limit is then real time.
@@ -46,6 +47,16 @@ int open_own_description(int fd, int access) {
     char path[40];
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
     return open(path, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+// Why `fd` cannot be the caller's line, or "" when it can: it must have been handed to the door
+// open. A number that was free at start may since belong to the door's own wake-up pipe or a file.
+std::string inherited_descriptor_problem(int fd) {
+    const std::string name = "descriptor " + std::to_string(fd);
+    if (!process_descriptor_inherited(fd))
+        return name + " was not open when the door started (" + std::strerror(EBADF) + ")";
+    if (fcntl(fd, F_GETFD) == -1) return name + ": " + std::strerror(errno);
+    return "";
 }
 
 speed_t termios_speed(std::uint32_t bps) {
@@ -70,6 +81,26 @@ speed_t termios_speed(std::uint32_t bps) {
     return best;
 }
 
+// Connects a non-blocking socket, waiting at most CONNECT_LIMIT_MS of real time: 0, or the
+// system's error number. The wait ends with a signal too: SIGTERM or SIGINT end the program here.
+int connect_within(int fd, const sockaddr* address, socklen_t length) {
+    if (connect(fd, address, length) == 0) return 0;
+    if (errno != EINPROGRESS) return errno;
+    const std::int64_t deadline = real_now_ms() + CONNECT_LIMIT_MS;
+    for (;;) {
+        pollfd p{fd, POLLOUT, 0};
+        const std::int64_t left = deadline - real_now_ms();
+        if (left <= 0) return ETIMEDOUT;
+        const int ready = poll(&p, 1, static_cast<int>(left < 1000 ? left : 1000));
+        process_check_signals();
+        if (ready > 0) break;
+    }
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return errno;
+    return error;
+}
+
 }  // namespace
 
 Line::Line(LineSpec spec) : spec_(std::move(spec)) {}
@@ -87,6 +118,31 @@ std::string Line::problem() const {
     return problem_;
 }
 
+std::vector<StreamIdentity> Line::streams() const {
+    std::vector<StreamIdentity> found;
+    if (state_ == State::active && in_fd_ >= 0) {
+        found.push_back(identity_of_descriptor(in_fd_));
+        if (out_fd_ != in_fd_) found.push_back(identity_of_descriptor(out_fd_));
+        return found;
+    }
+    switch (spec_.kind) {
+        case LineKind::stdio:
+            found = {identity_of_descriptor(STDIN_FILENO), identity_of_descriptor(STDOUT_FILENO)};
+            break;
+        case LineKind::fd:
+            found = {identity_of_descriptor(spec_.fd)};
+            break;
+        case LineKind::tty:
+            found = {identity_of_path(spec_.path)};
+            break;
+        case LineKind::listen:  // a socket of its own: never a terminal of the door's
+        case LineKind::connect:
+        case LineKind::none:
+            break;
+    }
+    return found;
+}
+
 void Line::activate() {
     // A second call while the first still waits comes from the exit chain ending the program
     // during a listen wait: the line is then simply not there.
@@ -98,13 +154,21 @@ void Line::activate() {
             lost_ = true;
             break;
         case LineKind::stdio:
-            open_stdio_or_fd(STDIN_FILENO, STDOUT_FILENO);
-            break;
-        case LineKind::fd:
-            if (fcntl(spec_.fd, F_GETFL) == -1) {
-                problem_ = "descriptor " + std::to_string(spec_.fd) + " is not open";
+            if (!process_descriptor_inherited(STDIN_FILENO)) {
+                // Standard input stands on /dev/null: nobody can type, so nobody is there.
+                problem_ = "standard input was closed when the door started: no caller";
                 lost_ = true;
             } else {
+                open_stdio_or_fd(STDIN_FILENO, STDOUT_FILENO);
+            }
+            break;
+        case LineKind::fd:
+            problem_ = inherited_descriptor_problem(spec_.fd);
+            if (!problem_.empty()) {
+                lost_ = true;
+            } else {
+                // The sysop's shell and any other child must never get the caller's line.
+                if (spec_.fd > STDERR_FILENO) fcntl(spec_.fd, F_SETFD, FD_CLOEXEC);
                 open_stdio_or_fd(spec_.fd, spec_.fd);
             }
             break;
@@ -113,6 +177,9 @@ void Line::activate() {
             break;
         case LineKind::listen:
             open_listen();
+            break;
+        case LineKind::connect:
+            open_connect();
             break;
     }
     if (!lost_ && spec_.telnet) start_telnet();
@@ -236,6 +303,10 @@ void Line::open_listen() {
         lost_ = true;
         return;
     }
+    adopt_connection(connection);
+}
+
+void Line::adopt_connection(int connection) {
     int on = 1;
     setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     in_fd_ = out_fd_ = connection;
@@ -243,16 +314,51 @@ void Line::open_listen() {
     own_in_ = own_out_ = true;
 }
 
+void Line::open_connect() {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(spec_.tcp_port);
+    const int rc = getaddrinfo(spec_.host.c_str(), service.c_str(), &hints, &found);
+    if (rc != 0) {
+        problem_ = "connect to " + spec_.host + ": " + gai_strerror(rc);
+        lost_ = true;
+        return;
+    }
+    int connection = -1;
+    for (addrinfo* a = found; a && connection < 0; a = a->ai_next) {
+        connection =
+            socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+        if (connection < 0) continue;
+        const int error = connect_within(connection, a->ai_addr, a->ai_addrlen);
+        if (error != 0) {
+            problem_ =
+                "connect to " + spec_.host + " port " + service + ": " + std::strerror(error);
+            close(connection);
+            connection = -1;
+        }
+    }
+    freeaddrinfo(found);
+    if (connection < 0) {
+        lost_ = true;
+        return;
+    }
+    problem_.clear();
+    adopt_connection(connection);
+}
+
 void Line::start_telnet() {
     telnet_ = true;
     std::lock_guard lock(hardware_mutex());
-    for (char c : codec_.opening_offer())
-        output_.push(static_cast<std::uint8_t>(c));
+    const std::string offer = codec_.opening_offer();
+    output_.push_all(reinterpret_cast<const std::uint8_t*>(offer.data()), offer.size());
 }
 
 bool Line::hangup_ends_line() const {
     // SIGHUP is the BBS (or the kernel, for its pty) saying the caller has gone.
-    return spec_.kind == LineKind::stdio || spec_.kind == LineKind::fd;
+    return spec_.kind == LineKind::stdio || spec_.kind == LineKind::fd ||
+           spec_.kind == LineKind::connect;
 }
 
 bool Line::carrier_seen() const {
@@ -290,8 +396,9 @@ void Line::put_output(std::uint8_t byte) {
         if (!held_) device_thread_kick();
     }
     if (telnet_ && byte == telnet::IAC) {
-        if (output_.room() < 2) return;
-        output_.push(byte);
+        const std::uint8_t doubled[2] = {byte, byte};
+        output_.push_all(doubled, 2);
+        return;
     }
     output_.push(byte);
 }
@@ -415,8 +522,12 @@ void Line::on_readable() {
         for (char c : data)
             input_.push(static_cast<std::uint8_t>(c));
         if (!replies.empty() && output_.empty()) stall_since_ms_ = real_now_ms();
-        for (char c : replies)
-            output_.push(static_cast<std::uint8_t>(c));
+        // Each reply goes whole or not at all: a peer that floods requests while it reads
+        // nothing gets fewer answers, never a cut one.
+        const auto* reply = reinterpret_cast<const std::uint8_t*>(replies.data());
+        for (std::size_t at = 0; at + telnet::REPLY_LENGTH <= replies.size();
+             at += telnet::REPLY_LENGTH)
+            output_.push_all(reply + at, telnet::REPLY_LENGTH);
         if (!data.empty()) changed_ = true;
     } else {
         for (std::size_t i = 0; i < count; ++i)

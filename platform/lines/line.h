@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/lines/byte_queue.h"
 #include "platform/lines/line_spec.h"
 #include "platform/lines/telnet.h"
+#include "platform/stream_identity.h"
 
 class Line {
   public:
@@ -32,6 +34,9 @@ class Line {
     bool active() const;
     // Why the line could not be opened, if it could not.
     std::string problem() const;
+    // The streams the line reads and writes: its descriptors once open, else what its setting
+    // names. A line that names a terminal it could not look at gives an unknown stream.
+    std::vector<StreamIdentity> streams() const;
 
     // The program's side (the UART model, the FOSSIL service).
     bool carrier();
@@ -77,6 +82,9 @@ class Line {
     void open_stdio_or_fd(int in_source, int out_source);
     void open_tty();
     void open_listen();
+    void open_connect();
+    // A TCP connection of the line's own (accepted or connected) as its stream.
+    void adopt_connection(int connection);
     void start_telnet();
     long read_some(std::uint8_t* buffer, std::size_t size);
     long write_some(const std::uint8_t* buffer, std::size_t size);

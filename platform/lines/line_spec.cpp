@@ -22,6 +22,28 @@ bool strip_telnet(std::string_view& text) {
     return false;
 }
 
+bool parse_tcp_port(std::string_view text, std::uint16_t& port) {
+    long value = 0;
+    if (!parse_number(text, 65535, value) || value == 0) return false;
+    port = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+// "[HOST:]PORT" (a host in brackets for an IPv6 address, as in [::1]:2323); false for a colon
+// with no host before it.
+bool split_host_port(std::string_view where, std::string_view& host, std::string_view& port) {
+    host = {};
+    port = where;
+    const auto colon = where.rfind(':');
+    if (colon == std::string_view::npos) return true;
+    host = where.substr(0, colon);
+    port = where.substr(colon + 1);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    return !host.empty();
+}
+
 }  // namespace
 
 std::optional<LineSpec> parse_line_spec(std::string_view text, std::string& error) {
@@ -48,8 +70,24 @@ std::optional<LineSpec> parse_line_spec(std::string_view text, std::string& erro
         spec.telnet = telnet;
         return spec;
     }
+    if (rest.substr(0, 8) == "connect:") {
+        std::string_view host;
+        std::string_view port_text;
+        if (!split_host_port(rest.substr(8), host, port_text) || host.empty()) {
+            error = "connect: needs a host and a TCP port, as in connect:127.0.0.1:2323";
+            return std::nullopt;
+        }
+        if (!parse_tcp_port(port_text, spec.tcp_port)) {
+            error = "connect: needs a TCP port from 1 to 65535, as in connect:127.0.0.1:2323";
+            return std::nullopt;
+        }
+        spec.kind = LineKind::connect;
+        spec.host = std::string(host);
+        spec.telnet = telnet;
+        return spec;
+    }
     if (telnet) {
-        error = ",telnet goes only after stdio or fd:N";
+        error = ",telnet goes only after stdio, fd:N or connect:HOST:PORT";
         return std::nullopt;
     }
     if (rest.substr(0, 4) == "tty:") {
@@ -62,32 +100,24 @@ std::optional<LineSpec> parse_line_spec(std::string_view text, std::string& erro
         return spec;
     }
     if (rest.substr(0, 7) == "listen:") {
-        std::string_view where = rest.substr(7);
-        std::string_view port_text = where;
+        std::string_view port_text;
         std::string_view host;
-        if (const auto colon = where.rfind(':'); colon != std::string_view::npos) {
-            host = where.substr(0, colon);
-            port_text = where.substr(colon + 1);
-            if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
-                host = host.substr(1, host.size() - 2);  // [::1]
-            }
-            if (host.empty()) {
-                error = "listen: has an empty host before the port";
-                return std::nullopt;
-            }
+        if (!split_host_port(rest.substr(7), host, port_text)) {
+            error = "listen: has an empty host before the port";
+            return std::nullopt;
         }
-        long port = 0;
-        if (!parse_number(port_text, 65535, port) || port == 0) {
+        if (!parse_tcp_port(port_text, spec.tcp_port)) {
             error = "listen: needs a TCP port from 1 to 65535, as in listen:2323";
             return std::nullopt;
         }
         spec.kind = LineKind::listen;
         spec.host = std::string(host);
-        spec.tcp_port = static_cast<std::uint16_t>(port);
         spec.telnet = true;
         return spec;
     }
-    error = "expected stdio, fd:N, fd:N,telnet, tty:PATH, listen:[HOST:]PORT or none";
+    error =
+        "expected stdio, fd:N, fd:N,telnet, tty:PATH, listen:[HOST:]PORT, connect:HOST:PORT or "
+        "none";
     return std::nullopt;
 }
 
@@ -105,6 +135,10 @@ std::string describe_line_spec(const LineSpec& spec) {
         case LineKind::listen:
             return "listen:" + (spec.host.empty() ? "" : spec.host + ":") +
                    std::to_string(spec.tcp_port);
+        case LineKind::connect:
+            return "connect:" +
+                   (spec.host.find(':') != std::string::npos ? "[" + spec.host + "]" : spec.host) +
+                   ":" + std::to_string(spec.tcp_port) + telnet;
     }
     return "none";
 }

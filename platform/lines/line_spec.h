@@ -4,6 +4,8 @@
 //   fd:N[,telnet]    an inherited descriptor, for example a socket from the BBS
 //   tty:PATH         a serial device
 //   listen:[HOST:]PORT  one telnet connection, accepted when the port is opened
+//   connect:HOST:PORT[,telnet]  a connection out to a socket the BBS listens on, made when the
+//                    port is opened
 //   none             nothing attached
 // stdio also takes ",telnet" for a BBS that hands over a raw telnet socket as standard I/O.
 
@@ -12,14 +14,14 @@
 #include <string>
 #include <string_view>
 
-enum class LineKind : std::uint8_t { none, stdio, fd, tty, listen };
+enum class LineKind : std::uint8_t { none, stdio, fd, tty, listen, connect };
 
 struct LineSpec {
     LineKind kind = LineKind::stdio;
     int fd = -1;          // fd:N
-    bool telnet = false;  // fd:N,telnet and stdio,telnet; always on for listen
+    bool telnet = false;  // fd:N,telnet, stdio,telnet, connect:..,telnet; always on for listen
     std::string path;     // tty:PATH
-    std::string host;     // listen: empty for every address
+    std::string host;     // listen: empty for every address; connect: the peer
     std::uint16_t tcp_port = 0;
 };
 

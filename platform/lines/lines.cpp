@@ -1,6 +1,6 @@
 #include "platform/lines/lines.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/lines/device_thread.h"
 #include "platform/lines/hardware_lock.h"
@@ -25,6 +26,9 @@ struct Registry {
     // by_port is complete: the FOSSIL service looks a line up on every call without the mutex.
     std::atomic<bool> published{false};
     std::array<bool, PORTS> set_by_test{};
+    std::array<bool, PORTS> set_by_environment{};
+    // A line the program gives a port whose setting names none (a drop file's socket handle).
+    std::array<std::optional<LineSpec>, PORTS> defaults{};
     std::array<LineSpec, PORTS> specs{};
     std::array<Line*, PORTS> by_port{};
     std::vector<std::unique_ptr<Line>> owned;
@@ -61,7 +65,8 @@ void initialise_locked(Registry& r) {
         if (!r.set_by_test[static_cast<std::size_t>(i)]) {
             const std::string name = "TAMBLE_COM" + std::to_string(i + 1);
             const char* value = std::getenv(name.c_str());
-            LineSpec spec;
+            LineSpec spec = r.defaults[static_cast<std::size_t>(i)].value_or(LineSpec{});
+            r.set_by_environment[static_cast<std::size_t>(i)] = value && *value;
             if (value && *value) {
                 std::string error;
                 if (auto parsed = parse_line_spec(value, error)) {
@@ -88,6 +93,32 @@ void initialise_locked(Registry& r) {
         if (spec.kind == LineKind::stdio && !spec.telnet) stdio_line = r.owned.back().get();
     }
     r.published.store(true, std::memory_order_release);
+}
+
+// Settings read again at the next use; only while no line is open, which they would orphan.
+void forget_lines_locked(Registry& r) {
+    r.published = false;
+    r.initialised = false;
+    r.owned.clear();
+    r.by_port = {};
+    r.problems.clear();
+    r.setting_problems = {};
+}
+
+std::string socket_descriptor_problem(int fd) {
+    const std::string name = "descriptor " + std::to_string(fd);
+    if (fd < 0) return name + " is no descriptor";
+    // One of the door's own descriptors is never the BBS's socket.
+    if (!process_descriptor_inherited(fd)) return name + " was not open when the door started";
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return name + " is not open";
+    if (!S_ISSOCK(st.st_mode)) return name + " is open but not a socket";
+    return "";
+}
+
+bool any_line_active(Registry& r) {
+    std::lock_guard lock(hardware_mutex());
+    return !r.active.empty();
 }
 
 void install_exit_hooks(Registry& r) {
@@ -141,7 +172,8 @@ std::string line_failure(int port) {
         if (!setting.empty()) return setting;
     }
     if (line->spec().kind == LineKind::none) return line_setting_text(port) + ": nothing attached";
-    if (!line->active()) return line_setting_text(port) + ": the line was never opened";
+    // Not asked for by any driver (a test's recording port): nothing to say about it.
+    if (!line->active()) return "";
     const std::string problem = line->problem();
     if (!problem.empty()) return line_setting_text(port) + ": " + problem;
     return "";
@@ -191,13 +223,49 @@ Line* line_open_port(int port) {
     return line;
 }
 
+std::string line_take_socket(int port, int fd) {
+    if (port < 1 || port > PORTS) return "";  // the port's own failure says why
+    Registry& r = registry();
+    const auto index = static_cast<std::size_t>(port - 1);
+    {
+        std::lock_guard lock(r.mutex);
+        initialise_locked(r);
+        if (r.set_by_test[index] || r.set_by_environment[index]) return "";
+    }
+    const std::string problem = socket_descriptor_problem(fd);
+    if (!problem.empty()) return problem;
+    if (any_line_active(r)) return "the line of COM" + std::to_string(port) + " is open already";
+    LineSpec socket;
+    socket.kind = LineKind::fd;
+    socket.fd = fd;
+    socket.telnet = true;
+    std::lock_guard lock(r.mutex);
+    r.defaults[index] = socket;
+    forget_lines_locked(r);
+    return "";
+}
+
 bool line_uses_stdio(int port) {
     const Line* line = line_for_port(port);
     return line && line->spec().kind == LineKind::stdio;
 }
 
-bool line_uses_stdio_terminal(int port) {
-    return line_uses_stdio(port) && (isatty(STDIN_FILENO) || isatty(STDOUT_FILENO));
+std::vector<StreamIdentity> lines_caller_streams(int port) {
+    const Line* line = line_for_port(port);
+    // No line to look at: nothing tells the caller's terminal from the console's.
+    if (!line) return {StreamIdentity{}};
+    std::vector<StreamIdentity> streams = line->streams();
+    std::vector<Line*> active;
+    {
+        std::lock_guard lock(hardware_mutex());
+        active = registry().active;
+    }
+    for (const Line* other : active) {
+        if (other == line) continue;
+        const std::vector<StreamIdentity> more = other->streams();
+        streams.insert(streams.end(), more.begin(), more.end());
+    }
+    return streams;
 }
 
 const std::vector<Line*>& lines_active() {
@@ -230,9 +298,7 @@ void lines_configure(int port, const LineSpec& spec) {
     r.published = false;
     r.set_by_test[static_cast<std::size_t>(port - 1)] = true;
     r.specs[static_cast<std::size_t>(port - 1)] = spec;
-    r.initialised = false;
-    r.owned.clear();
-    r.by_port = {};
+    forget_lines_locked(r);
 }
 
 void lines_reset() {
@@ -243,13 +309,10 @@ void lines_reset() {
         r.active.clear();
     }
     std::lock_guard lock(r.mutex);
-    r.published = false;
-    r.owned.clear();
-    r.by_port = {};
+    forget_lines_locked(r);
     r.set_by_test = {};
+    r.set_by_environment = {};
+    r.defaults = {};
     r.specs = {};
-    r.problems.clear();
-    r.setting_problems = {};
-    r.initialised = false;
     r.shut_down = false;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/lines/line_spec.h"
+#include "platform/stream_identity.h"
 
 class Line;
 
@@ -21,7 +22,7 @@ void lines_init();
 // The messages about malformed settings and lines that could not be opened, one per entry.
 std::vector<std::string> lines_problems();
 // Why `port` has no usable line after it was opened, in one line a sysop can act on (the
-// setting and the system's own error text); empty when the line is open.
+// setting and the system's own error text); empty when the line is open or was never asked for.
 std::string line_failure(int port);
 // The setting behind `port` as a sysop writes it ("TAMBLE_COM1=listen:2323").
 std::string line_setting_text(int port);
@@ -30,9 +31,15 @@ std::string line_setting_text(int port);
 Line* line_for_port(int port);
 // The line of `port` opened now if it was not yet (it may wait for a listen line's caller).
 Line* line_open_port(int port);
-// Whether `port`'s line is standard input/output on a terminal: the caller then sits on that
-// terminal, and the local console must stay off it.
-bool line_uses_stdio_terminal(int port);
+// The streams a caller on `port` may sit on: its line's descriptors or device (and those of every
+// line already open). The local console must stay off each of them; an unknown entry means it
+// cannot be told, and keeps the console off every terminal but a device of the sysop's.
+std::vector<StreamIdentity> lines_caller_streams(int port);
+// A socket the BBS handed over by its handle (a drop file's) becomes `port`'s line as
+// `fd:HANDLE,telnet`, unless TAMBLE_COMn (or a test) names that port's line. Only before any line
+// is opened. Empty when taken or not needed; otherwise why the handle cannot serve, in words a
+// sysop can act on ("descriptor 7 is not open").
+std::string line_take_socket(int port, int fd);
 // Whether `port`'s line is standard input/output at all (terminal, pipe or socket).
 bool line_uses_stdio(int port);
 

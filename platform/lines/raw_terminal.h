@@ -7,3 +7,5 @@
 bool raw_terminal_enter(int fd);
 // Gives every terminal back (async-signal-safe; callable more than once).
 void raw_terminal_restore();
+// Puts every terminal back in raw mode, after a stop (async-signal-safe).
+void raw_terminal_reenter();

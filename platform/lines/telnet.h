@@ -25,13 +25,17 @@ constexpr std::uint8_t OPT_SGA = 3;     // RFC 858
 // A subnegotiation longer than this is line noise: the decoder gives up on it so that a stray
 // IAC SB cannot swallow the caller's typing for the rest of the call.
 constexpr std::size_t MAX_SUBNEGOTIATION = 512;
+
+// Every reply the codec gives is one option command of this length: IAC, verb, option.
+constexpr std::size_t REPLY_LENGTH = 3;
 }  // namespace telnet
 
 class TelnetCodec {
   public:
     // What the door says first on a new connection.
     std::string opening_offer();
-    // The caller's raw bytes: data appended to `data`, answers to send appended to `replies`.
+    // The caller's raw bytes: data appended to `data`, answers to send appended to `replies`
+    // (whole replies of REPLY_LENGTH bytes each).
     void decode(const std::uint8_t* bytes, std::size_t count, std::string& data,
                 std::string& replies);
     // One data byte for the caller.

@@ -165,6 +165,7 @@ TEST(LineWords, TakeAtMostEightyCharacters) {
 
 TEST_F(ControlFileTest, EmptyFileKeepsEveryDefault) {
     ASSERT_EQ(read_control(""), -1);
+    EXPECT_EQ(door_info.bulletin_dir, "");  // no bulletins unless named
     const DoorInfo& d = door_info;
     EXPECT_EQ(d.bbs_kind, BbsKind::Local);
     EXPECT_EQ(d.max_time, 999);
@@ -320,6 +321,22 @@ TEST_F(ControlFileTest, LinesAndSwitches) {
          "BBSTYPE DOORSYS\r\n",
          {"/L", "/M"},
          [](const DoorInfo& d) { EXPECT_EQ(d.bbs_kind, BbsKind::Maint); }},
+        {"BULLETINS names a directory as written",
+         "BULLETINS  /srv/www/Tamble Scores \r\n",
+         {},
+         [](const DoorInfo& d) { EXPECT_EQ(d.bulletin_dir, "/srv/www/Tamble Scores"); }},
+        {"BULLETINS OFF",
+         "BULLETINS /srv/www\r\nBULLETINS off\r\n",
+         {},
+         [](const DoorInfo& d) { EXPECT_EQ(d.bulletin_dir, ""); }},
+        {"/D and -D keep the path as written, the later wins",
+         "",
+         {"/D/srv/bbs/Node1/door32.sys", "-D", "/srv/bbs/Node2/DOOR.SYS"},
+         [](const DoorInfo& d) { EXPECT_EQ(d.drop_file, "/srv/bbs/Node2/DOOR.SYS"); }},
+        {"/D alone names nothing",
+         "",
+         {"/D"},
+         [](const DoorInfo& d) { EXPECT_EQ(d.drop_file, ""); }},
         {"other parameters are ignored",
          "BBSTYPE PCB14\r\n",
          {"3", "/", "/X", "L"},
@@ -349,6 +366,7 @@ TEST_F(ControlFileTest, EveryBbsTypeWord) {
         {"RBBS", BbsKind::Rbbs},         {"PHOENIX", BbsKind::Phoenix},
         {"WILDCAT", BbsKind::Wildcat},   {"DOORSYS", BbsKind::DoorSys},
         {"SPITFIRE", BbsKind::Spitfire}, {"2am", BbsKind::TwoAm},
+        {"Door32", BbsKind::Door32},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(read_control(std::string("BBSTYPE ") + c.word), -1) << c.word;

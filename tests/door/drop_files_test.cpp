@@ -3,7 +3,10 @@
 
 #include "door/drop_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +21,7 @@
 #include "door/system_info.h"
 #include "platform/clock.h"
 #include "platform/console/screen.h"
+#include "platform/lines/lines.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
 #include "tests/support/host_drop_files.h"
@@ -158,6 +162,9 @@ TEST_F(DropFileTest, EveryFormatFromItsFixture) {
         {"SFDOORS.DAT", BbsKind::Spitfire, "", 1, false, "MARY", "ANNLEE", 10, 33, 2, 2400, false,
          3},
         {"JUMPER.DAT", BbsKind::TwoAm, "", 1, false, "MARY ANN", "LEE", 0, 25, 1, 2400, false, 3},
+        // A serial call: the port stays the control file's, line 11 is the node.
+        {"DOOR32.SYS serial", BbsKind::Door32, "", 4, false, "MARY", "ANNLEE", 40, 52, 1, 19200,
+         false, 3},
     };
     for (const Expected& c : cases)
         expect_reader_gives(c, fixture_dir(c.sub));
@@ -194,6 +201,7 @@ TEST_F(DropFileTest, OpeningLines) {
         {BbsKind::DoorSys, "Opening \"DOOR.SYS\"."},
         {BbsKind::Spitfire, "Opening \"SFDOORS.DAT\"."},
         {BbsKind::TwoAm, "Opening JUMPER.DAT"},
+        {BbsKind::Door32, "Opening \"DOOR32.SYS\"."},
         {BbsKind::Rbbs, ""},
     };
     for (const Case& c : cases) {
@@ -222,6 +230,7 @@ TEST_F(DropFileTest, MissingFileEndsTheRunWithItsMessage) {
         {BbsKind::DoorSys, 1, "Cannot load DOOR.SYS"},
         {BbsKind::Spitfire, 1, "Cannot load SFDOORS.DAT"},
         {BbsKind::TwoAm, 1, "Cannot open JUMPER.DAT"},
+        {BbsKind::Door32, 1, "Cannot load DOOR32.SYS"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -286,8 +295,9 @@ TEST_F(DropFileTest, WwivCorpus) {
         // The newer layout; its minutes field holds 15288, cut to MAXTIME.
         {"pcboard.sys", BbsKind::PcBoard14, "", 1, false, "SYSOP", "SYSOP", 50, 999, 1, 38400,
          false, 3},
-        // door32.sys joins here with its reader. WWIV's copy says comm type 0 (line 1) for every
-        // caller on Linux and gives line 9 in seconds (15180) where the format has minutes.
+        // WWIV says comm type 0 for every caller on Linux: a local run, as the format has it;
+        // and its line 9 holds seconds (15180) where the format has minutes: cut to MAXTIME.
+        {"door32.sys", BbsKind::Door32, "", 1, false, "SAM", "SYSOP", 255, 999, 1, 38400, true, 3},
     };
     for (const Expected& c : cases)
         expect_reader_gives(c, host_drop_file_dir(WWIV));
@@ -425,6 +435,11 @@ TEST(DropFileRules, DorinfoSpeedText) {
         {"0 BAUD", "0"},
         {"", ""},
         {"9600baud", "960"},
+        // Hosts of today write the speed alone: that is the speed.
+        {"57600", "57600"},
+        {" 2400 ", "2400"},
+        {"0", "0"},
+        {"57600 N", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(dorinfo_speed_text(c.line), c.speed) << c.line;
@@ -446,6 +461,9 @@ TEST(DropFileRules, DorinfoLocalMode) {
         {"COM1", "FAST BAUD", true, 0},
         {"1", "38400 BAUD,N,8,1", false, 38400},
         {"0", "38400 BAUD,N,8,1", true, 38400},
+        {"COM1", "57600", false, 57600},
+        {"COM0", "57600", true, 57600},
+        {"COM1", "0", true, 0},
     };
     for (const Case& c : cases) {
         door_info_reset();
@@ -737,6 +755,7 @@ TEST(DropFileRules, AnyBytesGiveDefinedFields) {
         parse_door_sys(input);
         parse_sfdoors_dat(input);
         parse_jumper_dat(input);
+        parse_door32_sys(input);
         EXPECT_LE(door_info.user_first_name.size(), USER_NAME_LENGTH);
         EXPECT_LE(door_info.user_last_name.size(), USER_NAME_LENGTH);
         EXPECT_LE(door_info.bbs_name.size(), BBS_NAME_LENGTH);
@@ -771,6 +790,226 @@ TEST_F(DropFileTest, ListingOfADorinfoCaller) {
         EXPECT_EQ(row, expected[i]) << "row " << i + 1;
     }
     EXPECT_EQ(screen_row_text(17).substr(0, 14), "Drop Path...: ");
+}
+
+// DOOR32.SYS: the comm type decides local, serial or telnet; a telnet call's handle becomes the
+// line of the control file's port unless TAMBLE_COMn names it.
+class Door32Test : public DropFileTest {
+  protected:
+    void SetUp() override {
+        DropFileTest::SetUp();
+        lines_reset();
+    }
+    void TearDown() override {
+        lines_reset();
+        for (int fd : open_fds_)
+            close(fd);
+        DropFileTest::TearDown();
+    }
+    // One end of a fresh socket pair, kept open for the test.
+    int socket_handle() {
+        int pair[2] = {-1, -1};
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        open_fds_.push_back(pair[0]);
+        open_fds_.push_back(pair[1]);
+        return pair[1];
+    }
+    int file_handle() {
+        const int fd = open(dir.c_str(), O_RDONLY | O_CLOEXEC);
+        open_fds_.push_back(fd);
+        return fd;
+    }
+    // A DOOR32.SYS with the comm type, the handle and the rest as a host writes them.
+    static std::string door32(const std::string& comm, const std::string& handle,
+                              const std::string& end = "\r\n") {
+        const std::string lines[] = {comm,   handle, "38400", "Test BBS", "1", "Mary Lee",
+                                     "mlee", "30",   "45",    "1",        "2"};
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + end;
+        return text;
+    }
+
+  private:
+    std::vector<int> open_fds_;
+};
+
+TEST_F(Door32Test, CommTypesAndHandles) {
+    enum class Handle { socket, file, closed, text };
+    struct Case {
+        const char* name;
+        const char* comm;
+        Handle handle;
+        const char* handle_text;  // for Handle::text
+        bool com1_set;            // TAMBLE_COM1 names the line
+        int exit_code;            // -1: the run goes on
+        bool local;
+        const char* problem;  // in the sysop's report
+    };
+    const Case cases[] = {
+        {"local", "0", Handle::socket, "", false, -1, true, ""},
+        {"serial", "1", Handle::socket, "", false, -1, false, ""},
+        {"telnet", "2", Handle::socket, "", false, -1, false, ""},
+        {"telnet, blanks", " 2 ", Handle::socket, "", false, -1, false, ""},
+        {"telnet, TAMBLE_COM1 set", "2", Handle::socket, "", true, -1, false, ""},
+        {"handle -1, TAMBLE_COM1 set", "2", Handle::text, "-1", true, -1, false, ""},
+        {"handle -1", "2", Handle::text, "-1", false, EXIT_NO_LINE, false,
+         "descriptor -1 is no descriptor"},
+        {"handle not a number", "2", Handle::text, "3x", false, EXIT_NO_LINE, false,
+         "descriptor -1 is no descriptor"},
+        {"handle closed", "2", Handle::closed, "", false, EXIT_NO_LINE, false, "is not open"},
+        {"handle a directory", "2", Handle::file, "", false, EXIT_NO_LINE, false,
+         "is open but not a socket"},
+        {"unknown comm type", "3", Handle::socket, "", false, -1, true, ""},
+        {"no comm type", "", Handle::socket, "", false, -1, true, ""},
+    };
+    for (const char* end : {"\r\n", "\n"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (end[0] == '\n' ? " LF" : " CR LF"));
+            fresh();
+            lines_reset();
+            LineSpec given;
+            given.kind = LineKind::none;
+            if (c.com1_set) lines_configure(1, given);
+            std::string handle = c.handle_text;
+            if (c.handle == Handle::socket) handle = std::to_string(socket_handle());
+            if (c.handle == Handle::file) handle = std::to_string(file_handle());
+            if (c.handle == Handle::closed) {
+                handle = "4000";
+                ASSERT_EQ(fcntl(4000, F_GETFD), -1);
+            }
+            write_file("DOOR32.SYS", door32(c.comm, handle, end));
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(load(BbsKind::Door32, ""), c.exit_code);
+            const std::string said = testing::internal::GetCapturedStderr();
+            if (c.exit_code != -1) {
+                EXPECT_NE(said.find("tamble: cannot open the caller's line: " + dir +
+                                    "/DOOR32.SYS gives socket handle "),
+                          std::string::npos)
+                    << said;
+                EXPECT_NE(said.find(c.problem), std::string::npos) << said;
+                EXPECT_TRUE(
+                    screen_shows("ERROR: DOOR32.SYS gives a socket handle that cannot be used"));
+                continue;
+            }
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(door_info.local_mode, c.local);
+            EXPECT_EQ(door_info.com_port, 1);
+            // The handle serves the call only where nothing else names its line.
+            const bool socket_line =
+                std::string(c.comm).find('2') != std::string::npos && !c.com1_set;
+            EXPECT_EQ(line_setting_text(1), socket_line  ? "TAMBLE_COM1=fd:" + handle + ",telnet"
+                                            : c.com1_set ? "TAMBLE_COM1=none"
+                                                         : "TAMBLE_COM1=stdio");
+        }
+    }
+}
+
+TEST_F(Door32Test, TheOtherLines) {
+    write_file("DOOR32.SYS", door32("1", "0"));
+    ASSERT_EQ(load(BbsKind::Door32, ""), -1);
+    EXPECT_EQ(door_info.baud_rate, 38400);
+    EXPECT_EQ(door_info.user_first_name, "MARY");
+    EXPECT_EQ(door_info.user_last_name, "LEE");
+    EXPECT_EQ(door_info.access_level, 30);
+    EXPECT_EQ(door_info.time_left, 45);
+    EXPECT_EQ(door_info.node, 2);
+    struct Case {
+        int line;  // from 1
+        const char* text;
+        std::uint8_t graphics;
+        std::uint8_t node;
+        const char* first;  // the real name, or the alias when it is empty
+    };
+    const Case cases[] = {
+        {10, "0", 1, 2, "MARY"},    {10, "1", 3, 2, "MARY"},    {10, "2", 3, 2, "MARY"},
+        {10, "3", 3, 2, "MARY"},    {10, "4", 3, 2, "MARY"},    {10, "5", 1, 2, "MARY"},
+        {10, "", 1, 2, "MARY"},     {10, "ANSI", 1, 2, "MARY"}, {10, "257", 1, 2, "MARY"},
+        {11, "0", 3, 1, "MARY"},    {11, "300", 3, 1, "MARY"},  {11, "", 3, 1, "MARY"},
+        {11, " 12", 3, 12, "MARY"}, {6, "", 3, 2, "MLEE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.line) + ": " + c.text);
+        fresh();
+        write_file("DOOR32.SYS", with_line(door32("1", "0"), c.line, c.text));
+        ASSERT_EQ(load(BbsKind::Door32, ""), -1);
+        EXPECT_EQ(door_info.graphics, c.graphics);
+        EXPECT_EQ(door_info.node, c.node);
+        EXPECT_EQ(door_info.user_first_name, c.first);
+    }
+}
+
+TEST_F(Door32Test, EnigmaLayoutNeedsItsLineNamed) {
+    // As ENiGMA's source writes it: CR LF, telnet with handle -1, a fixed 546 minutes.
+    const std::string enigma =
+        "2\r\n-1\r\n115200\r\nXibalba\r\n7\r\nBryan Ashby\r\nNuSkooler\r\n30\r\n546\r\n1\r\n3\r\n";
+    write_file("door32.sys", enigma);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load(BbsKind::Door32, ""), EXIT_NO_LINE);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("descriptor -1 is no descriptor"),
+              std::string::npos);
+    fresh();
+    lines_reset();
+    LineSpec connect;
+    connect.kind = LineKind::connect;  // TAMBLE_COM1=connect:127.0.0.1:PORT, as its recipe has it
+    connect.host = "127.0.0.1";
+    connect.tcp_port = 4000;
+    lines_configure(1, connect);
+    ASSERT_EQ(load(BbsKind::Door32, ""), -1);
+    EXPECT_FALSE(door_info.local_mode);
+    EXPECT_EQ(door_info.user_first_name, "BRYAN");
+    EXPECT_EQ(door_info.user_last_name, "ASHBY");
+    EXPECT_EQ(door_info.time_left, 546);
+    EXPECT_EQ(door_info.graphics, 3);
+    EXPECT_EQ(door_info.node, 3);
+    EXPECT_EQ(line_setting_text(1), "TAMBLE_COM1=connect:127.0.0.1:4000");
+}
+
+TEST_F(Door32Test, ARemoteCallWithoutAPortNamesTheControlFile) {
+    door_info.com_port = 0;  // COMPORT 0
+    write_file("DOOR32.SYS", door32("2", std::to_string(socket_handle())));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load(BbsKind::Door32, ""), EXIT_NO_CALLER_PORT);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tamble: no COM port for a remote caller: " + dir +
+                  "/DOOR32.SYS names none and TAMBLE.CTL gives COMPORT 0\n");
+}
+
+TEST_F(DropFileTest, DropFileSwitchNamesTheFileItself) {
+    // The file under a name of the host's choosing, in a directory of its own.
+    std::filesystem::create_directories(dir + "/Node 3");
+    write_file("Node 3/drop.Info", lines_text({"", "", "", "COM2", "9600 BAUD", "", "Bob", "Smith",
+                                               "", "2", "5", "30"}));
+    struct Case {
+        std::vector<std::string> params;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {{"/D" + dir + "/Node 3/drop.Info", "/N7"}, -1},
+        {{"-D", dir + "/Node 3/drop.Info"}, -1},
+        {{"-D" + dir + "/Node 3/drop.Info"}, -1},
+        // Beside /P, the named file wins.
+        {{"/P/nowhere", "-D", dir + "/Node 3/drop.Info"}, -1},
+        {{"/D" + dir + "/Node 3/nothing.def"}, EXIT_DROP_FILE_MISSING},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params.back());
+        fresh();
+        set_params(c.params);
+        apply_command_line();
+        door_info.bbs_kind = BbsKind::Rbbs;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run_to_end([] { load_caller_info(); }), c.exit_code);
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (c.exit_code == -1) {
+            EXPECT_EQ(door_info.user_first_name, "BOB");
+            EXPECT_EQ(door_info.com_port, 2);
+        } else {
+            EXPECT_EQ(said, "tamble: cannot read the drop file " + dir +
+                                "/Node 3/nothing.def: No such file or directory\n");
+            EXPECT_TRUE(screen_shows("ERROR: Can't open DORINFO1.DEF"));
+        }
+    }
 }
 
 }  // namespace

@@ -155,6 +155,7 @@ TEST_F(LogonTest, ListingNamesTheKindAndDropFile) {
         {BbsKind::Local, 1, "", "Local", "n/a"},
         {BbsKind::PcBoard14, 1, "", "PCBoard 14", "PCBOARD.SYS"},
         {static_cast<BbsKind>(6), 1, "", "n/a", ""},
+        {BbsKind::Door32, 1, "", "DOOR32", "DOOR32.SYS"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.software);

@@ -23,16 +23,18 @@ TEST(DoorElapsed, SplitsTheTimeSinceStartUp) {
     }
 }
 
-TEST(StatusTimeText, CountsSecondsFromSixtyAndMinutesOneShort) {
+// Minutes and seconds left as a clock shows them, where the design read "29:60" and "9:5".
+TEST(StatusTimeText, ShowsTheTimeLeftAsAClock) {
     struct Case {
         std::int16_t time_left, adjust;
         Elapsed elapsed;
         const char* text;
     };
     const Case cases[] = {
-        {30, 0, {0, 0, 0}, "29:60   "}, {30, 0, {0, 10, 0}, "19:60   "},
-        {30, 0, {0, 20, 55}, "9:5   "}, {30, 4, {0, 0, 0}, "33:60   "},
-        {30, 0, {0, 29, 59}, "0:1   "}, {90, -2, {1, 0, 1}, "27:59   "},
+        {30, 0, {0, 0, 0}, "30:00   "},  {30, 0, {0, 10, 0}, "20:00   "},
+        {30, 0, {0, 10, 1}, "19:59   "}, {30, 0, {0, 20, 55}, "9:05   "},
+        {30, 4, {0, 0, 0}, "34:00   "},  {30, 0, {0, 29, 59}, "0:01   "},
+        {90, -2, {1, 0, 1}, "27:59   "}, {30, 0, {0, 0, 56}, "29:04   "},
     };
     for (const Case& c : cases)
         EXPECT_EQ(status_time_text(c.time_left, c.adjust, c.elapsed), c.text) << c.text;
@@ -52,7 +54,7 @@ TEST_F(StatusLineTest, FirstRefreshDrawsNameTitleAndTimeInTheStatusColours) {
     EXPECT_EQ(row.substr(0, 9), "JANE DOE ");
     const std::string title = "Your Door Name - Node 1";
     EXPECT_EQ(row.substr(40 - title.size() / 2 - 1, title.size()), title);
-    EXPECT_EQ(status_time(), "19:60     ");
+    EXPECT_EQ(status_time(), "20:00     ");
     for (int column : {1, 30, 70, 80})
         EXPECT_EQ(screen_cell(column, 25).attr, 0x70) << column;
     EXPECT_TRUE(status_line.drawn);
@@ -73,13 +75,13 @@ TEST_F(StatusLineTest, LaterRefreshesRewriteOnlyTheTime) {
     advance_minutes(20, 55);
     door_update_status();
     EXPECT_EQ(screen_row_text(25).substr(0, 9), "JANE DOE ");
-    EXPECT_EQ(status_time(), "9:5       ");  // the spaces wipe the wider 29:60
+    EXPECT_EQ(status_time(), "9:05      ");  // the spaces wipe the wider 30:00
 }
 
 TEST_F(StatusLineTest, TimeLimitEndsTheCallOnBothSides) {
     remote_caller();
     advance_minutes(29, 59);
-    door_update_status();  // 0:1 left: the call goes on
+    door_update_status();  // 0:01 left: the call goes on
     advance_minutes(0, 1);
     EXPECT_EQ(door_minutes_left(), 0);
     EXPECT_EQ(run_to_end([] { door_update_status(); }), 0);
@@ -96,7 +98,7 @@ TEST_F(StatusLineTest, ACallStartedBeforeMidnightKeepsItsTime) {
     EXPECT_EQ(clock_time().hour, 0);
     EXPECT_EQ(door_minutes_left(), 10);
     door_update_status();
-    EXPECT_EQ(status_time(), "9:60      ");
+    EXPECT_EQ(status_time(), "10:00     ");
 }
 
 TEST_F(StatusLineTest, AHugeTimeNeverReachesTheLastColumn) {
@@ -107,7 +109,7 @@ TEST_F(StatusLineTest, AHugeTimeNeverReachesTheLastColumn) {
     screen_goto(1, 1);
     door_update_status();
     EXPECT_EQ(screen_row_text(1).substr(0, 8), "top line");
-    EXPECT_EQ(status_time(), "31999:60  ");
+    EXPECT_EQ(status_time(), "32000:00  ");
 }
 
 }  // namespace

@@ -1,6 +1,14 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <stop_token>
+#include <thread>
 
 #include "door/system_info.h"
+#include "platform/console/console.h"
 #include "tests/door/watchdog_fixture.h"
 
 namespace {
@@ -123,6 +131,40 @@ TEST_F(SysopKeysTest, HelpWaitsForOneLocalKeyAndPutsTheScreenBack) {
     EXPECT_EQ(fake_port.sent, "\r\nSysop using system, please stand-by....\r\n");
 }
 
+// The console on a pty of the test's own, as a terminal of the sysop's; what it is sent is read
+// and dropped on a thread, so that painting never blocks.
+class SysopsTerminal {
+  public:
+    SysopsTerminal() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+        const winsize size{25, 80, 0, 0};
+        ioctl(master_, TIOCSWINSZ, &size);
+        setenv("TAMBLE_CONSOLE", ptsname(master_), 1);
+        setenv("TERM", "xterm", 1);
+        reader_ = std::jthread([fd = master_](std::stop_token stop) {
+            char buffer[4096];
+            while (!stop.stop_requested()) {
+                pollfd ready{fd, POLLIN, 0};
+                if (poll(&ready, 1, 20) > 0 && read(fd, buffer, sizeof buffer) <= 0) return;
+            }
+        });
+        console_open();
+    }
+    ~SysopsTerminal() {
+        console_close();
+        reader_ = {};
+        unsetenv("TAMBLE_CONSOLE");
+        if (master_ >= 0) close(master_);
+    }
+    SysopsTerminal(const SysopsTerminal&) = delete;
+    SysopsTerminal& operator=(const SysopsTerminal&) = delete;
+
+  private:
+    int master_ = -1;
+    std::jthread reader_;
+};
+
 TEST_F(SysopKeysTest, ShellClosesThePortRunsTheInterpreterAndComesBack) {
     struct Case {
         bool local;
@@ -136,6 +178,8 @@ TEST_F(SysopKeysTest, ShellClosesThePortRunsTheInterpreterAndComesBack) {
     };
     const char* old = std::getenv("COMSPEC");
     const std::string saved = old ? old : "";
+    const SysopsTerminal sysop;
+    ASSERT_TRUE(console_attached());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.comspec);
         fake_port_reset();
@@ -150,6 +194,19 @@ TEST_F(SysopKeysTest, ShellClosesThePortRunsTheInterpreterAndComesBack) {
                   c.local ? "" : "\r\nSysop dropping to Dos, please stand-by....\r\n");
     }
     old ? setenv("COMSPEC", saved.c_str(), 1) : unsetenv("COMSPEC");
+}
+
+// Without a terminal of the sysop's the shell would have nowhere to run but the caller's line.
+TEST_F(SysopKeysTest, WithoutTheSysopsTerminalThereIsNoShell) {
+    remote_caller();
+    setenv("COMSPEC", "/bin/true", 1);
+    screen_goto(1, 5);
+    door_shell();
+    EXPECT_TRUE(fake_port.calls.empty());
+    EXPECT_EQ(fake_port.sent, "");
+    EXPECT_EQ(screen_row_text(6).substr(0, 61),
+              "No DOS shell: the sysop's console has no terminal of its own.");
+    unsetenv("COMSPEC");
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST_F(WaitKeyTest, ArrowKeysChangeTheTimeShownAtTheNextRefresh) {
     EXPECT_EQ(status_line.time_adjust, 4);
     keyboard_push_text("y");
     EXPECT_EQ(door_wait_key(), 'y');
-    EXPECT_EQ(status_time().substr(0, 5), "33:60");
+    EXPECT_EQ(status_time().substr(0, 5), "34:00");
     EXPECT_EQ(door_minutes_left(), 34);
 
     keyboard_push_extended(scan::DOWN);
@@ -173,7 +173,7 @@ TEST_F(WaitKeyTest, EveryKeyWaitRefreshesTheStatusLineFirst) {
     advance_minutes(10);
     keyboard_push_text("k");
     EXPECT_EQ(door_wait_key(), 'k');
-    EXPECT_EQ(status_time().substr(0, 5), "19:60");
+    EXPECT_EQ(status_time().substr(0, 5), "20:00");
 
     remote_caller();
     advance_minutes(20);
@@ -182,11 +182,16 @@ TEST_F(WaitKeyTest, EveryKeyWaitRefreshesTheStatusLineFirst) {
     EXPECT_EQ(fake_port.sent, "(*** Time limit exceeded ***)\r\n\r\n");
 }
 
-TEST_F(WaitKeyTest, WithTheStatusLineOffTheCallerStaysPastTheLimit) {
+// STATUS OFF hides the line; it does not grant unlimited time.
+TEST_F(WaitKeyTest, WithTheStatusLineOffTheTimeLimitStillHolds) {
+    remote_caller();
     door_info.status_line = false;
-    advance_minutes(45);
+    advance_minutes(29);
     keyboard_push_text("k");
     EXPECT_EQ(door_wait_key(), 'k');
+    advance_minutes(1);
+    EXPECT_EQ(run_to_end([] { door_wait_key(); }), 0);
+    EXPECT_EQ(fake_port.sent, "(*** Time limit exceeded ***)\r\n\r\n");
     EXPECT_EQ(screen_row_text(25), std::string(80, ' '));
 }
 
@@ -208,7 +213,7 @@ TEST_F(WaitKeyTest, UnseenStatusLineWakesOnlyForTheNextMinute) {
         EXPECT_EQ(door_ms_to_next_minute(), c.expected_ms) << c.minutes << ":" << c.seconds;
     }
 
-    terminal.local_unseen = true;
+    terminal.console_unseen = true;
     remote_caller();
     clock_set_manual(2026, 3, 7, 12, 0, 0);
     start_at(clock_time());

@@ -129,6 +129,38 @@ TEST_F(StartupRun, MissingControlFileIsReportedAndEndsNonZero) {
     EXPECT_EQ(result.out, "");  // nothing of the local screen goes to a non-terminal
 }
 
+// The score bulletins on demand, from the door directory's score files, without TAMBLE.CTL.
+TEST_F(StartupRun, BulletinsOnDemand) {
+    write("TOP10.DAT", "Ada Lovelace\r\n1250\r\n");
+    fs::create_directory(dir_ / "web");
+    const Result written = run_without_terminal("--bulletins web");
+    EXPECT_EQ(written.code, 0) << written.err;
+    EXPECT_EQ(written.out, "tamble: score bulletins written in " + (dir_ / "web").string() + "\n");
+    EXPECT_EQ(written.err, "");
+    for (const char* name :
+         {"TOP10.ANS", "TOP10.ASC", "TOP10.HTM", "BUSTERS.ANS", "BUSTERS.ASC", "BUSTERS.HTM"}) {
+        EXPECT_TRUE(fs::exists(dir_ / "web" / name)) << name;
+    }
+    EXPECT_NE(read_whole_file(dir_ / "web" / "TOP10.ASC").find("Ada Lovelace"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir_ / "TAMBLE.LOG"));
+    struct Case {
+        const char* args;
+        int code;
+        const char* err;
+    };
+    const Case failures[] = {
+        {"--bulletins", 64, "tamble: --bulletins needs the directory to write them in\n"},
+        {"--bulletins nowhere", 2, "/nowhere/TOP10.ANS: No such file or directory\n"},
+    };
+    for (const Case& c : failures) {
+        SCOPED_TRACE(c.args);
+        const Result result = run_without_terminal(c.args);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_TRUE(result.err.ends_with(c.err)) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+}
+
 TEST_F(StartupRun, HelpRequestEndsWithoutTheDropFile) {
     write("TAMBLE.CTL", "BBSTYPE DOORSYS\r\n");  // and no DOOR.SYS
     for (const char* help : {"'?'", "/?"}) {
@@ -144,6 +176,49 @@ TEST_F(StartupRun, MissingDropFileEndsNonZeroSayingWhereItLooked) {
     EXPECT_EQ(result.code, 9);
     EXPECT_EQ(result.err, "tamble: cannot read the drop file " + (dir_ / "DOOR.SYS").string() +
                               ": No such file or directory\n");
+}
+
+// The switches a Linux sysop tries first: answered on the standard streams, with no file read
+// and no line opened, even in a door directory whose drop file would start a real call.
+TEST_F(StartupRun, LinuxSwitchesAnswerWithoutStartingACall) {
+    write("TAMBLE.CTL", "BBSTYPE DOORSYS\r\n");
+    write("DOOR.SYS", "COM1:\r\n19200\r\n");
+    struct Case {
+        const char* args;
+        int code;
+        const char* out_start;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"--help", 0, "Usage: tamble [/Ppath | /Dfile | -D file] [/Nnode]", ""},
+        {"/N1 -h", 0, "Usage: tamble [/Ppath | /Dfile | -D file] [/Nnode]", ""},
+        {"--version", 0, "tamble 1.7\n", ""},
+        {"/N1 --frobnicate", 64, "",
+         "tamble: unknown switch --frobnicate (tamble --help lists the switches)\n"},
+        // -D takes the next word as the drop file's path, whatever it starts with.
+        {"-D -x.sys --frobnicate", 64, "",
+         "tamble: unknown switch --frobnicate (tamble --help lists the switches)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result result = run_without_terminal(c.args);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(result.out.rfind(c.out_start, 0), 0u) << result.out;
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_FALSE(fs::exists(dir_ / "TAMBLE.LOG"));
+    }
+    const Result help = run_without_terminal("--help");
+    for (const char* mentioned : {"/Ppath", "/Nnode", "TAMBLE_COM1", "TAMBLE_CONSOLE", "SYSOP.md"})
+        EXPECT_NE(help.out.find(mentioned), std::string::npos) << mentioned;
+}
+
+TEST_F(StartupRun, TheHotKeysWithoutATerminalArePlainText) {
+    write("TAMBLE.CTL", "BBSTYPE DOORSYS\r\n");
+    const Result result = run_without_terminal("'?'");
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.out,
+              "Linkwright Hot-Key Help Info\n\nUP-ARR: Time limit + 2\nDN-ARR: Time limit - 2\n"
+              "ALT-C:  Forced Chat\nALT-D:  Drop To Dos\nALT-H:  Help\nALT-I:  System Info\n");
 }
 
 TEST_F(StartupRun, MissingControlFileAtATerminal) {

@@ -264,6 +264,7 @@ TEST_F(BettingRoundTest, AGameCountsFromItsStart) {
 TEST_F(BettingRoundTest, ATieToExactlyNothingIsBankruptcy) {
     // 400 lost leaves 100; the card change then keeps half the old bet, and a tie costs 100.
     session.top_ten[1] = {"John Smith", 500};
+    write_file("TOP10.DAT", format_top_ten(session.top_ten));
     inject_cards({9, 5, 7, 7});
     type("400\rH");
     type("C\rH");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -11,6 +13,7 @@
 #include "game/game_files.h"
 #include "platform/console/screen.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/record_lock.h"
 #include "platform/speaker.h"
 #include "tests/game/game_fixture.h"
 
@@ -42,11 +45,13 @@ class GameFilesTest : public GameTest {
         session.today_weekday = 6;
     }
     bool exists(const std::string& name) { return std::filesystem::exists(dir + "/" + name); }
-    // The names of the files in the test's directory, to see that nothing stray is left.
+    // The names of the files in the test's directory, to see that nothing stray is left (the
+    // nodes' lock file stays for good).
     std::vector<std::string> listing() {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(dir))
-            names.push_back(entry.path().filename().string());
+            if (entry.path().filename() != "TAMBLE.LCK")
+                names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -230,17 +235,76 @@ TEST_F(GameFilesTest, AFullPlayerFileDropsTheSmallestNameForANewcomer) {
 }
 
 TEST_F(GameFilesTest, TopTenAndWinnersWriteTheirLinesInOrder) {
-    session.top_ten = default_top_ten();
-    session.top_ten[1] = {"Ann Lee", 1234};
-    session.top_ten[2] = {"Bob Stone", -5};
+    write_file("TOP10.DAT",
+               "Ann Lee\r\n1234\r\nBob Stone\r\n-5\r\n" + repeat("No One\r\n0\r\n", 8));
+    session.player_name = "Cy Young";
+    session.bankroll = 600;
     save_top_ten();
-    EXPECT_EQ(read_file("TOP10.DAT"),
-              "Ann Lee\r\n1234\r\nBob Stone\r\n-5\r\n" + repeat("No One\r\n0\r\n", 8));
-    session.winners = default_winners("  N/A");
-    session.winners[1] = {"Ann Lee", 1000500000, "12-31-2026xyzw"};
+    EXPECT_EQ(read_file("TOP10.DAT"), "Ann Lee\r\n1234\r\nCy Young\r\n600\r\n" +
+                                          repeat("No One\r\n0\r\n", 7) + "Bob Stone\r\n-5\r\n");
+    // A new winners file, as an empty list would be written: one blank before N/A.
+    session.player_name = "Ann Lee";
+    session.bankroll = 1000500000;
+    session.date_text = "12-31-2026xyzw";
     save_winners();
     EXPECT_EQ(read_file("TAMBLE.WIN"),
-              "Ann Lee\r\n1000500000\r\n12-31-2026x\r\n" + repeat("No One\r\n0\r\n  N/A\r\n", 9));
+              "Ann Lee\r\n1000500000\r\n12-31-2026x\r\n" + repeat("No One\r\n0\r\n N/A\r\n", 9));
+}
+
+// Regression: each session rewrote the whole file from the copy it had read at start-up, so of
+// two overlapping sessions only the one that ended last was kept.
+TEST_F(GameFilesTest, TwoOverlappingSessionsKeepBothRecords) {
+    create_player_file();
+    create_top_ten_file();
+    load_players();
+    load_top_ten();
+    // Bob, on another node, started from the same files and has ended first.
+    const GameSession alice = session;
+    session.player_name = "Bob Two";
+    session.plays_today = 1;
+    session.bankroll = 500;
+    save_top_ten();
+    save_players();
+    session = alice;
+    session.player_name = "Alice One";
+    session.plays_today = 2;
+    session.bankroll = 490;
+    save_top_ten();
+    save_players();
+    EXPECT_EQ(read_file("TOP10.DAT"),
+              "Bob Two\r\n500\r\nAlice One\r\n490\r\n" + repeat("No One\r\n0\r\n", 8));
+    EXPECT_EQ(read_file("TAMBLE.USR"), player_lines("Bob Two", 6, 7, 1) +
+                                           player_lines("Alice One", 6, 7, 2) +
+                                           repeat(EMPTY_PLAYER, 298));
+    // The lists in memory hold the merged files, for the screens.
+    EXPECT_EQ(session.top_ten[1].name, "Bob Two");
+    EXPECT_EQ(session.players[1].name, "Bob Two");
+}
+
+// Two nodes starting in a new month: the second finds the month already reset under the lock and
+// resets nothing more, so the first one's record stays.
+TEST_F(GameFilesTest, TheMonthlyResetHappensOnceWhenAnotherNodeMadeItFirst) {
+    write_file("TAMBLE.TIM", "2\r\n");
+    write_file("TOP10.DAT", "Old Rich\r\n9000\r\n");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t first_node = fork();
+    if (first_node == 0) {
+        RecordLock lock;
+        if (record_lock_take("TAMBLE.LCK", 0, lock) != 0 || write(ready[1], "x", 1) != 1) _exit(1);
+        usleep(200'000);  // this node looks at the month meanwhile, and then waits for the lock
+        dos_replace_file("TOP10.DAT", "Fast Node\r\n600\r\n");
+        dos_replace_file("TAMBLE.TIM", "3\r\n");
+        _exit(0);
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    check_month();
+    waitpid(first_node, nullptr, 0);
+    EXPECT_EQ(read_file("TOP10.DAT"), "Fast Node\r\n600\r\n");
+    EXPECT_EQ(read_file("TAMBLE.TIM"), "3\r\n");
 }
 
 struct FailureCase {
@@ -248,8 +312,6 @@ struct FailureCase {
     std::map<std::string, std::string> files;  // contents "<dir>" makes a directory
     std::function<void()> operation;
     int exit_code;
-    // Files that the operation had written before it failed, with their new contents.
-    std::map<std::string, std::string> written = {};
 };
 
 TEST_F(GameFilesTest, UnreadableOrMalformedFilesEndTheProgramAndLeaveEveryFileAsItWas) {
@@ -263,11 +325,11 @@ TEST_F(GameFilesTest, UnreadableOrMalformedFilesEndTheProgramAndLeaveEveryFileAs
          check_month,
          106},
         {"month unreadable", {{"TAMBLE.TIM", "<dir>"}}, check_month, 5},
-        {"top ten cannot be deleted",
+        // The month is written last, so that the next node makes the reset again.
+        {"top ten cannot be reset",
          {{"TAMBLE.TIM", "2\r\n"}, {"TOP10.DAT", "<dir>"}},
          check_month,
-         5,
-         {{"TAMBLE.TIM", "3\r\n"}}},
+         5},
         {"player file missing", {}, load_players, 2},
         {"malformed play count",
          {{"TAMBLE.USR", "Ann Lee\r\n6\r\n7\r\n2x\r\n"}},
@@ -284,7 +346,6 @@ TEST_F(GameFilesTest, UnreadableOrMalformedFilesEndTheProgramAndLeaveEveryFileAs
         {"top ten cannot be written", {{"TOP10.DAT", "<dir>"}}, save_top_ten, 5},
         {"winners cannot be written", {{"TAMBLE.WIN", "<dir>"}}, save_winners, 5},
         {"player file cannot be written", {{"TAMBLE.USR", "<dir>"}}, save_players, 5},
-        {"player file cannot be created", {{"TAMBLE.USR", "<dir>"}}, create_player_file, 5},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -305,8 +366,7 @@ TEST_F(GameFilesTest, UnreadableOrMalformedFilesEndTheProgramAndLeaveEveryFileAs
         EXPECT_EQ(listing(), before);
         for (const auto& [name, contents] : c.files)
             if (contents != "<dir>") {
-                EXPECT_EQ(read_file(name), c.written.contains(name) ? c.written.at(name) : contents)
-                    << name;
+                EXPECT_EQ(read_file(name), contents) << name;
             }
     }
 }

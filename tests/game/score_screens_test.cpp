@@ -95,6 +95,7 @@ TEST_F(ScoreScreensTest, TheCallerEntersOrFollowsTheBankroll) {
         session.top_ten = default_top_ten();
         for (std::size_t i = 0; i < c.before.size(); ++i)
             session.top_ten[i + 1] = {c.before[i].first, c.before[i].second};
+        write_file("TOP10.DAT", format_top_ten(session.top_ten));
         session.bankroll = c.bankroll;
         type(" ");
         update_top_ten();
@@ -112,6 +113,7 @@ TEST_F(ScoreScreensTest, TheHighScoreScreen) {
     session.top_ten = default_top_ten();
     session.top_ten[1] = {"John Smith", 1234567};
     session.top_ten[2] = {"Ann Lee", -5};
+    write_file("TOP10.DAT", format_top_ten(session.top_ten));
     session.bankroll = 1234567;
     type(" ");
     show_scores();

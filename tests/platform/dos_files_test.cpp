@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "platform/dos/dos_files.h"
+#include "platform/dos/io_error.h"
 #include "platform/dos/text_file.h"
 #include "tests/support/platform_env.h"
 
@@ -33,9 +37,9 @@ TEST_F(DosFilesTest, AnExactNameWinsOverOtherCases) {
     write_file("TOP10.DAT", "upper");
     write_file("Top10.dat", "mixed");
     std::string contents;
-    ASSERT_EQ(dos_read_file("TOP10.DAT", contents), 0);
+    ASSERT_EQ(dos_read_file("TOP10.DAT", contents, 1024), 0);
     EXPECT_EQ(contents, "upper");
-    ASSERT_EQ(dos_read_file("tOP10.DAT", contents), 0);
+    ASSERT_EQ(dos_read_file("tOP10.DAT", contents, 1024), 0);
     EXPECT_EQ(contents, "upper");  // "TOP10.DAT" is the first in byte order
 }
 
@@ -49,10 +53,10 @@ TEST_F(DosFilesTest, ReplaceIsWholeOrNothing) {
 
 TEST_F(DosFilesTest, ErrorsAreDosNumbers) {
     std::string contents;
-    EXPECT_EQ(dos_read_file("MISSING.DAT", contents), dos_error::FILE_NOT_FOUND);
-    EXPECT_EQ(dos_read_file("NO/WHERE.DAT", contents), dos_error::FILE_NOT_FOUND);
+    EXPECT_EQ(dos_read_file("MISSING.DAT", contents, 1024), dos_error::FILE_NOT_FOUND);
+    EXPECT_EQ(dos_read_file("NO/WHERE.DAT", contents, 1024), dos_error::FILE_NOT_FOUND);
     write_file("plain", "");
-    EXPECT_EQ(dos_read_file("plain/x", contents), dos_error::PATH_NOT_FOUND);
+    EXPECT_EQ(dos_read_file("plain/x", contents, 1024), dos_error::PATH_NOT_FOUND);
     EXPECT_EQ(dos_delete_file("MISSING.DAT"), dos_error::FILE_NOT_FOUND);
     if (geteuid() != 0) {
         write_file("LOCKED.DAT", "old");
@@ -60,6 +64,57 @@ TEST_F(DosFilesTest, ErrorsAreDosNumbers) {
         EXPECT_EQ(dos_replace_file("LOCKED.DAT", "new"), dos_error::ACCESS_DENIED);
         EXPECT_EQ(read_file("LOCKED.DAT"), "old");
     }
+}
+
+// Whatever stands in a file's place, the read returns at once with a DOS error and no bytes, and
+// the failure names the file and the reason.
+TEST_F(DosFilesTest, OnlyARegularFileWithinItsCapIsRead) {
+    ASSERT_EQ(mkfifo("FIFO.ANS", 0644), 0);  // no writer: an open for reading would block
+    ASSERT_EQ(symlink("/dev/zero", "ZERO.ANS"), 0);
+    ASSERT_EQ(mkdir("DIR.ANS", 0755), 0);
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "SOCKET.ANS");
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    write_file("BIG.ANS", std::string(1025, 'x'));
+    write_file("FULL.ANS", std::string(1024, 'x'));
+    struct Case {
+        const char* name;
+        int error;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"FIFO.ANS", dos_error::ACCESS_DENIED, "not a regular file but a FIFO"},
+        {"ZERO.ANS", dos_error::ACCESS_DENIED, "not a regular file but a character device"},
+        {"DIR.ANS", dos_error::ACCESS_DENIED, "not a regular file but a directory"},
+        {"SOCKET.ANS", dos_error::ACCESS_DENIED, "not a regular file but a socket"},
+        {"BIG.ANS", dos_error::DISK_READ_ERROR,
+         "larger than 1024 bytes, which no real file of its kind is"},
+        {"GONE.ANS", dos_error::FILE_NOT_FOUND, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string contents = "left over";
+        EXPECT_EQ(dos_read_file(c.name, contents, 1024), c.error);
+        EXPECT_EQ(contents, "");
+        EXPECT_EQ(dos_last_failure().path, c.name);
+        EXPECT_EQ(dos_last_failure().reason, c.reason);
+    }
+    close(sock);
+    std::string contents;
+    EXPECT_EQ(dos_read_file("full.ans", contents, 1024), dos_error::NONE);
+    EXPECT_EQ(contents.size(), 1024u);
+}
+
+TEST_F(DosFilesTest, AFailureIsToldWithTheWholePathTheOperationAndTheReason) {
+    write_file("plain", "");
+    std::string contents;
+    ASSERT_EQ(dos_read_file("PLAIN/TAMBLE.USR", contents, 1024), dos_error::PATH_NOT_FOUND);
+    EXPECT_EQ(io_failure_text(dos_last_failure()),
+              "cannot open " + dir + "/plain/TAMBLE.USR: Not a directory");
+    EXPECT_EQ(io_failure_text({"/srv/door/TOP10.DAT", "read", "invalid numeric format"}),
+              "cannot read /srv/door/TOP10.DAT: invalid numeric format");
 }
 
 TEST(TextReaderTest, LinesEndAtCrCrLfOrLf) {

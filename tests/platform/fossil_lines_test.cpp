@@ -162,6 +162,82 @@ TEST_F(FossilLines, TelnetNegotiatesAndStripsCommands) {
     EXPECT_EQ(read_some(caller, 2), "\xff\xff");
 }
 
+// A caller who floods option requests and reads nothing fills the line's output queue with
+// replies. Every reply and every doubled data 0xFF goes in whole or not at all: once the caller
+// reads, the stream holds only whole commands, and the program's own bytes all arrive in order.
+TEST_F(FossilLines, AReplyFloodIntoAFullQueueNeverCutsACommand) {
+    const int caller = socket_line(3, true);
+    const int small = 4096;  // kernel buffers that fill at once, so the line's queue fills too
+    setsockopt(fds[fds.size() - 2], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    setsockopt(caller, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ASSERT_EQ(fossil(0x04, 2).ax, 0x1954);
+    std::string flood;
+    for (int i = 0; i < 40000; ++i)
+        flood += "\xff\xfd\x18";  // DO TERMINAL-TYPE, answered with WONT each time
+    flood += "k";
+    // The program's own bytes first, doubled 0xFF among them; a blocking send in the middle of
+    // the flood would wait for room that only the caller's reading gives.
+    std::string program_bytes;
+    for (int i = 0; i < 64; ++i) {
+        program_bytes += i % 2 ? '\xff' : 'A';
+        fossil(0x01, 2, static_cast<std::uint8_t>(program_bytes.back()));
+    }
+    std::size_t sent = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(fossil(0x03, 2).ah() & 0x01)) {  // until the "k" after the flood has come through
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        const ssize_t n = sent < flood.size()
+                              ? send(caller, flood.data() + sent,
+                                     std::min<std::size_t>(600, flood.size() - sent), MSG_DONTWAIT)
+                              : -1;
+        if (n > 0)
+            sent += static_cast<std::size_t>(n);
+        else
+            cpu_halt(1);
+    }
+    ASSERT_EQ(fossil(0x02, 2).al(), 'k');
+    // The caller reads again; the program ends with a mark.
+    std::string stream;
+    const std::string mark = "END";
+    std::size_t marked = 0;
+    while (stream.size() < mark.size() || stream.compare(stream.size() - 3, 3, mark) != 0) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        char buffer[4096];
+        const ssize_t n = recv(caller, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) stream.append(buffer, static_cast<std::size_t>(n));
+        if (marked < mark.size() && (fossil(0x03, 2).ah() & 0x20))
+            fossil(0x01, 2, static_cast<std::uint8_t>(mark[marked++]));
+        if (n <= 0) cpu_halt(1);
+    }
+    std::string data;
+    std::size_t replies = 0;
+    for (std::size_t i = 0; i < stream.size(); ++i) {
+        const auto byte = static_cast<std::uint8_t>(stream[i]);
+        if (byte != 0xFF) {
+            data += stream[i];
+            continue;
+        }
+        ASSERT_LT(i + 1, stream.size()) << "a lone IAC at the end";
+        const auto next = static_cast<std::uint8_t>(stream[i + 1]);
+        if (next == 0xFF) {
+            data += '\xff';
+            ++i;
+            continue;
+        }
+        ASSERT_GE(next, 0xFB) << "IAC followed by " << int(next) << " at " << i;
+        ASSERT_LT(i + 2, stream.size()) << "a reply cut at the end";
+        const std::string command = stream.substr(i, 3);
+        EXPECT_TRUE(command == "\xff\xfb\x01" || command == "\xff\xfb\x03" ||
+                    command == "\xff\xfc\x18")
+            << "a cut reply at " << i;
+        ++replies;
+        i += 2;
+    }
+    EXPECT_EQ(data, program_bytes + mark);
+    EXPECT_GT(replies, 2u);
+    EXPECT_GT(program_bytes.size(), 0u);
+}
+
 TEST_F(FossilLines, NothingAttachedAnswersNoInit) {
     LineSpec none;
     none.kind = LineKind::none;
@@ -249,6 +325,68 @@ TEST_F(FossilLines, ListenLineTakesOneTelnetConnection) {
     EXPECT_EQ(read_some(client, 1), "y");
     shutdown(client, SHUT_RDWR);
     EXPECT_TRUE(wait_for([] { return !(fossil(0x03, 3).al() & 0x80); }));
+}
+
+// A listening socket on the loopback address, as a BBS opens one for a door to connect to.
+int loopback_listener(std::uint16_t& tcp_port) {
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(s, 1) != 0 ||
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
+        close(s);
+        return -1;
+    }
+    tcp_port = ntohs(a.sin_port);
+    return s;
+}
+
+TEST_F(FossilLines, ConnectLineReachesTheBbsSocket) {
+    for (const bool telnet : {false, true}) {
+        SCOPED_TRACE(telnet ? "telnet" : "plain");
+        hardware_reset();
+        std::uint16_t tcp_port = 0;
+        const int listener = loopback_listener(tcp_port);
+        ASSERT_GE(listener, 0);
+        fds.push_back(listener);
+        LineSpec spec;
+        spec.kind = LineKind::connect;
+        spec.host = "127.0.0.1";
+        spec.tcp_port = tcp_port;
+        spec.telnet = telnet;
+        lines_configure(1, spec);
+        EXPECT_EQ(fossil(0x04).ax, 0x1954);  // the connection is made here
+        const int bbs = accept(listener, nullptr, nullptr);
+        ASSERT_GE(bbs, 0);
+        fds.push_back(bbs);
+        if (telnet) {
+            EXPECT_EQ(read_some(bbs, 6), "\xff\xfb\x01\xff\xfb\x03");
+        }
+        write_all(bbs, "k");
+        ASSERT_TRUE(wait_for([] { return fossil(0x03).ah() & 0x01; }));
+        EXPECT_EQ(fossil(0x02).al(), 'k');
+        fossil(0x01, 0, 0xFF);
+        fossil(0x08);
+        EXPECT_EQ(read_some(bbs, telnet ? 2 : 1), telnet ? "\xff\xff" : "\xff");
+        // The BBS closing its end is carrier loss, as on every line.
+        shutdown(bbs, SHUT_RDWR);
+        EXPECT_TRUE(wait_for([] { return !(fossil(0x03).al() & 0x80); }));
+    }
+}
+
+TEST_F(FossilLines, ConnectLineThatIsRefusedSaysWhy) {
+    const std::uint16_t tcp_port = free_tcp_port();  // nobody listens there
+    LineSpec spec;
+    spec.kind = LineKind::connect;
+    spec.host = "127.0.0.1";
+    spec.tcp_port = tcp_port;
+    lines_configure(2, spec);
+    EXPECT_NE(fossil(0x04, 1).ax, 0x1954);
+    const std::string port = std::to_string(tcp_port);
+    EXPECT_EQ(line_failure(2), "TAMBLE_COM2=connect:127.0.0.1:" + port +
+                                   ": connect to 127.0.0.1 port " + port + ": Connection refused");
 }
 
 TEST_F(FossilLines, MalformedSettingIsReportedAndLeavesNothingAttached) {

@@ -25,6 +25,10 @@ TEST(LinesSpec, ValidSettings) {
         {"listen:127.0.0.1:23", LineKind::listen, -1, true, "127.0.0.1", 23},
         {"listen:[::1]:65535", LineKind::listen, -1, true, "::1", 65535},
         {"listen:bbs.example:2323", LineKind::listen, -1, true, "bbs.example", 2323},
+        // A socket the BBS listens on: plain bytes unless told otherwise.
+        {"connect:127.0.0.1:4000", LineKind::connect, -1, false, "127.0.0.1", 4000},
+        {"connect:bbs.example:23,telnet", LineKind::connect, -1, true, "bbs.example", 23},
+        {"connect:[::1]:65535", LineKind::connect, -1, false, "::1", 65535},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -41,10 +45,32 @@ TEST(LinesSpec, ValidSettings) {
 }
 
 TEST(LinesSpec, MalformedSettingsGiveAReason) {
-    for (const char* text :
-         {"", "STDIO", "fd:", "fd:x", "fd:-1", "fd:3,", "fd:3,telnet,telnet",
-          "tty:", "tty:x,telnet", "listen:", "listen:0", "listen:65536", "listen::23",
-          "listen:host:", "com1", "none,telnet", "fd:99999999999", "listen:23x"}) {
+    for (const char* text : {"",
+                             "STDIO",
+                             "fd:",
+                             "fd:x",
+                             "fd:-1",
+                             "fd:3,",
+                             "fd:3,telnet,telnet",
+                             "tty:",
+                             "tty:x,telnet",
+                             "listen:",
+                             "listen:0",
+                             "listen:65536",
+                             "listen::23",
+                             "listen:host:",
+                             "com1",
+                             "none,telnet",
+                             "fd:99999999999",
+                             "listen:23x",
+                             "connect:",
+                             "connect:2323",
+                             "connect::23",
+                             "connect:host:",
+                             "connect:host:0",
+                             "connect:host:65536",
+                             "connect:host:23,telnet,telnet",
+                             "connect:host:23x"}) {
         std::string error;
         EXPECT_FALSE(parse_line_spec(text, error)) << text;
         EXPECT_FALSE(error.empty()) << text;

@@ -82,6 +82,30 @@ TEST_F(ScreenTest, SaveAndRestoreTheFirst4000BytesAndTheCursor) {
     EXPECT_EQ(screen_where_y(), 1);
 }
 
+// Colours asked for but not shown go with their cells through a scroll and a save, and a colour
+// that is shown is asked for too.
+TEST_F(ScreenTest, AskedColoursGoWithTheirCellsAndShowNothing) {
+    screen_window(1, 1, 80, 24);
+    screen_ask_color(14);
+    screen_ask_background(1);
+    screen_goto(1, 24);
+    screen_write("x");
+    EXPECT_EQ(screen_cell(1, 24), (ScreenCell{'x', 0x07}));
+    EXPECT_EQ(screen_asked_attr(1, 24), 0x1E);
+    screen_write("\r\n");
+    EXPECT_EQ(screen_asked_attr(1, 23), 0x1E);
+    EXPECT_EQ(screen_asked_attr(1, 24), 0x1E);  // the new line is blank in the asked colours
+    SavedScreen saved;
+    screen_save(saved);
+    screen_text_color(4);
+    screen_text_background(0);
+    screen_clear_window();
+    EXPECT_EQ(screen_asked_attr(1, 23), 0x04);
+    screen_restore(saved);
+    EXPECT_EQ(screen_cell(1, 23), (ScreenCell{'x', 0x07}));
+    EXPECT_EQ(screen_asked_attr(1, 23), 0x1E);
+}
+
 TEST_F(ScreenTest, TheEightByEightModeHasFiftyRows) {
     screen_set_mode(ScreenMode::Font8x8);
     EXPECT_EQ(screen.rows, 50);

@@ -1,6 +1,6 @@
 // The caller hangs up at every kind of wait: the door ends with exit code 0, the sysop's
-// terminal is as it was, and the game files are as they were, or as the last completed save left
-// them (the top ten after the caller quit, before the score screens' pauses).
+// terminal is as it was, and the session is recorded as a quit records it, silently: the plays
+// in the player file and the bankroll last shown in the top ten. Nothing else is written.
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,7 @@ std::string long_instructions() {
 struct HangUp {
     Wait wait;
     PlayPlan plan;
-    int occurrence = 1;          // hang up at the n-th time the door waits there
-    bool top_ten_saved = false;  // the caller quit: the top ten has been written
+    int occurrence = 1;  // hang up at the n-th time the door waits there
 };
 
 const HangUp HANG_UPS[] = {
@@ -33,8 +32,8 @@ const HangUp HANG_UPS[] = {
     {Wait::guess_key, {}},
     {Wait::bet_line, {}, 3},
     {Wait::bonus_key, {.until_bonus = true}},
-    {Wait::any_key, {.games = 0}, 1, true},  // the high-score screen
-    {Wait::any_key, {.games = 0}, 2, true},  // the limit busters
+    {Wait::any_key, {.games = 0}, 1},  // the high-score screen, the top ten saved
+    {Wait::any_key, {.games = 0}, 2},  // the limit busters
 };
 
 class CarrierLoss : public ::testing::Test {
@@ -47,6 +46,21 @@ class CarrierLoss : public ::testing::Test {
         dir_.write("TAMBLE.USR", format_players(default_players()));
         dir_.write("TOP10.DAT", format_top_ten(default_top_ten()));
         dir_.write("TAMBLE.WIN", format_winners(default_winners(" N/A")));
+    }
+    // John Smith, alone, in both files: `plays` games today, `bankroll` in the top ten.
+    void expect_recorded(int plays, std::int32_t bankroll) {
+        PlayerList players;
+        ASSERT_EQ(parse_players(dir_.read("TAMBLE.USR"), players), 0);
+        EXPECT_EQ(players[1].name, "John Smith");
+        EXPECT_EQ(players[1].weekday, 6);
+        EXPECT_EQ(players[1].day, 7);
+        EXPECT_EQ(players[1].plays, plays);
+        EXPECT_EQ(players[2].name, " ");
+        TopTenList top_ten;
+        ASSERT_EQ(parse_top_ten(dir_.read("TOP10.DAT"), top_ten), 0);
+        EXPECT_EQ(top_ten[1].name, "John Smith");
+        EXPECT_EQ(top_ten[1].amount, bankroll);
+        EXPECT_EQ(top_ten[2].name, "No One");
     }
     DoorDirectory dir_;
 };
@@ -71,26 +85,20 @@ TEST_F(CarrierLoss, AtEveryKindOfWaitTheDoorEndsWithZeroAndTheFilesWhole) {
         EXPECT_EQ(door.wait_exit(), 0);
         EXPECT_TRUE(same_terminal_settings(door.console_settings(), door.console_settings_before()))
             << "the sysop's terminal was not restored";
+        // Before any panel the bankroll is the starting cash.
+        const std::int32_t shown = last_bankroll_shown(door.output());
+        expect_recorded(caller.plan().games_started, shown < 0 ? 500 : shown);
         EXPECT_EQ(dir_.entries(), entries);
-        EXPECT_EQ(dir_.read("TAMBLE.USR"), players);
         EXPECT_EQ(dir_.read("TAMBLE.WIN"), winners);
         EXPECT_EQ(dir_.read("TAMBLE.TIM"), month);
-        if (row.top_ten_saved) {
-            TopTenList saved;
-            EXPECT_EQ(parse_top_ten(dir_.read("TOP10.DAT"), saved), 0);
-            EXPECT_EQ(saved[1].name, "John Smith");
-            EXPECT_EQ(saved[1].amount, 500);
-            dir_.write("TOP10.DAT", top_ten);
-        } else {
-            EXPECT_EQ(dir_.read("TOP10.DAT"), top_ten);
-        }
+        dir_.write("TAMBLE.USR", players);
+        dir_.write("TOP10.DAT", top_ten);
     }
 }
 
 // The sysop starts a chat (ALT-C on the console) at the menu, and the caller hangs up in it.
 TEST_F(CarrierLoss, InAChatTheDoorEndsWithZeroAndTheSysopsTerminalRestored) {
     const std::vector<std::string> entries = dir_.entries();
-    const std::string top_ten = dir_.read("TOP10.DAT"), players = dir_.read("TAMBLE.USR");
     DoorOptions options;
     options.console = true;
     DoorProcess door(dir_, options);
@@ -106,8 +114,7 @@ TEST_F(CarrierLoss, InAChatTheDoorEndsWithZeroAndTheSysopsTerminalRestored) {
     EXPECT_EQ(door.wait_exit(), 0);
     EXPECT_TRUE(same_terminal_settings(door.console_settings(), door.console_settings_before()));
     EXPECT_EQ(dir_.entries(), entries);
-    EXPECT_EQ(dir_.read("TOP10.DAT"), top_ten);
-    EXPECT_EQ(dir_.read("TAMBLE.USR"), players);
+    expect_recorded(0, 500);
 }
 
 }  // namespace

@@ -63,8 +63,8 @@ bool DoorDirectory::exists(const std::string& name) const {
 std::vector<std::string> DoorDirectory::entries() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(path_)) {
-        if (entry.path().filename() != "TAMBLE.LOG")
-            names.push_back(entry.path().filename().string());
+        const std::string name = entry.path().filename().string();
+        if (name != "TAMBLE.LOG" && name != "TAMBLE.LCK") names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -107,10 +107,39 @@ std::string door_sys(const std::string& caller_name, int minutes_left) {
     return drop;
 }
 
+namespace {
+
+std::string replaced(std::string text, const std::string& name, const std::string& value) {
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at))
+        text.replace(at, name.size(), value);
+    return text;
+}
+
+// A pty of 80 x 25 whose master the test keeps; its device path in `path`.
+int open_pty(std::string& path) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) std::abort();
+    path = ptsname(master);
+    const winsize size{25, 80, 0, 0};
+    ioctl(master, TIOCSWINSZ, &size);
+    return master;
+}
+
+}  // namespace
+
 DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
     int pair[2] = {-1, -1};
-    if (options.caller && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+    const bool socket_caller = options.caller && !options.caller_on_stdio_pty;
+    if (socket_caller && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
         std::abort();
+    if (options.caller_on_stdio_pty) {
+        caller_ = open_pty(caller_pty_path_);
+        fcntl(caller_, F_SETFL, fcntl(caller_, F_GETFL) | O_NONBLOCK);
+        caller_slave_ = open(caller_pty_path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        tcgetattr(caller_slave_, &caller_before_);
+        caller_is_pty_ = true;
+        if (options.unprivileged && geteuid() == 0) chown(caller_pty_path_.c_str(), NOBODY, NOBODY);
+    }
     if (options.unprivileged && geteuid() == 0) {
         chown(dir.path().c_str(), NOBODY, NOBODY);
         for (const std::string& name : dir.entries())
@@ -118,25 +147,30 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
     }
     std::string console_path;
     if (options.console) {
-        console_master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (console_master_ < 0 || grantpt(console_master_) != 0 || unlockpt(console_master_) != 0)
-            std::abort();
-        console_path = ptsname(console_master_);
+        console_master_ = open_pty(console_path);
+        console_path_ = console_path;
         console_slave_ = open(console_path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        const winsize size{25, 80, 0, 0};
-        ioctl(console_master_, TIOCSWINSZ, &size);
         tcgetattr(console_slave_, &console_before_);
         if (options.unprivileged && geteuid() == 0) chown(console_path.c_str(), NOBODY, NOBODY);
     }
     std::vector<std::string> env = {
         "TAMBLE_CLOCK_RATE=" + std::to_string(options.clock_rate),
         "TAMBLE_CLOCK_START=" + options.clock_start,
-        "TAMBLE_CONSOLE=" + (options.console ? console_path : std::string("off")),
-        std::string("TAMBLE_COM1=") + (options.caller ? "fd:3" : "none") +
-            (options.telnet ? ",telnet" : ""),
+        "TAMBLE_CONSOLE=" +
+            (!options.console_setting.empty()
+                 ? replaced(replaced(options.console_setting, "{console}", console_path), "{pty}",
+                            caller_pty_path_)
+             : options.console ? console_path
+                               : std::string("off")),
         "PATH=/usr/bin:/bin",
-        std::string("TERM=") + (options.console ? "xterm" : "dumb"),
+        std::string("TERM=") + (options.console || options.caller_on_stdio_pty ? "xterm" : "dumb"),
     };
+    if (options.name_com1) {
+        env.push_back("TAMBLE_COM1=" +
+                      (!options.com1.empty() ? replaced(options.com1, "{pty}", caller_pty_path_)
+                       : options.caller ? std::string("fd:3") + (options.telnet ? ",telnet" : "")
+                                        : std::string("none")));
+    }
     if (const char* asan = std::getenv("ASAN_OPTIONS"))
         env.push_back(std::string("ASAN_OPTIONS=") + asan);
     env.insert(env.end(), options.env.begin(), options.env.end());
@@ -145,14 +179,32 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
     pid_ = fork();
     if (pid_ == 0) {
         if (chdir(dir.path().c_str()) != 0) _exit(127);
-        const int null_fd = open("/dev/null", O_RDWR);
-        dup2(null_fd, 0);
-        dup2(null_fd, 1);
-        const int error_fd = options.error_file.empty()
-                                 ? null_fd
-                                 : open(options.error_file.c_str(), O_WRONLY | O_CREAT, 0644);
-        dup2(error_fd, 2);
-        if (options.caller) dup2(pair[1], 3);  // dup2 clears close-on-exec on the copy
+        if (options.caller_on_stdio_pty) {
+            // Opened after setsid, without O_NOCTTY, the pty becomes the controlling terminal.
+            if (options.controlling_pty ? setsid() < 0 : setpgid(0, 0) != 0) _exit(126);
+            const int pty =
+                open(caller_pty_path_.c_str(), O_RDWR | (options.controlling_pty ? 0 : O_NOCTTY));
+            if (pty < 0) _exit(126);
+            for (int fd = 0; fd <= 3; ++fd)
+                if (pty != fd) dup2(pty, fd);
+            if (pty > 3) close(pty);
+        } else {
+            const int null_fd = open("/dev/null", O_RDWR);
+            dup2(null_fd, 0);
+            dup2(null_fd, 1);
+            dup2(null_fd, 2);
+            if (options.caller) dup2(pair[1], 3);  // dup2 clears close-on-exec on the copy
+        }
+        if (!options.error_file.empty()) {
+            const int error_fd = open(options.error_file.c_str(), O_WRONLY | O_CREAT, 0644);
+            if (error_fd >= 0 && error_fd != 2) {
+                dup2(error_fd, 2);
+                close(error_fd);
+            }
+        }
+        if (options.stdin_closed) close(0);
+        // Nothing of the test's own beyond what the door is meant to have.
+        close_range(options.caller || options.caller_on_stdio_pty ? 4 : 3, ~0U, 0);
         if (options.unprivileged && geteuid() == 0) {
             if (setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(126);
         }
@@ -171,14 +223,31 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
         execve(binary.c_str(), argv.data(), envp.data());
         _exit(127);
     }
-    if (options.caller) {
+    if (socket_caller) {
         close(pair[1]);
         caller_ = pair[0];
     }
 }
 
+long DoorProcess::caller_send(const char* bytes, std::size_t size) {
+    if (caller_is_pty_) return write(caller_, bytes, size);
+    return send(caller_, bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+}
+
+long DoorProcess::caller_receive(char* buffer, std::size_t size) {
+    if (caller_is_pty_) return read(caller_, buffer, size);
+    return recv(caller_, buffer, size, MSG_DONTWAIT);
+}
+
+termios DoorProcess::caller_settings() const {
+    termios now{};
+    if (caller_slave_ >= 0) tcgetattr(caller_slave_, &now);
+    return now;
+}
+
 DoorProcess::~DoorProcess() {
     if (caller_ >= 0) close(caller_);
+    if (caller_slave_ >= 0) close(caller_slave_);
     if (console_master_ >= 0) close(console_master_);
     if (console_slave_ >= 0) close(console_slave_);
     if (!reaped_ && pid_ > 0) {
@@ -192,13 +261,13 @@ void DoorProcess::read_available() {
     // The console's paint is read and dropped, so that the door never blocks on its terminal.
     if (console_master_ >= 0) {
         pollfd watch{console_master_, POLLIN, 0};
-        while (poll(&watch, 1, 0) > 0 && (watch.revents & POLLIN) &&
-               read(console_master_, buffer, sizeof buffer) > 0) {
-        }
+        for (ssize_t n = 0; poll(&watch, 1, 0) > 0 && (watch.revents & POLLIN) &&
+                            (n = read(console_master_, buffer, sizeof buffer)) > 0;)
+            console_output_.append(buffer, static_cast<std::size_t>(n));
     }
     if (caller_ < 0) return;
     for (;;) {
-        const ssize_t n = recv(caller_, buffer, sizeof buffer, MSG_DONTWAIT);
+        const long n = caller_receive(buffer, sizeof buffer);
         if (n <= 0) return;
         output_.append(buffer, static_cast<std::size_t>(n));
     }
@@ -279,8 +348,7 @@ void DoorProcess::type(const std::string& keys) {
     if (caller_ < 0) return;
     std::size_t done = 0;
     while (done < keys.size()) {
-        const ssize_t n =
-            send(caller_, keys.data() + done, keys.size() - done, MSG_DONTWAIT | MSG_NOSIGNAL);
+        const long n = caller_send(keys.data() + done, keys.size() - done);
         if (n >= 0) {
             done += static_cast<std::size_t>(n);
             continue;
@@ -299,8 +367,7 @@ std::size_t DoorProcess::type_without_reading(const std::string& keys,
     const auto deadline = std::chrono::steady_clock::now() + bound;
     std::size_t done = 0;
     while (caller_ >= 0 && done < keys.size() && std::chrono::steady_clock::now() < deadline) {
-        const ssize_t n =
-            send(caller_, keys.data() + done, keys.size() - done, MSG_DONTWAIT | MSG_NOSIGNAL);
+        const long n = caller_send(keys.data() + done, keys.size() - done);
         if (n >= 0) {
             done += static_cast<std::size_t>(n);
             continue;

@@ -28,7 +28,8 @@ class DoorDirectory {
     void write(const std::string& name, const std::string& contents) const;
     std::string read(const std::string& name) const;
     bool exists(const std::string& name) const;
-    // Every entry of the directory, by name, but for the sysop's log, which every run appends to.
+    // Every entry of the directory, by name, but for the sysop's log, which every run appends
+    // to, and the nodes' lock file (TAMBLE.LCK), which stays for good once a node has made it.
     std::vector<std::string> entries() const;
     // A remote caller: DOOR.SYS naming COM1 at 19200 bps, and TAMBLE.CTL asking for it (the
     // internal UART driver unless `fossil`).
@@ -45,12 +46,25 @@ struct DoorOptions {
     std::vector<std::string> env;  // extra "NAME=value" settings
     bool caller = true;            // a socket pair behind COM1
     bool telnet = false;           // COM1 speaks telnet
+    bool name_com1 = true;         // false: TAMBLE_COM1 unset, as when the drop file names the line
     int clock_rate = 50;
     std::string clock_start = "2026-03-07 12:00:00";
     rlim_t file_size_limit = 0;  // 0: none
     bool unprivileged = false;   // run as nobody when the tests run as root
     bool console = false;        // the sysop's console on a terminal (a pty) of its own
-    std::string error_file;      // a file for the door's standard error ("": discarded)
+    // The caller on a pty that is the door's standard input, output and error, as BBS software
+    // starts a native door; descriptor 3 is then a copy of it. With `controlling_pty` the pty is
+    // the door's controlling terminal (a session of its own); without it the door has a process
+    // group of its own in the test's session, so that a stop signal stops it.
+    bool caller_on_stdio_pty = false;
+    bool controlling_pty = true;
+    // TAMBLE_COM1 in place of fd:3; "{pty}" stands for the caller's pty device.
+    std::string com1;
+    // TAMBLE_CONSOLE in place of off (or the console's pty, for `console`); "{console}" and "{pty}"
+    // stand for the console's and the caller's pty devices.
+    std::string console_setting;
+    bool stdin_closed = false;  // the door starts with descriptor 0 closed
+    std::string error_file;     // a file for the door's standard error ("": discarded, or the pty)
 };
 
 class DoorProcess {
@@ -94,11 +108,26 @@ class DoorProcess {
     void signal(int number);
     // Everything the door sent so far.
     const std::string& output() const { return output_; }
+    // Everything the console's terminal showed so far.
+    const std::string& console_output() const { return console_output_; }
+    // The caller's pty device ("" unless caller_on_stdio_pty) and its settings now.
+    const std::string& caller_pty() const { return caller_pty_path_; }
+    termios caller_settings() const;
+    const termios& caller_settings_before() const { return caller_before_; }
+    // The console's pty device ("" unless console).
+    const std::string& console_pty() const { return console_path_; }
 
   private:
     void sample_memory();
+    long caller_send(const char* bytes, std::size_t size);
+    long caller_receive(char* buffer, std::size_t size);
     pid_t pid_ = -1;
     int caller_ = -1;
+    bool caller_is_pty_ = false;
+    int caller_slave_ = -1;
+    std::string caller_pty_path_, console_path_;
+    std::string console_output_;
+    termios caller_before_{};
     int console_master_ = -1, console_slave_ = -1;
     termios console_before_{};
     int status_ = 0;

@@ -30,7 +30,8 @@ const GameWrite GAME_WRITES[] = {
     {"save_players", "TAMBLE.USR", save_players},
     {"save_top_ten", "TOP10.DAT", save_top_ten},
     {"save_winners", "TAMBLE.WIN", save_winners},
-    {"check_month", "TAMBLE.TIM", month_changed},
+    // A month's reset writes the month last, so that a reset cut short is made again.
+    {"check_month", "TOP10.DAT", month_changed},
     {"create_player_file", "TAMBLE.USR", create_player_file},
     {"create_top_ten_file", "TOP10.DAT", create_top_ten_file},
 };
@@ -38,7 +39,7 @@ const GameWrite GAME_WRITES[] = {
 std::set<std::string> entries_of(const std::string& dir) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
+        if (entry.path().filename() != "TAMBLE.LCK") names.insert(entry.path().filename().string());
     return names;
 }
 

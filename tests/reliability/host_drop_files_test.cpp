@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <thread>
+
 #include "door/exit_codes.h"
 #include "game/game_file_format.h"
 #include "tests/reliability/scripted_caller.h"
 #include "tests/support/host_drop_files.h"
+#include "tests/support/line_helpers.h"
 
 namespace {
 
@@ -26,8 +30,8 @@ const HostCall WWIV_CALLS[] = {
     {"dorinfo1.def", "BBSTYPE RBBS\r\nCOLOR1\r\n", "Sysop "},  // graphics 1 means ANSI here
     {"callinfo.bbs", "BBSTYPE WILDCAT\r\n", "Sam Sysop"},      // line 29 holds "1", not "COM1"
     {"pcboard.sys", "BBSTYPE PCB14\r\n", "Sysop Sysop"},
-    // door32.sys joins here with its reader: WWIV writes comm type 0 on line 1 for every caller
-    // on Linux, and line 9 in seconds (15180) where the format has minutes.
+    // door32.sys is no remote call: WWIV writes comm type 0 on line 1 for every caller on
+    // Linux (below).
 };
 
 const char* const INSTRUCTIONS_QUESTION = "Instructions? (y/N): ";
@@ -97,6 +101,94 @@ TEST(HostDropFiles, ARemoteCallWithoutAPortIsReportedAndEndsNonZero) {
     EXPECT_EQ(dir.read("door-errors.txt"), "tamble: " + report + "\n");
     EXPECT_NE(dir.read("TAMBLE.LOG").find("  ERROR: " + report + "\n"), std::string::npos);
     EXPECT_EQ(door.output(), "");
+}
+
+TEST(HostDropFiles, WwivDoor32SysIsALocalRunWithMaxTime) {
+    // Comm type 0 is a local run, as the format says, and line 9's seconds count as minutes, up
+    // to MAXTIME: the call is the console's, and DOOR.SYS is the file to choose for WWIV.
+    DoorDirectory dir;
+    install(dir, "door32.sys", host_drop_file(WWIV, "door32.sys"), "BBSTYPE DOOR32\r\n");
+    DoorProcess door(dir, {});
+    const std::string started =
+        "DOOR32.SYS read from the door directory, line local, caller SAM SYSOP, 999 minutes "
+        "allowed";
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (dir.read("TAMBLE.LOG").find(started) == std::string::npos && door.running() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_NE(dir.read("TAMBLE.LOG").find(started), std::string::npos) << dir.read("TAMBLE.LOG");
+    // The line was never opened: the caller's side got nothing.
+    door.signal(SIGTERM);
+    door.wait_exit();
+    EXPECT_EQ(door.output(), "");
+}
+
+TEST(HostDropFiles, ADoor32SocketHandleCarriesAWholeGame) {
+    // A host that hands over the caller's telnet socket as descriptor 3, and no TAMBLE_COM1.
+    DoorDirectory dir;
+    for (const char* end : {"\r\n", "\n"}) {
+        SCOPED_TRACE(end[0] == '\n' ? "LF" : "CR LF");
+        const std::string lines[] = {"2",  "3",  "115200", "A Linux BBS", "7", "Jane Player",
+                                     "jp", "20", "60",     "1",           "2"};
+        std::string drop;
+        for (const std::string& line : lines)
+            drop += line + end;
+        install(dir, "door32.sys", drop, "BBSTYPE DOOR32\r\nINTERNAL\r\n");
+        DoorOptions options;
+        options.name_com1 = false;
+        // The file named as door kits take it, and as /D.
+        options.args = end[0] == '\n'
+                           ? std::vector<std::string>{"/N2", "/D" + dir.file("door32.sys")}
+                           : std::vector<std::string>{"-D", dir.file("door32.sys"), "/N2"};
+        DoorProcess door(dir, options);
+        ScriptedCaller caller(door, {.games = 1});
+        ASSERT_TRUE(caller.play_until(Wait::instructions_question))
+            << "exit " << door.wait_exit(1s) << ", sent:\n"
+            << door.output();
+        // The door speaks telnet on the handle: it offers to echo first.
+        EXPECT_EQ(door.output().substr(0, 3), "\xff\xfb\x01");
+        caller.play_to_end();
+        EXPECT_EQ(door.wait_exit(), 0);
+        TopTenList top_ten;
+        ASSERT_EQ(parse_top_ten(dir.read("TOP10.DAT"), top_ten), 0);
+        EXPECT_EQ(top_ten[1].name, "Jane Player");
+        EXPECT_NE(dir.read("TAMBLE.LOG").find("Node 2  door started: Tamble"), std::string::npos);
+    }
+}
+
+TEST(HostDropFiles, ADoor32HandleThatIsNoSocketIsReported) {
+    DoorDirectory dir;
+    install(dir, "door32.sys", "2\n9\n38400\nBBS\n1\nJane Player\njp\n20\n60\n1\n1\n",
+            "BBSTYPE DOOR32\r\n");
+    DoorOptions options;
+    options.name_com1 = false;
+    options.error_file = dir.file("door-errors.txt");
+    DoorProcess door(dir, options);
+    EXPECT_EQ(door.wait_exit(), EXIT_NO_LINE);
+    const std::string report =
+        "cannot open the caller's line: " + dir.path() +
+        "/door32.sys gives socket handle 9, but descriptor 9 was not open when "
+        "the door started; "
+        "TAMBLE_COM1 can name the caller's line instead";
+    EXPECT_EQ(dir.read("door-errors.txt"), "tamble: " + report + "\n");
+    EXPECT_NE(dir.read("TAMBLE.LOG").find("  ERROR: " + report + "\n"), std::string::npos);
+    EXPECT_EQ(door.output(), "");
+}
+
+TEST(HostDropFiles, AConnectLineThatIsRefusedEndsTheStartWithItsReason) {
+    // A BBS that was to listen for the door's connection, and does not.
+    DoorDirectory dir;
+    dir.remote_setup("JOHN", "SMITH", true);  // the FOSSIL driver: no UART stands in for the line
+    const std::string port = std::to_string(free_tcp_port());
+    DoorOptions options;
+    options.com1 = "connect:127.0.0.1:" + port;
+    options.error_file = dir.file("door-errors.txt");
+    DoorProcess door(dir, options);
+    EXPECT_EQ(door.wait_exit(), EXIT_NO_LINE) << dir.read("TAMBLE.LOG");
+    EXPECT_EQ(dir.read("door-errors.txt"),
+              "tamble: cannot open the caller's line: TAMBLE_COM1=connect:127.0.0.1:" + port +
+                  ": connect to 127.0.0.1 port " + port + ": Connection refused\n");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Each game file malformed in each of its number fields ends the door with 106 (invalid numeric
 // format) before anything is rewritten; the damage the files' rules take with a default (short
 // files, long names, 16-bit overflow, text after a number) lets the door run. Either way every
-// file stays byte for byte as it was.
+// file stays byte for byte as it was, but for the caller's own record, which a hang-up makes.
 
 #include <gtest/gtest.h>
 
@@ -109,6 +109,14 @@ TEST(MalformedFiles, EachNumberFieldEndsWith106AndEveryDefaultLetsTheDoorRun) {
         std::map<std::string, std::string> after;
         for (const std::string& name : dir.entries())
             after[name] = dir.read(name);
+        if (damage.exit_code == 0) {
+            // The hang-up records the caller, as a quit would, in the two files that hold callers.
+            for (const char* recorded : {"TAMBLE.USR", "TOP10.DAT"}) {
+                EXPECT_NE(after[recorded].find("John Smith\r\n"), std::string::npos) << recorded;
+                after.erase(recorded);
+                before.erase(recorded);
+            }
+        }
         EXPECT_EQ(after, before) << "a file was rewritten";
     }
 }

@@ -37,6 +37,25 @@ int last_card_value(const std::string& output) {
 
 }  // namespace
 
+std::int32_t last_bankroll_shown(const std::string& output) {
+    // The status panel blanks its field and writes the amount with a line end; the bonus panel
+    // writes it without one.
+    static const std::regex panel(
+        R"(\x1b\[4;58f {14}\r\n\x1b\[4;58f([-0-9,]+)\r\n|\x1b\[15;42f {7}\x1b\[15;42f([-0-9,]+))");
+    std::int32_t bankroll = -1;
+    std::size_t shown_at = 0;
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), panel);
+         it != std::sregex_iterator(); ++it) {
+        std::string digits = (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
+        std::erase(digits, ',');
+        bankroll = static_cast<std::int32_t>(std::stol(digits));
+        shown_at = static_cast<std::size_t>(it->position());
+    }
+    const std::size_t bankrupt = output.rfind("You've gone bankrupt!!");
+    if (bankrupt != std::string::npos && (bankroll < 0 || bankrupt > shown_at)) return 0;
+    return bankroll;
+}
+
 const char* wait_name(Wait wait) {
     switch (wait) {
         case Wait::ended:
@@ -59,7 +78,26 @@ const char* wait_name(Wait wait) {
     return "?";
 }
 
-Wait wait_of(const std::string& output) {
+// The door's notices (time left, inactivity) stand on row 24 after a prompt, the cursor sent back
+// to it: the prompt is still the last thing the door asked.
+std::string without_trailing_notice(const std::string& output) {
+    const std::size_t at = output.rfind("\x1b[24;1f");
+    if (at == std::string::npos) return output;
+    const std::size_t closing = output.rfind(" *** ");
+    if (closing == std::string::npos || closing < at) return output;
+    for (std::size_t i = closing + 5; i < output.size();) {
+        if (output[i] != '\x1b') return output;
+        i = output.find_first_of("mf", i);
+        if (i == std::string::npos) return output;
+        ++i;
+    }
+    std::string before = output.substr(0, at);
+    if (before.ends_with('\a')) before.pop_back();
+    return before;
+}
+
+Wait wait_of(const std::string& whole_output) {
+    const std::string output = without_trailing_notice(whole_output);
     for (const Prompt& prompt : PROMPTS) {
         if (!output.ends_with(prompt.ending)) continue;
         if (prompt.wait == Wait::menu) {
@@ -124,7 +162,7 @@ std::string reply_to(Wait wait, const std::string& output, PlayPlan& plan) {
             }
             return "q";
         case Wait::bet_line:
-            return "1\r";
+            return std::to_string(plan.bet) + "\r";
         case Wait::guess_key:
             return last_card_value(output) <= 7 ? "h" : "l";
         case Wait::bonus_key:

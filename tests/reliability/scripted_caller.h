@@ -4,6 +4,7 @@
 // game or more with the smallest bets and the likelier guess, the bonus round, the score screens
 // and the farewell.
 
+#include <cstdint>
 #include <string>
 
 #include "tests/reliability/door_process.h"
@@ -27,9 +28,14 @@ struct PlayPlan {
     bool instructions = false;  // "y" at the instructions question
     int games = 1;              // games to start from the menu before quitting
     bool until_bonus = false;   // go on playing (up to the daily limit) until a bonus round
+    int bet = 1;                // the amount typed at every bet prompt
     int games_started = 0;
     bool bonus_seen = false;
 };
+
+// The bankroll the door last showed the caller (the status panel or the bonus panel), 0 after
+// a bankruptcy, or -1 when it has shown none yet.
+std::int32_t last_bankroll_shown(const std::string& output);
 
 // The keys that answer `wait` by the plan; the guess by the last card dealt in `output`.
 std::string reply_to(Wait wait, const std::string& output, PlayPlan& plan);

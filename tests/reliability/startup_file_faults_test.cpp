@@ -1,5 +1,5 @@
-// The door program's start-up writes each game file in turn (the month file for a new month,
-// then the player file, the winners and the top ten when missing), and the end of a session the
+// The door program's start-up writes each game file in turn (a new month's reset, then the
+// player file, the winners and the top ten when missing), and the end of a session the
 // top ten and the player file. Against a read-only directory, a read-only file and a full disk
 // (a file-size limit) the door ends with the DOS error number, every file it did not write
 // whole as it was, and nothing new left behind.
@@ -41,14 +41,16 @@ const std::map<std::string, std::string> OLD_FILES = {
 
 struct StartupWrite {
     const char* name;
-    const char* file;        // the first file the start-up writes
+    // The first file the start-up writes; a month's reset writes the month last, so that a reset
+    // cut short is made again by the next node.
+    const char* file;
     std::string month_file;  // TAMBLE.TIM's contents, "" for none
     const char* missing;     // a score file removed first, or nullptr
 };
 
 const StartupWrite STARTUP_WRITES[] = {
-    {"the month file of a new month", "TAMBLE.TIM", "2\r\n", nullptr},
-    {"the month file after a reset", "TAMBLE.TIM", "", nullptr},
+    {"the reset of a new month", "TOP10.DAT", "2\r\n", nullptr},
+    {"the reset after the configuration utility's", "TOP10.DAT", "", nullptr},
     {"a new player file", "TAMBLE.USR", "3\r\n", "TAMBLE.USR"},
     {"a new winners list", "TAMBLE.WIN", "3\r\n", "TAMBLE.WIN"},
     {"a new top ten", "TOP10.DAT", "3\r\n", "TOP10.DAT"},

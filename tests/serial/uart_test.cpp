@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/hardware/uart_registers.h"
+#include "platform/lines/device_thread.h"
 #include "platform/lines/hardware_lock.h"
 #include "serial_fixture.h"
 
@@ -135,11 +136,13 @@ TEST_F(UartDriver, TransmitRingFullWaitsAndEveryByteGoesOutInOrder) {
 }
 
 // As on a PC, the transmit interrupt that uart_send raises is taken the moment it enables
-// interrupts again: the byte has left the ring when the call returns, without the device thread.
+// interrupts again: with the device thread stopped, each byte still leaves the ring before the
+// call returns, and reaches the caller once the thread runs again.
 TEST_F(UartDriver, TheTransmitInterruptIsTakenAsInterruptsAreEnabled) {
     const int caller = connect_caller(1);
     ASSERT_TRUE(uart_open(1, 2048, 256));
     uart_set_line(1, 38400, 8, 'N', 1);
+    device_thread_stop();
     std::string bytes;
     for (int i = 0; i < 300; ++i) {
         bytes.push_back(static_cast<char>('a' + i % 26));
@@ -147,6 +150,7 @@ TEST_F(UartDriver, TheTransmitInterruptIsTakenAsInterruptsAreEnabled) {
         ASSERT_TRUE(uart_status_flags(1) & uart_status::output_empty) << i;
         ASSERT_EQ(port_in(COM1 + uart_reg::IER) & uart_bits::IER_THRI, 0) << i;
     }
+    device_thread_start();
     EXPECT_EQ(caller_reads(caller, 300), bytes);
 }
 

@@ -1,6 +1,7 @@
 // The whole door program with a scripted caller on the far end of its line: a socketpair handed
 // over as TAMBLE_COM1=fd:3 (with the FOSSIL driver and with INTERNAL), a pty on standard
-// input/output, and a pty pair standing in for a serial cable (tty:). The caller plays whole
+// input/output, a pty pair standing in for a serial cable (tty:), and a socket the BBS listens on
+// (connect:). The caller plays whole
 // games; carrier loss at the bet prompt, at the guess prompt, inside a screen file and inside the
 // bonus round ends the run with exit code 0 and no game file changed or torn; a run that ends
 // normally leaves the terminal as it was. Last, Debian's telnet under tmux plays a game against a
@@ -37,13 +38,14 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-enum class Line { socket_fossil, socket_internal, stdio_pty, tty_pty };
+enum class Line { socket_fossil, socket_internal, stdio_pty, tty_pty, connect_socket };
 enum class Leave { never, at_bet, at_guess, in_screen_file, in_bonus_round };
 
 // The door running in `dir` with its caller's end in this process.
 class DoorRun {
   public:
     DoorRun(const fs::path& dir, Line line) {
+        int listener = -1;
         std::vector<std::string> env = {"TAMBLE_CONSOLE=off", "TAMBLE_CLOCK_RATE=50",
                                         "PATH=/usr/bin:/bin", "TERM=dumb"};
         int door_end = -1;
@@ -62,6 +64,17 @@ class DoorRun {
             fcntl(caller_, F_SETFD, FD_CLOEXEC);
             fcntl(slave_, F_SETFD, FD_CLOEXEC);
             env.push_back(std::string("TAMBLE_COM1=tty:") + name);
+        } else if (line == Line::connect_socket) {
+            // The BBS listens, and the door connects to it when it opens the port.
+            listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof a;
+            EXPECT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+            EXPECT_EQ(listen(listener, 1), 0);
+            getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length);
+            env.push_back("TAMBLE_COM1=connect:127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
         } else {
             int pair[2];
             EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
@@ -87,7 +100,7 @@ class DoorRun {
                 dup2(slave_, 0);
                 dup2(slave_, 1);
                 close(caller_);
-            } else if (line == Line::tty_pty) {
+            } else if (line == Line::tty_pty || line == Line::connect_socket) {
                 const int null = open("/dev/null", O_RDWR);
                 dup2(null, 0);
                 dup2(null, 1);
@@ -113,6 +126,12 @@ class DoorRun {
             _exit(121);
         }
         if (door_end >= 0) close(door_end);
+        if (listener >= 0) {
+            pollfd p{listener, POLLIN, 0};
+            if (poll(&p, 1, 30000) > 0) caller_ = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            EXPECT_GE(caller_, 0) << "the door never connected";
+            close(listener);
+        }
     }
     ~DoorRun() {
         if (caller_ >= 0) close(caller_);
@@ -351,16 +370,24 @@ TEST_P(SerialRun, CarrierLossEndsTheCallCleanly) {
             if (game_files().count(entry.path().filename().string())) fs::remove(entry.path());
         }
         DoorRun run(dir_, GetParam());
-        const auto when_left = play(run, leave, 10);
+        auto when_left = play(run, leave, 10);
         EXPECT_EQ(run.wait_exit(), 0);
-        EXPECT_EQ(game_files(), when_left);  // nothing written, nothing torn
+        // The session is recorded as a quit would record it, silently: the caller heads the
+        // player file and the top ten; nothing else is written, nothing torn.
+        auto now = game_files();
+        for (const char* recorded : {"TAMBLE.USR", "TOP10.DAT"}) {
+            EXPECT_TRUE(now[recorded].starts_with("John Doe\r\n")) << recorded;
+            now.erase(recorded);
+            when_left.erase(recorded);
+        }
+        EXPECT_EQ(now, when_left);
         // (A pty whose caller hung up is gone: there is no terminal left to look at.)
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, SerialRun,
                          ::testing::Values(Line::socket_fossil, Line::socket_internal,
-                                           Line::stdio_pty, Line::tty_pty),
+                                           Line::stdio_pty, Line::tty_pty, Line::connect_socket),
                          [](const ::testing::TestParamInfo<Line>& line) {
                              switch (line.param) {
                                  case Line::socket_fossil:
@@ -369,6 +396,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, SerialRun,
                                      return std::string("SocketInternal");
                                  case Line::tty_pty:
                                      return std::string("TtyPty");
+                                 case Line::connect_socket:
+                                     return std::string("ConnectSocket");
                                  default:
                                      return std::string("StdioPty");
                              }

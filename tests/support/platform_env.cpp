@@ -9,6 +9,7 @@
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "platform/dos/log_file.h"
+#include "platform/error_stream.h"
 #include "tests/support/whole_file.h"
 
 void PlatformTest::SetUp() {
@@ -18,6 +19,8 @@ void PlatformTest::SetUp() {
     std::filesystem::current_path(dir);
     process_reset();
     log_file_reset();
+    error_stream_set_copy(nullptr);
+    error_stream_set_caller_streams(nullptr);
     process_set_test_mode(true);
     clock_set_manual(2026, 3, 7, 12, 0, 0);
     screen_reset();

@@ -1,0 +1,91 @@
+#include "game/program_switches.h"
+
+#include <string>
+
+#include "door/exit_codes.h"
+#include "game/game_files.h"
+#include "game/version.h"
+#include "platform/dos/dos_files.h"
+#include "platform/error_stream.h"
+#include "platform/process.h"
+
+namespace {
+constexpr const char* USAGE =
+    R"(Usage: tamble [/Ppath | /Dfile | -D file] [/Nnode] [/L | /M | /S] [?]
+
+Tamble is a BBS door: the BBS starts it in the door directory, which holds TAMBLE.CTL,
+TAMBLE.CFG (written by tambleset) and the screen files.
+
+  /Ppath     the directory of the BBS's drop file (DOOR.SYS and the others)
+  /Dfile, -D file   the drop file itself, under the name the BBS gave it
+  /Nnode     the node number
+  /L         a local game at the console, without a drop file
+  /M         a local maintenance logon (the sysop)
+  /S         read DORINFOn.DEF whatever TAMBLE.CTL says
+  node       a plain number: the node of a local logon
+  ?  or  /?  the sysop's hot keys
+  -h, --help this text;  --version  the version
+  --bulletins DIR   writes the score bulletins (TOP10 and BUSTERS .ANS .ASC .HTM) into DIR
+                    from the door directory's score files, and ends
+
+Environment:
+  TAMBLE_COM1 .. TAMBLE_COM4   the line behind each port: stdio (default), fd:N[,telnet],
+                               tty:/dev/ttyS0, listen:[HOST:]PORT, connect:HOST:PORT[,telnet],
+                               none
+  TAMBLE_CONSOLE               auto (default), off, sysop, or a terminal device for the sysop
+  TAMBLE_SPEAKER               off (default) or wav:FILE
+  TAMBLE_CLOCK_RATE, TAMBLE_CLOCK_START   a faster or shifted clock, for tests and demos
+
+The sysop's guide is docs/SYSOP.md: TAMBLE.CTL, the lines, the log TAMBLE.LOG and the exit codes.
+)";
+
+// A Linux switch: "-" and a letter or a second "-". A "-" before a digit is a number (a node).
+bool is_linux_switch(const std::string& word) {
+    if (word.size() < 2 || word[0] != '-') return false;
+    return !(word[1] >= '0' && word[1] <= '9');
+}
+
+// The door kits' "-D file" (or "-Dfile"), which the command line reads as /D.
+bool is_drop_file_switch(const std::string& word) {
+    return word.size() >= 2 && word[0] == '-' && (word[1] == 'D' || word[1] == 'd');
+}
+// --bulletins DIR: the bulletins from the score files of the current directory, then the end.
+[[noreturn]] void write_bulletins_and_end(int switch_index) {
+    if (switch_index >= param_count()) {
+        error_stream_line("tamble: --bulletins needs the directory to write them in");
+        end_program(EXIT_USAGE);
+    }
+    const std::string dir = param_str(switch_index + 1);
+    const int error = write_score_bulletins_now(dir);
+    if (error == 0) {
+        write_standard_output("tamble: score bulletins written in " + dos_absolute_path(dir) +
+                              "\n");
+    }
+    end_program(error);
+}
+}  // namespace
+
+void handle_program_switches() {
+    for (int i = 1; i <= param_count(); ++i) {
+        const std::string word = param_str(i);
+        if (word == "--help" || word == "-h") {
+            write_standard_output(USAGE);
+            end_program(EXIT_NORMAL);
+        }
+        if (word == "--version") {
+            write_standard_output("tamble " + std::string(TAMBLE_VERSION) + "\n");
+            end_program(EXIT_NORMAL);
+        }
+        if (word == "--bulletins") write_bulletins_and_end(i);
+    }
+    for (int i = 1; i <= param_count(); ++i) {
+        const std::string word = param_str(i);
+        if (is_drop_file_switch(word)) {
+            if (word.size() == 2) ++i;  // the path is the next word, whatever it starts with
+            continue;
+        }
+        if (!is_linux_switch(word)) continue;
+        error_stream_line("tamble: unknown switch " + word + " (tamble --help lists the switches)");
+        end_program(EXIT_USAGE);
+    }
+}
