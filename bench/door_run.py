@@ -18,7 +18,7 @@ def crlf(*lines):
     return b"".join(line.encode("latin-1") + b"\r\n" for line in lines)
 
 
-def door_dir(internal=False, directory=None, name="BENCH CALLER", minutes=60):
+def door_dir(internal=False, directory=None, name="BENCH CALLER", minutes=60, extra=()):
     """A directory with the shipped screen files and settings, and a DOOR.SYS for a remote caller
     on COM1 at 19200 bps."""
     if directory is None:
@@ -29,6 +29,7 @@ def door_dir(internal=False, directory=None, name="BENCH CALLER", minutes=60):
     control = ["BBSTYPE DOORSYS", "BBSNAME The Bench BBS", "COMPORT 1", "STATUS ON"]
     if internal:
         control.append("INTERNAL")
+    control.extend(extra)
     with open(os.path.join(directory, "TAMBLE.CTL"), "wb") as f:
         f.write(crlf(*control))
     write_door_sys(directory, name, minutes)

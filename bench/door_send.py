@@ -37,7 +37,8 @@ def screen_bytes(megabytes):
 
 
 def door_send(args, contents):
-    directory = door_dir(args.internal)
+    # The clock runs 1000 times faster: five minutes of inactivity pass in 0.3 s.
+    directory = door_dir(args.internal, extra=["INACTIVITY 0"])
     try:
         with open(os.path.join(directory, "TAMBLE1.DOC"), "wb") as f:
             f.write(contents)

@@ -72,7 +72,7 @@ def cat_first_byte(runs):
 def session_peak(tamble, internal):
     """Peak resident memory of a door through the instructions, one game, the score screens and
     the farewell."""
-    directory = door_dir(internal)
+    directory = door_dir(internal, extra=["INACTIVITY 0"])  # the clock runs 1000 times faster
     try:
         door = Door(tamble, directory, clock_rate=1000)
         peak = 0
