@@ -80,6 +80,11 @@ bool on_off_word(std::string_view keyword, std::string_view word) {
     invalid_value(keyword, word, "ON or OFF");
 }
 
+std::optional<TerminalProfile> terminal_word(std::string_view word) {
+    if (auto profile = terminal_profile_from_word(word)) return profile;
+    invalid_value("TERMINAL", word, "CP437, VT, UTF8, ASCII or AUTO");
+}
+
 using KeywordAction = void (*)(DoorInfo& d, const KeywordArguments& a);
 struct ControlKeyword {
     std::string_view keyword;
@@ -132,6 +137,8 @@ constexpr ControlKeyword CONTROL_KEYWORDS[] = {
      [](DoorInfo& d, const KeywordArguments& a) {
          d.time_warnings = on_off_word("TIMEWARN", a.value);
      }},
+    {"TERMINAL",
+     [](DoorInfo& d, const KeywordArguments& a) { d.terminal_profile = terminal_word(a.value); }},
 };
 
 void store_other_keyword(std::string_view keyword, std::string_view value, std::string_view rest) {
@@ -165,6 +172,7 @@ void set_control_defaults() {
     door_info.bulletin_dir.clear();
     door_info.idle_minutes = DEFAULT_IDLE_MINUTES;
     door_info.time_warnings = true;
+    door_info.terminal_profile.reset();
     // A control file that cannot be read is reported in the default log.
     door_log_use(door_info.log_file);
 }

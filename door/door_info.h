@@ -3,8 +3,11 @@
 // start-up by the control file, the command line and the drop file or logon, read afterwards.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/terminal_profile.h"
 
 enum class BbsKind : std::uint8_t {
     Maint = 0,
@@ -70,6 +73,8 @@ struct DoorInfo {
     std::string bulletin_dir;        // BULLETINS: where the score bulletins go, "" when off
     std::uint16_t idle_minutes = 0;  // INACTIVITY: minutes without a caller's key, 0 = never
     bool time_warnings = false;      // TIMEWARN: 3, 2 and 1 minute(s) left said to the caller
+    // TERMINAL: what a caller's terminal reads on a line whose setting names nothing.
+    std::optional<TerminalProfile> terminal_profile;
 
     // A control-file line whose keyword is not in the table, for the application's hook.
     std::string other_keyword;

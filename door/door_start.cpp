@@ -80,10 +80,19 @@ void open_console_for_sysop() {
 }
 
 // A drop file marked local may come from BBS software that put a remote caller on standard
-// input/output: the console shows there, but the hot keys belong to a declared sysop only.
+// input/output: the console shows there, but the hot keys belong to a declared sysop only, and
+// a terminal not known to be the sysop's is drawn as the caller's terminal reads it (the
+// profile of the line, cp437 by default), without the sysop's status line.
 void open_console_for_local_drop_file() {
-    console_open();
-    keyboard_set_sysop_keys(console_sysop_declared());
+    if (console_sysop_declared()) {
+        console_open();
+        keyboard_set_sysop_keys(true);
+        return;
+    }
+    port_set_terminal_default(door_info.terminal_profile);
+    const std::uint16_t line = door_info.com_port == 0 ? 1 : door_info.com_port;
+    console_open_for_caller(port_terminal_profile(line));
+    keyboard_set_sysop_keys(false);
 }
 
 // Whatever the line setting calls the caller's terminal, the console never opens on it: the
@@ -120,6 +129,7 @@ bool help_requested() {
 }
 
 void open_caller_port() {
+    port_set_terminal_default(door_info.terminal_profile);
     if (door_info.use_fossil) {
         port_use_fossil();
     } else {
@@ -219,14 +229,17 @@ void door_start(std::string_view control_file_name) {
     terminal.line_count = 1;
     status_line.time_adjust = 0;
 
+    if (door_info.node == 0) door_info.node = 1;
+    // What every caller sees first: the door and the call, not the door's workings.
+    const std::int16_t minutes = door_minutes_left();
     door_writeln("");
-    door_writeln("Tamble door library: drop files, FOSSIL and UART, local console.");
-    door_writeln("Every caller's screen is mirrored on the sysop's console.");
+    door_writeln(terminal.door_name + " on node " + pc_decimal(door_info.node) + ".");
+    door_writeln("You have " + pc_decimal(minutes) + (minutes == 1 ? " minute" : " minutes") +
+                 " for this call.");
     door_writeln("");
 
     door_info.user_first_name = door_field(pc_upper(door_info.user_first_name), USER_NAME_LENGTH);
     door_info.user_last_name = door_field(pc_upper(door_info.user_last_name), USER_NAME_LENGTH);
-    if (door_info.node == 0) door_info.node = 1;
     door_out_open();
     // The caller is here from now on (a listen line has waited for them in the port's opening).
     call_notices_reset();

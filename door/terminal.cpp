@@ -20,6 +20,10 @@ constexpr int MORE_AFTER_LINES = 24;
 // Time for the rest of an escape sequence to arrive after its escape.
 constexpr int ESCAPE_WAIT_MS = 20;
 
+// The last key door_read_key gave was a cursor key decoded from the caller's escape sequence
+// (not the control letter typed as it is): a typed line has no place for it.
+bool cursor_key_read = false;
+
 std::string without_bells(std::string_view text) {
     std::string copy(text);
     std::erase(copy, ascii::BEL);
@@ -179,6 +183,7 @@ bool door_key_waiting() {
 
 char door_read_key() {
     terminal.line_count = 1;
+    cursor_key_read = false;
     for (;;) {
         if (terminal.held_key != 0) {
             const char held = terminal.held_key;
@@ -196,16 +201,18 @@ char door_read_key() {
         }
         char final_key = door_wait_key();
         if (final_key >= '1' && final_key <= '9' && door_key_waiting()) final_key = door_wait_key();
+        cursor_key_read = true;
         switch (final_key) {
             case 'A':
-                return 5;  // cursor up as control-E
+                return CURSOR_UP_KEY;
             case 'B':
-                return 24;  // cursor down as control-X
+                return CURSOR_DOWN_KEY;
             case 'C':
-                return 4;  // cursor right as control-D
+                return CURSOR_RIGHT_KEY;
             case 'D':
-                return 19;  // cursor left as control-S
+                return CURSOR_LEFT_KEY;
             default:
+                cursor_key_read = false;
                 break;  // any other sequence produces no key
         }
     }
@@ -220,6 +227,7 @@ std::string door_read_line() {
     } else {
         for (;;) {
             const char key = line_filter(door_read_key());
+            if (cursor_key_read) continue;  // a caller's arrow key never lands as "."
             if (key == ascii::CR) break;
             if (key == ascii::BS) {
                 if (!line.empty()) {

@@ -14,6 +14,12 @@ inline constexpr std::array<std::uint8_t, 16> FORE_CODES = {30,  34,  32,  36,  
                                                             130, 134, 132, 136, 131, 135, 133, 137};
 inline constexpr std::array<std::uint8_t, 8> BACK_CODES = {40, 44, 42, 46, 41, 45, 43, 47};
 
+// The caller's cursor keys as door_read_key gives them (the PC's control-E, X, D and S).
+inline constexpr char CURSOR_UP_KEY = 5;
+inline constexpr char CURSOR_DOWN_KEY = 24;
+inline constexpr char CURSOR_RIGHT_KEY = 4;
+inline constexpr char CURSOR_LEFT_KEY = 19;
+
 inline constexpr std::size_t DOOR_STRING_LENGTH = 255;
 inline constexpr std::size_t DOOR_NAME_LENGTH = 60;
 

@@ -106,6 +106,19 @@ seed("telnet_decoder_fuzzer", "negotiation",
 seed("telnet_decoder_fuzzer", "subnegotiation",
      bytes([3, IAC, SB, 31, 0, 80, 0, 24, IAC, SE]) + b"P\r\x00" + bytes([IAC, IAC]) + b"x")
 
+seed("telnet_decoder_fuzzer", "terminal-type",
+     bytes([5, IAC, WILL, 24, IAC, SB, 24, 0]) + b"xterm-256color" + bytes([IAC, SE]) + b"y")
+
+# Keys of today's terminals, and the probe's answers among them.
+seed("caller_input_fuzzer", "keys",
+     b"\x09" + b"25\x7f0\r\n\x1b[A\x1bOB\x1b[1;5C\x1b[15~\x1b[[A\x1bx\r\x00\x1b[12;40R\x1b")
+seed("caller_input_fuzzer", "probe-answers", b"\x04\x1b[5;1Ry\x1b[5;2R\x1b[A")
+
+# The door's bytes through the profiles: a screen file and the door's own sequences.
+seed("profile_encoder_fuzzer", "title", data_file("TBLOGO.ANS"))
+seed("profile_encoder_fuzzer", "sequences",
+     b"\x0c\x1b[1;33m\xc9\xcd\xbb\x1b[10;5f\x1b[MFT120L8CDE\x0e\x03\x1b[K\xff")
+
 # The UART: each step is an action (bits 3-5) and a register (bits 0-2), some with a value.
 def out(register, value):
     return bytes([0 << 3 | register, value])

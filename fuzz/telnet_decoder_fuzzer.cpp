@@ -11,6 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TelnetCodec codec;
     codec.opening_offer();
+    // Half the inputs as a line that asked for the terminal's name.
+    if (size && (data[0] & 1)) codec.request_terminal_type();
     std::string out, replies;
     // Split at the first byte's value, so that sequences cut between two reads are covered.
     const std::size_t split = size ? data[0] % (size + 1) : 0;

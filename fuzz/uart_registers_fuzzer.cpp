@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/caller_input.h"
 #include "platform/hardware/pic_8259.h"
 #include "platform/hardware/uart_8250.h"
 #include "platform/hardware/uart_registers.h"
@@ -123,9 +124,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at_caller.append(buffer, static_cast<std::size_t>(n));
     if (!in_order_within(at_caller, to_thr)) std::abort();
     // RBR holds its last byte until the next arrives, so it may be read more than once; each byte
-    // read is still one the caller sent or the loop fed back, or the register's reset value.
+    // read is still one of the caller's keys (its bytes as the line normalises them) or one the
+    // loop fed back, or the register's reset value.
+    std::string keys;
+    CallerInput normalise;
+    normalise.decode(reinterpret_cast<const std::uint8_t*>(from_caller.data()), from_caller.size(),
+                     keys);
+    normalise.give_up(keys);
     for (char byte : from_rbr)
-        if (byte != 0 && from_caller.find(byte) == std::string::npos &&
+        if (byte != 0 && keys.find(byte) == std::string::npos &&
             looped.find(byte) == std::string::npos)
             std::abort();
     close(pair[0]);

@@ -46,7 +46,7 @@ char read_guess_key() {
     constexpr std::string_view PROMPT = "[ ]igher, [ ]ower, [ ]et Change, or [";
     door_writeln(PROMPT);
     write_prompt_keys(PROMPT, "HLBQ", "]uit: ");
-    const char key = pc_upcase(door_read_key());
+    const char key = read_higher_lower_key();
     door_back(pc_colour::BLACK);
     return key;
 }

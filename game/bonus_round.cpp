@@ -38,7 +38,7 @@ char read_bonus_key() {
     constexpr std::string_view PROMPT = "[ ]igher, [ ]ower, or [";
     door_write(PROMPT);
     write_prompt_keys(PROMPT, "HLC", "]hange Card: ");
-    const char key = pc_upcase(door_read_key());
+    const char key = read_higher_lower_key();
     door_back(pc_colour::BLACK);
     return key;
 }

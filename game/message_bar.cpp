@@ -61,3 +61,10 @@ void press_any_key() {
     door_write("] to Continue:");
     door_read_key();
 }
+
+char read_higher_lower_key() {
+    const char key = door_read_key();
+    if (key == CURSOR_UP_KEY) return 'H';
+    if (key == CURSOR_DOWN_KEY) return 'L';
+    return pc_upcase(key);
+}

@@ -4,7 +4,7 @@
 #include "game/message_bar.h"
 #include "game/score_screens.h"
 #include "platform/ascii.h"
-#include "platform/console/cp437.h"
+#include "platform/cp437.h"
 #include "platform/dos/dos_files.h"
 #include "platform/pc_colours.h"
 #include "platform/pc_text.h"

@@ -192,7 +192,7 @@ void start_session() {
     session.card_change_used = false;
     session.bonus_total = 0;
     session.bonus_values = session.settings.bonus_card_values;
-    terminal.door_name = "Tamble v" + std::string(TAMBLE_VERSION);
+    terminal.door_name = game_title();
     load_winners();
     if (!file_exists("TOP10.DAT")) create_top_ten_file();
     door_clear_screen();
@@ -219,6 +219,7 @@ void start_session() {
 }
 
 void run_game() {
+    terminal.door_name = game_title();  // already for the title block of door_start
     door_start("TAMBLE.CTL");
     terminal.more_enabled = false;
     if (param_count() == 0) refuse({"No Parameters Specified, Notify SysOp!"});

@@ -314,6 +314,12 @@ void process_check_signals() {
     end_program(0);
 }
 
+void process_request_end() {
+    int expected = 0;
+    pending_signal.compare_exchange_strong(expected, SIGINT);
+    event_notify();
+}
+
 void process_claim_hangup(bool claimed) {
     hangup_claimed = claimed;
 }

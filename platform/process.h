@@ -67,6 +67,9 @@ void process_add_stop_handlers(RestoreProc on_stop, RestoreProc on_continue);
 // is the caller hanging up: when the caller's line is the terminal that hung up, the line claims
 // it, and carrier loss then ends the call in the watchdog's own way.
 void process_check_signals();
+// Ends the program at the next wait as an interrupt (SIGINT) would: for a key that means
+// "leave" where the program itself cannot be reached.
+void process_request_end();
 void process_claim_hangup(bool claimed);
 bool process_hangup_seen();
 int process_pending_signal();

@@ -199,3 +199,11 @@ std::string port_line_failure(std::uint16_t port_number) {
 std::string port_take_socket(std::uint16_t port_number, std::int32_t handle) {
     return line_take_socket(port_number, handle);
 }
+
+void port_set_terminal_default(std::optional<TerminalProfile> profile) {
+    lines_set_default_profile(profile);
+}
+
+TerminalProfile port_terminal_profile(std::uint16_t port_number) {
+    return line_profile(port_number);
+}

@@ -3,10 +3,13 @@
 // calls or to the internal UART driver chosen at start-up. All act on the port last opened.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/stream_identity.h"
+
+#include "platform/terminal_profile.h"
 
 enum class PortDriver : std::uint8_t { fossil = 0, internal = 1 };
 
@@ -42,3 +45,8 @@ std::string port_line_failure(std::uint16_t port_number);
 // Empty when it is taken or not needed; otherwise why the handle cannot serve, in words a sysop
 // can act on ("descriptor 7 is not open").
 std::string port_take_socket(std::uint16_t port_number, std::int32_t handle);
+// The terminal profile of lines whose setting names none (TAMBLE.CTL's TERMINAL); set before
+// the port is opened.
+void port_set_terminal_default(std::optional<TerminalProfile> profile);
+// The profile `port_number`'s line speaks (auto before a line that finds out is open).
+TerminalProfile port_terminal_profile(std::uint16_t port_number);

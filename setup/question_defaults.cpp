@@ -10,36 +10,11 @@
 #include "platform/dos/text_file.h"
 #include "platform/number_scan.h"
 #include "platform/pc_text.h"
+#include "setup/control_lines.h"
 
 namespace {
 
 constexpr std::size_t WORD_LENGTH = 80;
-// TAMBLE.CTL and TAMBLE.CFG are a few hundred bytes; anything past this is not one of them and is
-// taken as missing, as is anything that is not a plain file.
-constexpr std::size_t SETUP_FILE_LIMIT = 1 << 20;
-
-// The n-th blank-separated word of a line (1-based), empty when there are fewer.
-std::string_view line_word(std::string_view line, int n) {
-    std::size_t start = 0;
-    for (int i = 1;; ++i) {
-        start = line.find_first_not_of(' ', start);
-        if (start == std::string_view::npos) return {};
-        const std::size_t end = std::min(line.find(' ', start), line.size());
-        if (i == n) return line.substr(start, end - start);
-        start = end;
-    }
-}
-
-// The text after the first word, blanks removed at both ends.
-std::string_view line_rest(std::string_view line) {
-    const std::size_t first = line.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const std::size_t after_keyword = line.find(' ', first);
-    if (after_keyword == std::string_view::npos) return {};
-    const std::size_t start = line.find_first_not_of(' ', after_keyword);
-    if (start == std::string_view::npos) return {};
-    return line.substr(start, line.find_last_not_of(' ') + 1 - start);
-}
 
 // The list number that writes this BBSTYPE word; the first in list order where two share one.
 std::string bbs_choice_for(std::string_view word) {
@@ -71,10 +46,10 @@ void read_control_defaults(std::string_view control_text, QuestionDefaults& defa
     TextReader reader(control_text);
     while (!reader.at_end()) {
         const std::string line = reader.read_line();
-        if ((!line.empty() && line[0] == ';') || (line.size() > 1 && line[1] == ';')) continue;
-        const std::string keyword = pc_upper(pc_cut(line_word(line, 1), WORD_LENGTH));
-        const std::string value = pc_cut(line_word(line, 2), WORD_LENGTH);
-        const std::string rest = pc_cut(line_rest(line), WORD_LENGTH);
+        const std::string keyword = control_keyword(line);
+        if (keyword.empty()) continue;
+        const std::string value = pc_cut(control_line_word(line, 2), WORD_LENGTH);
+        const std::string rest = pc_cut(control_line_rest(line), WORD_LENGTH);
         if (keyword == "SYSOPFIRST") {
             defaults.first_name = rest;
         } else if (keyword == "SYSOPLAST") {

@@ -82,7 +82,8 @@ void add_dos_line(std::string& text, std::string_view line) {
 
 }  // namespace
 
-std::string control_file_text(const SetupAnswers& answers) {
+std::string control_file_text(const SetupAnswers& answers,
+                              const std::vector<std::string>& kept_lines) {
     std::string text;
     add_dos_line(text, answers.first_name_line);
     add_dos_line(text, answers.last_name_line);
@@ -96,6 +97,8 @@ std::string control_file_text(const SetupAnswers& answers) {
     add_dos_line(text, "STATFORE 15");
     add_dos_line(text, "STATBACK 1");
     add_dos_line(text, "COLOR1");
+    for (const std::string& line : kept_lines)
+        add_dos_line(text, line);
     return text;
 }
 

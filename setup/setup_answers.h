@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A control-file line: the keyword, its blank and the answer.
 inline constexpr std::size_t SETUP_LINE_LENGTH = 80;
@@ -16,6 +17,8 @@ inline constexpr std::size_t SETUP_LINE_LENGTH = 80;
 // sharing a word, and DOOR32.SYS, the drop file of today's BBS software.
 inline constexpr int BBS_CHOICE_COUNT = 11;
 inline constexpr int BONUS_CARD_COUNT = 6;
+// TAMBLE.CTL and TAMBLE.CFG are a few hundred bytes; a file past this is not one of them.
+inline constexpr std::size_t SETUP_FILE_LIMIT = 1 << 20;
 
 struct SetupAnswers {
     // Saving writes nothing unless the questions ran in this run.
@@ -62,6 +65,9 @@ std::optional<std::int16_t> parse_whole_number(std::string_view text);
 // The BBSTYPE line for a typed choice; nothing for a choice off the list.
 std::optional<std::string> bbs_type_line_for(std::string_view answer);
 
-// The file contents to write, DOS text with CR LF after every line.
-std::string control_file_text(const SetupAnswers& answers);
+// The file contents to write, DOS text with CR LF after every line. The control file's ten lines
+// come first, always in their one layout; `kept_lines` (the sysop's own lines of the file already
+// there) follow them.
+std::string control_file_text(const SetupAnswers& answers,
+                              const std::vector<std::string>& kept_lines = {});
 std::string settings_file_text(const SetupAnswers& answers);

@@ -1,11 +1,14 @@
 #include "setup/setup_files.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/console/console.h"
 #include "platform/console/screen.h"
 #include "platform/dos/dos_files.h"
 #include "platform/pc_text.h"
+#include "setup/control_lines.h"
 #include "setup/save_summary.h"
 #include "setup/setup_answers.h"
 #include "setup/setup_screen.h"
@@ -43,6 +46,19 @@ std::string_view dos_error_name(int dos_error) {
     finish_setup(dos_error != 0 ? dos_error : dos_error::DISK_WRITE_ERROR);
 }
 
+// The sysop's own lines of the control file there now. A file that is there but cannot be read
+// ends the save before anything is written: replacing it would lose those lines unseen.
+std::vector<std::string> control_lines_to_keep() {
+    std::string text;
+    const int error = dos_read_file("TAMBLE.CTL", text, SETUP_FILE_LIMIT);
+    if (error == dos_error::FILE_NOT_FOUND || error == dos_error::PATH_NOT_FOUND) return {};
+    if (error != dos_error::NONE) {
+        clear_setup_screen();
+        fail_file("read", "TAMBLE.CTL", error);
+    }
+    return kept_control_lines(text);
+}
+
 void write_setup_file(std::string_view name, std::string_view contents) {
     const int error = dos_replace_file(name, contents);
     if (error != dos_error::NONE) fail_file("write", name, error);
@@ -62,11 +78,15 @@ std::string file_failure_text(std::string_view verb, std::string_view name, int 
 }
 
 void save_configuration() {
-    if (setup_answers.configured && !confirm_save(setup_answers)) return;
+    std::vector<std::string> kept_lines;
+    if (setup_answers.configured) {
+        kept_lines = control_lines_to_keep();
+        if (!confirm_save(setup_answers, kept_lines)) return;
+    }
     clear_setup_screen();
     if (setup_answers.configured) {
         // Both files first: "Configuration Saved." only once it is true.
-        write_setup_file("TAMBLE.CTL", control_file_text(setup_answers));
+        write_setup_file("TAMBLE.CTL", control_file_text(setup_answers, kept_lines));
         write_setup_file("TAMBLE.CFG", settings_file_text(setup_answers));
         show_bullet_message(" Configuration Saved.");
     }

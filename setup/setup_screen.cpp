@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "platform/console/console.h"
-#include "platform/console/cp437.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
+#include "platform/cp437.h"
 #include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/ascii.h"
+#include "platform/console/caller_terminal.h"
 #include "platform/console/host_terminal.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
@@ -17,6 +18,8 @@
 namespace {
 
 bool attached = false;
+// The terminal is drawn as a caller's (caller_terminal.h) rather than by the host terminal.
+bool as_caller = false;
 std::uint64_t painted_generation = ~std::uint64_t{0};
 std::chrono::steady_clock::time_point last_paint;
 // Output between waits is shown at this pace at most, so a screen file written one character at a
@@ -34,9 +37,32 @@ std::vector<StreamIdentity> standard_streams() {
 }
 
 void paint_now() {
-    host_paint();
+    if (as_caller) {
+        caller_terminal_paint(false);
+    } else {
+        host_paint();
+    }
     painted_generation = screen.generation;
     last_paint = std::chrono::steady_clock::now();
+}
+
+void register_console() {
+    event_add_wait_hook(console_present);
+    process_add_closer(console_close);
+    process_set_terminal_handover(console_suspend, console_resume);
+    error_stream_set_holder(console_attached);
+}
+
+void poll_keys() {
+    if (as_caller) {
+        caller_terminal_poll_keys();
+    } else {
+        host_poll_keys();
+    }
+}
+
+int input_fd() {
+    return as_caller ? caller_terminal_input_fd() : host_input_fd();
 }
 
 }  // namespace
@@ -50,12 +76,21 @@ bool console_sysop_declared() {
     return !may_be_any_of(identity_of_path(std::string(setting)), standard_streams());
 }
 
+bool console_open_for_caller(TerminalProfile profile) {
+    if (attached) return true;
+    register_console();
+    if (console_setting() == "off") return false;
+    attached = as_caller = caller_terminal_open(profile);
+    if (attached) {
+        event_watch_fd(input_fd());
+        paint_now();
+    }
+    return attached;
+}
+
 bool console_open(const std::vector<StreamIdentity>& caller_streams) {
     if (attached) return true;
-    event_add_wait_hook(console_present);
-    process_add_closer(console_close);
-    process_set_terminal_handover(console_suspend, console_resume);
-    error_stream_set_holder(console_attached);
+    register_console();
     const std::string_view setting = console_setting();
     if (setting == "off") return false;
     std::string device;
@@ -86,14 +121,14 @@ bool console_attached() {
 
 void console_present() {
     if (!attached) return;
-    host_poll_keys();
+    poll_keys();
     if (screen.generation != painted_generation) paint_now();
 }
 
 // Keys are looked at on every call; the picture only at the paint pace.
 void console_poll() {
     if (!attached) return;
-    host_poll_keys();
+    poll_keys();
     if (screen.generation != painted_generation &&
         std::chrono::steady_clock::now() - last_paint >= PAINT_INTERVAL)
         paint_now();
@@ -102,9 +137,13 @@ void console_poll() {
 void console_close() {
     if (!attached) return;
     paint_now();
-    event_unwatch_fd(host_input_fd());
-    host_close();
-    attached = false;
+    event_unwatch_fd(input_fd());
+    if (as_caller) {
+        caller_terminal_close();
+    } else {
+        host_close();
+    }
+    attached = as_caller = false;
 }
 
 bool console_sysop_terminal(int& input_fd, int& output_fd) {
@@ -112,11 +151,11 @@ bool console_sysop_terminal(int& input_fd, int& output_fd) {
 }
 
 void console_suspend() {
-    if (attached) host_suspend();
+    if (attached && !as_caller) host_suspend();
 }
 
 void console_resume() {
-    if (!attached) return;
+    if (!attached || as_caller) return;
     host_resume();
     paint_now();
 }

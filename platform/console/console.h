@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/stream_identity.h"
+#include "platform/terminal_profile.h"
 
 enum class ConsoleTarget {
     Headless,       // no terminal: nothing painted, no keys
@@ -19,6 +20,11 @@ enum class ConsoleTarget {
 // sysop's screen or reaches the sysop's keys. A device path refused so is said on standard error.
 // Returns whether a terminal is attached. Calling it again while attached does nothing.
 bool console_open(const std::vector<StreamIdentity>& caller_streams = {});
+// Opens the console on the terminal on standard input/output as a caller's screen, for a run
+// marked local whose terminal is not known to be the sysop's (most likely a BBS's pty with a
+// caller on it): drawn in `profile` without the bottom row (the sysop's status line), and its
+// keys taken as a caller types them. Nothing when TAMBLE_CONSOLE=off.
+bool console_open_for_caller(TerminalProfile profile);
 // True when TAMBLE_CONSOLE=sysop, or a device path other than the terminal on standard
 // input/output, says the console's terminal is the sysop's.
 bool console_sysop_declared();

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <mutex>
@@ -27,9 +28,10 @@
 #include <vector>
 
 #include "platform/ascii.h"
-#include "platform/console/cp437.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
+#include "platform/console/title_line.h"
+#include "platform/cp437.h"
 #include "platform/events.h"
 #include "platform/process.h"
 #include "platform/speaker.h"
@@ -106,6 +108,11 @@ struct HostTerminal {
     bool notice_shown = false;
     int notice_rows = 0, notice_lines = 0, notice_columns = 0;
     int requested_rows = 0;
+
+    // A 25-row screen on a terminal of 24 lines: the bottom row in the title instead.
+    bool takes_titles = false;
+    bool title_saved = false;
+    std::string painted_title;
 };
 
 HostTerminal host;
@@ -454,6 +461,41 @@ void draw_wrapped(std::string_view text, int lines, int columns) {
     }
 }
 
+// The rows the terminal shows: all of them, or all but the bottom one of a 25-row screen on a
+// terminal one line short, whose bottom row goes to the title.
+int minimum_rows(int rows) {
+    constexpr int NORMAL_ROWS = 25;
+    return rows == NORMAL_ROWS && host.takes_titles ? rows - 1 : rows;
+}
+
+int shown_rows(int rows) {
+    return LINES < rows ? minimum_rows(rows) : rows;
+}
+
+void paint_title(int rows, int shown) {
+    const std::string title =
+        shown < rows
+            ? title_from_row(&screen.cells[static_cast<std::size_t>(shown * SCREEN_COLUMNS)],
+                             SCREEN_COLUMNS)
+            : std::string();
+    if (title == host.painted_title) return;
+    host.painted_title = title;
+    flush_output();
+    if (!host.title_saved) {
+        write_all(host.output_fd, TITLE_SAVE);
+        host.title_saved = true;
+    }
+    write_all(host.output_fd, title.empty() ? std::string(TITLE_RESTORE) + std::string(TITLE_SAVE)
+                                            : title_sequence(title));
+}
+
+void restore_title() {
+    if (!host.title_saved) return;
+    write_all(host.output_fd, TITLE_RESTORE);
+    host.title_saved = false;
+    host.painted_title.clear();
+}
+
 void show_size_notice(int rows) {
     const bool same = host.notice_shown && host.notice_rows == rows && host.notice_lines == LINES &&
                       host.notice_columns == COLS;
@@ -461,7 +503,7 @@ void show_size_notice(int rows) {
     const std::string notice = "Tamble needs a terminal of at least " +
                                std::to_string(SCREEN_COLUMNS) + "x" + std::to_string(rows) +
                                "; this one is " + std::to_string(COLS) + "x" +
-                               std::to_string(LINES) + ". Please enlarge it.";
+                               std::to_string(LINES) + ". Please enlarge it, or press Q to leave.";
     wattrset(stdscr, A_NORMAL);
     werase(stdscr);
     draw_wrapped(notice, LINES, COLS);
@@ -484,9 +526,10 @@ void paint(bool force) {
         host.notice_shown = false;
     }
     const int rows = std::clamp(screen.rows, 1, SCREEN_MAX_ROWS);
-    if (LINES < rows || COLS < SCREEN_COLUMNS) {
+    const int shown = shown_rows(rows);
+    if (LINES < shown || COLS < SCREEN_COLUMNS) {
         request_window_size(rows);
-        show_size_notice(rows);
+        show_size_notice(minimum_rows(rows));
         return;
     }
     if (host.notice_shown) {
@@ -494,15 +537,16 @@ void paint(bool force) {
         forget_painted();
     }
     const PaintedCursor cursor{std::clamp(screen.cursor_column, 1, SCREEN_COLUMNS),
-                               std::clamp(screen.cursor_row, 1, rows), screen.cursor_shape};
+                               std::clamp(screen.cursor_row, 1, shown), screen.cursor_shape};
     const bool unchanged = host.painted_valid && host.cursor_valid &&
                            host.painted_generation == screen.generation &&
-                           host.painted_rows == rows && host.painted_cursor == cursor;
+                           host.painted_rows == shown && host.painted_cursor == cursor;
     if (unchanged) return;
-    paint_cells(rows);
+    paint_cells(shown);
     paint_cursor(cursor);
     host.painted_generation = screen.generation;
     flush_output();
+    paint_title(rows, shown);
 }
 
 std::uint8_t extended_scan_code(wint_t key) {
@@ -585,6 +629,13 @@ bool read_key(TerminalKey& key) {
     if (kind == ERR) return false;
     key.function = kind == KEY_CODE_YES;
     return true;
+}
+
+// The keys that leave at the size notice: nothing else can be seen or answered there.
+bool is_leave_key(const TerminalKey& key) {
+    constexpr wint_t CTRL_C = 3;
+    return !key.function && (key.value == CTRL_C || key.value == PC_ESCAPE || key.value == L'q' ||
+                             key.value == L'Q');
 }
 
 bool is_ascii_letter(const TerminalKey& key) {
@@ -677,6 +728,12 @@ bool host_open(const std::string& device) {
     host.keys_left_over = false;
     host.notice_shown = false;
     host.requested_rows = 0;
+    host.title_saved = false;
+    host.painted_title.clear();
+    {
+        const char* term_name = std::getenv("TERM");
+        host.takes_titles = terminal_takes_titles(term_name ? term_name : "");
+    }
     forget_painted();
     arm_emergency_restore();
     process_add_restorer(host_emergency_restore);
@@ -691,7 +748,10 @@ void host_close() {
     if (host.term == nullptr) return;
     emergency.armed = 0;
     stop_size_watch();
-    if (!host.suspended) endwin();
+    if (!host.suspended) {
+        restore_title();
+        endwin();
+    }
     delscreen(host.term);
     host.term = nullptr;
     tcsetattr(host.input_fd, TCSADRAIN, &host.saved_mode);
@@ -725,7 +785,11 @@ void host_poll_keys() {
             host.keys_left_over = true;
             return;
         }
-        if (key.function) {
+        if (host.notice_shown && !(key.function && key.value == KEY_RESIZE)) {
+            // Keys for a screen nobody can see are dropped; the leave keys end the run the
+            // program's own way, as an interrupt does.
+            if (is_leave_key(key)) process_request_end();
+        } else if (key.function) {
             push_function_key(key.value);
         } else if (key.value == PC_ESCAPE) {
             // The terminal sends ALT-letter as ESC and the letter together.
@@ -757,6 +821,7 @@ int host_input_fd() {
 void host_suspend() {
     if (host.term == nullptr || host.suspended) return;
     emergency.armed = 0;
+    restore_title();
     endwin();
     host.suspended = true;
 }

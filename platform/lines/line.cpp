@@ -183,6 +183,9 @@ void Line::activate() {
             break;
     }
     if (!lost_ && spec_.telnet) start_telnet();
+    encoder_.set_profile(starting_profile(spec_, default_profile_));
+    if (!lost_ && encoder_.profile() == TerminalProfile::detect) detect_profile();
+    if (encoder_.profile() == TerminalProfile::detect) encoder_.set_profile(TerminalProfile::cp437);
     std::lock_guard lock(hardware_mutex());
     stall_since_ms_ = real_now_ms();
     state_ = State::active;
@@ -388,6 +391,20 @@ bool Line::take_input(std::uint8_t& byte) {
     return true;
 }
 
+std::size_t Line::output_room_needed() const {
+    const std::size_t per_byte = telnet_ ? 2u : 1u;
+    return encoder_.passes_through() ? per_byte : ProfileEncoder::MAX_EXPANSION * per_byte;
+}
+
+void Line::queue_output(std::uint8_t byte) {
+    if (telnet_ && byte == telnet::IAC) {
+        const std::uint8_t doubled[2] = {byte, byte};
+        output_.push_all(doubled, 2);
+        return;
+    }
+    output_.push(byte);
+}
+
 void Line::put_output(std::uint8_t byte) {
     // Without a carrier the bytes go nowhere, as they would on a modem line with nobody on it.
     if (state_ != State::active || lost_ || !carrier()) return;
@@ -395,12 +412,14 @@ void Line::put_output(std::uint8_t byte) {
         stall_since_ms_ = real_now_ms();
         if (!held_) device_thread_kick();
     }
-    if (telnet_ && byte == telnet::IAC) {
-        const std::uint8_t doubled[2] = {byte, byte};
-        output_.push_all(doubled, 2);
+    if (encoder_.passes_through()) {
+        queue_output(byte);
         return;
     }
-    output_.push(byte);
+    std::string encoded;
+    encoder_.encode(&byte, 1, encoded);
+    for (char c : encoded)
+        queue_output(static_cast<std::uint8_t>(c));
 }
 
 bool Line::write_direct(const std::uint8_t* buffer, std::size_t size, std::size_t& written) {
@@ -422,7 +441,7 @@ bool Line::write_direct(const std::uint8_t* buffer, std::size_t size, std::size_
     return true;
 }
 
-void Line::queue_output(const std::uint8_t* bytes, std::size_t size) {
+void Line::queue_run(const std::uint8_t* bytes, std::size_t size) {
     if (size == 0) return;
     if (output_.empty()) {
         stall_since_ms_ = real_now_ms();
@@ -433,27 +452,37 @@ void Line::queue_output(const std::uint8_t* bytes, std::size_t size) {
 
 std::size_t Line::put_output_run(const std::uint8_t* bytes, std::size_t size) {
     if (state_ != State::active || lost_ || !carrier()) return size;
-    if (!telnet_) {
+    if (!telnet_ && encoder_.passes_through()) {
         std::size_t written = 0;
         if (output_.empty() && !write_direct(bytes, size, written)) return size;
         const std::size_t queued = std::min(size - written, output_.room());
-        queue_output(bytes + written, queued);
+        queue_run(bytes + written, queued);
         return written + queued;
     }
-    // Telnet doubles every IAC; a piece small enough that, doubled throughout, whatever the
-    // stream does not take now still fits the queue, so no pair is ever split.
-    const std::size_t piece = std::min(size, output_.room() / 2);
-    std::uint8_t encoded[2 * 2048];
-    std::size_t length = 0;
-    std::size_t taken = 0;
-    for (; taken < piece && length + 2 <= sizeof encoded; ++taken) {
-        if (bytes[taken] == telnet::IAC) encoded[length++] = telnet::IAC;
-        encoded[length++] = bytes[taken];
+    // The profile may make several bytes of one and telnet doubles every IAC: a piece small
+    // enough that, at its widest, whatever the stream does not take now still fits the queue,
+    // so no sequence or pair is ever split.
+    constexpr std::size_t MAX_PIECE = 2048;
+    const std::size_t piece = std::min({size, output_.room() / output_room_needed(), MAX_PIECE});
+    if (piece == 0) return 0;
+    std::string profiled;
+    const std::uint8_t* text = bytes;
+    std::size_t text_size = piece;
+    if (!encoder_.passes_through()) {
+        encoder_.encode(bytes, piece, profiled);
+        text = reinterpret_cast<const std::uint8_t*>(profiled.data());
+        text_size = profiled.size();
     }
+    run_out_.clear();
+    for (std::size_t i = 0; i < text_size; ++i) {
+        if (telnet_ && text[i] == telnet::IAC) run_out_.push_back(static_cast<char>(telnet::IAC));
+        run_out_.push_back(static_cast<char>(text[i]));
+    }
+    const auto* out = reinterpret_cast<const std::uint8_t*>(run_out_.data());
     std::size_t written = 0;
-    if (output_.empty() && !write_direct(encoded, length, written)) return size;
-    queue_output(encoded + written, length - written);
-    return taken;
+    if (output_.empty() && !write_direct(out, run_out_.size(), written)) return size;
+    queue_run(out + written, run_out_.size() - written);
+    return piece;
 }
 
 void Line::hold_output() {
@@ -519,8 +548,7 @@ void Line::on_readable() {
     if (telnet_) {
         std::string data, replies;
         codec_.decode(buffer, count, data, replies);
-        for (char c : data)
-            input_.push(static_cast<std::uint8_t>(c));
+        take_caller_bytes(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
         if (!replies.empty() && output_.empty()) stall_since_ms_ = real_now_ms();
         // Each reply goes whole or not at all: a peer that floods requests while it reads
         // nothing gets fewer answers, never a cut one.
@@ -528,12 +556,19 @@ void Line::on_readable() {
         for (std::size_t at = 0; at + telnet::REPLY_LENGTH <= replies.size();
              at += telnet::REPLY_LENGTH)
             output_.push_all(reply + at, telnet::REPLY_LENGTH);
-        if (!data.empty()) changed_ = true;
     } else {
-        for (std::size_t i = 0; i < count; ++i)
-            input_.push(buffer[i]);
-        changed_ = true;
+        take_caller_bytes(buffer, count);
     }
+}
+
+void Line::take_caller_bytes(const std::uint8_t* bytes, std::size_t count) {
+    if (count == 0) return;
+    std::string keys;
+    caller_input_.decode(bytes, count, keys);
+    if (caller_input_.holding()) escape_since_ms_ = real_now_ms();
+    for (char c : keys)
+        input_.push(static_cast<std::uint8_t>(c));
+    if (!keys.empty()) changed_ = true;
 }
 
 void Line::on_writable() {
@@ -568,6 +603,18 @@ std::int64_t Line::check(std::int64_t now_real_ms) {
             return -1;
         }
         wait = left;
+    }
+    if (caller_input_.holding()) {
+        const std::int64_t left = escape_since_ms_ + CallerInput::LONE_ESCAPE_MS - now_real_ms;
+        if (left <= 0) {
+            std::string keys;
+            caller_input_.give_up(keys);
+            for (char c : keys)
+                input_.push(static_cast<std::uint8_t>(c));
+            changed_ = true;
+        } else if (wait < 0 || left < wait) {
+            wait = left;
+        }
     }
     if (has_modem_lines_) {
         if (now_real_ms - last_modem_sample_ms_ >= MODEM_SAMPLE_MS) {

@@ -10,14 +10,17 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/caller_input.h"
 #include "platform/lines/byte_queue.h"
 #include "platform/lines/line_spec.h"
 #include "platform/lines/telnet.h"
 #include "platform/stream_identity.h"
+#include "platform/terminal_profile.h"
 
 class Line {
   public:
@@ -28,8 +31,11 @@ class Line {
 
     const LineSpec& spec() const { return spec_; }
 
+    // The profile of a line whose setting names none (the control file's default).
+    void set_default_profile(std::optional<TerminalProfile> profile) { default_profile_ = profile; }
     // Opens the stream the first time a program uses the port; a listen line waits here for its
-    // caller. Called without the hardware lock; later calls return at once.
+    // caller, and a line of profile auto finds out its caller's terminal. Called without the
+    // hardware lock; later calls return at once.
     void activate();
     bool active() const;
     // Why the line could not be opened, if it could not.
@@ -44,7 +50,7 @@ class Line {
     bool carrier_seen() const;
     bool has_input() const { return !input_.empty(); }
     bool take_input(std::uint8_t& byte);
-    bool output_room() const { return output_.room() >= (telnet_ ? 2u : 1u); }
+    bool output_room() const { return output_.room() >= output_room_needed(); }
     void put_output(std::uint8_t byte);
     // A run of bytes from the program's own thread: written straight to the stream while nothing
     // is queued before it (no hand-over to the device thread), the rest queued as far as there
@@ -60,6 +66,8 @@ class Line {
     void purge_output() { output_.clear(); }
     void set_speed(std::uint32_t bits_per_second);
     std::uint32_t speed() const { return speed_; }
+    // The terminal profile the caller's bytes are turned into (decided when the line opened).
+    TerminalProfile profile() const { return encoder_.profile(); }
 
     // The device thread's side. A descriptor of -1 means nothing to watch that way now.
     int watch_read_fd() const;
@@ -86,11 +94,19 @@ class Line {
     // A TCP connection of the line's own (accepted or connected) as its stream.
     void adopt_connection(int connection);
     void start_telnet();
+    // The start-up detection of the caller's terminal (line_detect.cpp).
+    void detect_profile();
+    void write_pending_output();
     long read_some(std::uint8_t* buffer, std::size_t size);
     long write_some(const std::uint8_t* buffer, std::size_t size);
     // Writes what it can of `size` bytes now; false when the stream is gone.
     bool write_direct(const std::uint8_t* buffer, std::size_t size, std::size_t& written);
-    void queue_output(const std::uint8_t* bytes, std::size_t size);
+    // Queues bytes ready for the stream (profile and telnet applied), waking the device thread
+    // when the queue was empty.
+    void queue_run(const std::uint8_t* bytes, std::size_t size);
+    std::size_t output_room_needed() const;
+    void queue_output(std::uint8_t byte);
+    void take_caller_bytes(const std::uint8_t* bytes, std::size_t count);
 
     LineSpec spec_;
     enum class State : std::uint8_t { idle, activating, active };
@@ -107,6 +123,7 @@ class Line {
     std::atomic<bool> lost_{false};
     bool changed_ = false;
     bool held_ = false;                // the program is handing over a run
+    std::string run_out_;              // a run on its way out, with the profile and telnet applied
     std::int64_t stall_since_ms_ = 0;  // real clock: output pending and not moving since then
     std::int64_t last_modem_sample_ms_ = 0;
     std::uint32_t speed_ = 0;
@@ -115,4 +132,8 @@ class Line {
     ByteQueue output_{4096};
     bool telnet_ = false;
     TelnetCodec codec_;
+    std::optional<TerminalProfile> default_profile_;
+    ProfileEncoder encoder_;
+    CallerInput caller_input_;
+    std::int64_t escape_since_ms_ = 0;  // real clock: the held start of an escape sequence
 };

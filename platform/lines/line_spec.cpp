@@ -13,13 +13,25 @@ bool parse_number(std::string_view text, long max, long& value) {
     return true;
 }
 
-bool strip_telnet(std::string_view& text) {
-    constexpr std::string_view suffix = ",telnet";
-    if (text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix) {
-        text.remove_suffix(suffix.size());
-        return true;
+// The words after the line itself: ",telnet" and one terminal word, in either order.
+bool strip_words(std::string_view& text, bool& telnet, std::optional<TerminalProfile>& profile,
+                 std::string& error) {
+    for (;;) {
+        const std::size_t comma = text.rfind(',');
+        if (comma == std::string_view::npos) return true;
+        const std::string_view word = text.substr(comma + 1);
+        if (word == "telnet" && !telnet) {
+            telnet = true;
+        } else if (const auto named = terminal_profile_from_word(word); named && !profile) {
+            profile = named;
+        } else if (named || word == "telnet") {
+            error = "the word ," + std::string(word) + " is given twice";
+            return false;
+        } else {
+            return true;  // part of the line itself, or a mistake the line's rule reports
+        }
+        text = text.substr(0, comma);
     }
-    return false;
 }
 
 bool parse_tcp_port(std::string_view text, std::uint16_t& port) {
@@ -48,12 +60,13 @@ bool split_host_port(std::string_view where, std::string_view& host, std::string
 
 std::optional<LineSpec> parse_line_spec(std::string_view text, std::string& error) {
     LineSpec spec;
-    if (text == "none") {
+    std::string_view rest = text;
+    bool telnet = false;
+    if (!strip_words(rest, telnet, spec.profile, error)) return std::nullopt;
+    if (rest == "none" && !telnet) {
         spec.kind = LineKind::none;
         return spec;
     }
-    std::string_view rest = text;
-    const bool telnet = strip_telnet(rest);
     if (rest == "stdio") {
         spec.kind = LineKind::stdio;
         spec.telnet = telnet;
@@ -117,11 +130,19 @@ std::optional<LineSpec> parse_line_spec(std::string_view text, std::string& erro
     }
     error =
         "expected stdio, fd:N, fd:N,telnet, tty:PATH, listen:[HOST:]PORT, connect:HOST:PORT or "
-        "none";
+        "none, with a terminal word ,cp437 ,vt ,utf8 ,ascii or ,auto if wanted";
     return std::nullopt;
 }
 
-std::string describe_line_spec(const LineSpec& spec) {
+TerminalProfile starting_profile(const LineSpec& spec, std::optional<TerminalProfile> fallback) {
+    if (spec.profile) return *spec.profile;
+    if (fallback) return *fallback;
+    return spec.kind == LineKind::listen ? TerminalProfile::detect : TerminalProfile::cp437;
+}
+
+namespace {
+
+std::string describe_line_kind(const LineSpec& spec) {
     const std::string telnet = spec.telnet ? ",telnet" : "";
     switch (spec.kind) {
         case LineKind::none:
@@ -141,4 +162,12 @@ std::string describe_line_spec(const LineSpec& spec) {
                    ":" + std::to_string(spec.tcp_port) + telnet;
     }
     return "none";
+}
+
+}  // namespace
+
+std::string describe_line_spec(const LineSpec& spec) {
+    std::string text = describe_line_kind(spec);
+    if (spec.profile) text += "," + std::string(terminal_profile_word(*spec.profile));
+    return text;
 }

@@ -35,6 +35,7 @@ struct Registry {
     std::vector<std::string> problems;
     std::array<std::string, PORTS> setting_problems{};
     std::vector<Line*> active;  // under the hardware lock
+    std::optional<TerminalProfile> default_profile;
     bool exit_hooks_installed = false;
     std::atomic<bool> shut_down{false};
 };
@@ -203,9 +204,32 @@ void line_release_output(int port) {
     }
 }
 
+void lines_set_default_profile(std::optional<TerminalProfile> profile) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.default_profile = profile;
+}
+
+TerminalProfile line_profile(int port) {
+    Line* line = line_for_port(port);
+    if (!line) return TerminalProfile::cp437;
+    if (line->active()) {
+        std::lock_guard lock(hardware_mutex());
+        return line->profile();
+    }
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    return starting_profile(line->spec(), r.default_profile);
+}
+
 Line* line_open_port(int port) {
     Line* line = line_for_port(port);
     if (!line || line->active()) return line;
+    {
+        Registry& r = registry();
+        std::lock_guard lock(r.mutex);
+        line->set_default_profile(r.default_profile);
+    }
     line->activate();
     Registry& r = registry();
     {
@@ -314,5 +338,6 @@ void lines_reset() {
     r.set_by_environment = {};
     r.defaults = {};
     r.specs = {};
+    r.default_profile.reset();
     r.shut_down = false;
 }

@@ -4,11 +4,13 @@
 // FOSSIL, and stays open for the whole run: closing a port never hangs up its line.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/lines/line_spec.h"
 #include "platform/stream_identity.h"
+#include "platform/terminal_profile.h"
 
 class Line;
 
@@ -47,6 +49,13 @@ bool line_uses_stdio(int port);
 // per byte, and at the end the program writes the run itself (Line::hold_output).
 void line_hold_output(int port);
 void line_release_output(int port);
+
+// The terminal profile of lines whose setting names none (the door's control file); nullopt
+// gives each kind its own default (auto on a listen line, cp437 elsewhere).
+void lines_set_default_profile(std::optional<TerminalProfile> profile);
+// The profile `port`'s line speaks: decided once the line is open, else the one it will start
+// with (auto when it will find out).
+TerminalProfile line_profile(int port);
 
 // The opened lines, for the device thread (call under the hardware lock).
 const std::vector<Line*>& lines_active();

@@ -18,6 +18,33 @@ std::string TelnetCodec::opening_offer() {
     return out;
 }
 
+std::string TelnetCodec::request_terminal_type() {
+    std::string out;
+    if (ttype_state_ != TerminalTypeState::not_asked) return out;
+    say(out, telnet::DO, telnet::OPT_TTYPE);
+    ttype_state_ = TerminalTypeState::asked;
+    return out;
+}
+
+std::string TelnetCodec::take_terminal_type_request() {
+    if (!type_request_due_) return {};
+    type_request_due_ = false;
+    return {static_cast<char>(telnet::IAC),       static_cast<char>(telnet::SB),
+            static_cast<char>(telnet::OPT_TTYPE), static_cast<char>(telnet::TTYPE_SEND),
+            static_cast<char>(telnet::IAC),       static_cast<char>(telnet::SE)};
+}
+
+void TelnetCodec::on_subnegotiation() {
+    // IAC SB TTYPE IS name IAC SE; only the first answer counts.
+    if (subneg_.size() < 2 || static_cast<std::uint8_t>(subneg_[0]) != telnet::OPT_TTYPE ||
+        static_cast<std::uint8_t>(subneg_[1]) != telnet::TTYPE_IS ||
+        ttype_state_ != TerminalTypeState::accepted) {
+        return;
+    }
+    terminal_type_ = subneg_.substr(2);
+    ttype_state_ = TerminalTypeState::answered;
+}
+
 bool TelnetCodec::supported_locally(std::uint8_t option) {
     return option == telnet::OPT_BINARY || option == telnet::OPT_ECHO || option == telnet::OPT_SGA;
 }
@@ -41,7 +68,14 @@ void TelnetCodec::on_option(std::uint8_t verb, std::uint8_t option, std::string&
             }
             break;
         case telnet::WILL:
-            if (option != telnet::OPT_BINARY) {
+            if (option == telnet::OPT_TTYPE && ttype_state_ == TerminalTypeState::asked) {
+                // The request for the name is no option reply: the line sends it itself.
+                ttype_state_ = TerminalTypeState::accepted;
+                type_request_due_ = true;
+            } else if (option == telnet::OPT_TTYPE &&
+                       ttype_state_ != TerminalTypeState::not_asked) {
+                // already agreed: never acknowledged twice
+            } else if (option != telnet::OPT_BINARY) {
                 say(replies, telnet::DONT, option);
             } else if (!remote_binary_) {
                 remote_binary_ = true;
@@ -49,7 +83,10 @@ void TelnetCodec::on_option(std::uint8_t verb, std::uint8_t option, std::string&
             }
             break;
         case telnet::WONT:
-            if (option == telnet::OPT_BINARY && remote_binary_) {
+            if (option == telnet::OPT_TTYPE && (ttype_state_ == TerminalTypeState::asked ||
+                                                ttype_state_ == TerminalTypeState::accepted)) {
+                ttype_state_ = TerminalTypeState::refused;
+            } else if (option == telnet::OPT_BINARY && remote_binary_) {
                 remote_binary_ = false;
                 say(replies, telnet::DONT, option);
             }
@@ -85,6 +122,7 @@ void TelnetCodec::decode(const std::uint8_t* bytes, std::size_t count, std::stri
                     state_ = State::option;
                 } else if (b == telnet::SB) {
                     subneg_length_ = 0;
+                    subneg_.clear();
                     state_ = State::subneg;
                 } else {
                     state_ = State::data;  // NOP, GA, AYT, BRK and friends: nothing to keep
@@ -99,6 +137,8 @@ void TelnetCodec::decode(const std::uint8_t* bytes, std::size_t count, std::stri
                     state_ = State::subneg_command;
                 } else if (++subneg_length_ > telnet::MAX_SUBNEGOTIATION) {
                     state_ = State::data;
+                } else if (subneg_.size() < telnet::MAX_TERMINAL_TYPE + 2) {
+                    subneg_.push_back(static_cast<char>(b));
                 }
                 break;
             case State::subneg_command:
@@ -106,6 +146,7 @@ void TelnetCodec::decode(const std::uint8_t* bytes, std::size_t count, std::stri
                     state_ = State::subneg;  // an escaped 0xFF inside the subnegotiation
                 } else if (b == telnet::SE) {
                     state_ = State::data;
+                    on_subnegotiation();
                 } else {
                     // A malformed end: take it as the command it names.
                     state_ = State::command;

@@ -299,7 +299,7 @@ TEST_F(StartupRun, RemoteCallerOnTheTerminalNeverSeesTheLocalScreen) {
     TmuxTerminal terminal(dir_, "/N1");
     ASSERT_TRUE(terminal.wait_for("Would you like Instructions?")) << terminal.screen();
     const std::string seen = terminal.screen();
-    EXPECT_NE(seen.find("Tamble door library"), std::string::npos) << seen;  // the title block
+    EXPECT_NE(seen.find("minutes for this call."), std::string::npos) << seen;  // the title block
     EXPECT_EQ(seen.find("Opening \"DOOR.SYS\"."), std::string::npos) << seen;
     EXPECT_EQ(seen.find("Current System Information"), std::string::npos) << seen;
     EXPECT_EQ(seen.find("- Node 1"), std::string::npos) << seen;  // the status line

@@ -95,7 +95,8 @@ TEST_F(TamblesetRun, ABadAnswerSaysWhyAndEscGoesBackToTheMenu) {
 }
 
 TEST_F(TamblesetRun, TheSavedSettingsAreOfferedAndEnterKeepsThem) {
-    dir_.write("TAMBLE.CTL", EXAMPLE_CTL);
+    // A line the sysop added by hand, with a Linux editor's line end, outlives the save.
+    dir_.write("TAMBLE.CTL", std::string(EXAMPLE_CTL) + "LOGFILE OFF\n");
     dir_.write("TAMBLE.CFG", EXAMPLE_CFG);
     TmuxProgram& p = *program_;
     p.type("C");
@@ -121,11 +122,12 @@ TEST_F(TamblesetRun, TheSavedSettingsAreOfferedAndEnterKeepsThem) {
     ASSERT_TRUE(p.wait_for("Write these files? (Y/N)")) << p.screen_text();
     EXPECT_TRUE(p.wait_for("  SYSOPFIRST AAA")) << p.screen_text();
     EXPECT_TRUE(p.wait_for("   500  starting cash for new players")) << p.screen_text();
+    EXPECT_TRUE(p.wait_for("then 1 line of your own, kept as it is: LOGFILE")) << p.screen_text();
     p.type("n");
     ASSERT_TRUE(p.wait_for(MENU_TITLE)) << p.screen_text();
     ASSERT_NO_FATAL_FAILURE(save_after_summary(p));
     EXPECT_EQ(p.wait_exit(), 0);
-    EXPECT_EQ(dir_.read("TAMBLE.CTL"), EXAMPLE_CTL);
+    EXPECT_EQ(dir_.read("TAMBLE.CTL"), std::string(EXAMPLE_CTL) + "LOGFILE OFF\r\n");
     EXPECT_EQ(dir_.read("TAMBLE.CFG"), EXAMPLE_CFG);
 }
 

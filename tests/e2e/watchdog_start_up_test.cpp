@@ -13,18 +13,16 @@ TEST_F(WatchdogTmux, SystemInformationOnTheLocalScreen) {
     EXPECT_TRUE(pane_.wait_text("Current System Information")) << pane_.text();
 }
 
-TEST_F(WatchdogTmux, ALocalDropFileRunHasNoHotKeysOnItsTerminal) {
+TEST_F(WatchdogTmux, ALocalDropFileRunHasNoHotKeysOrStatusLineOnItsTerminal) {
     start_local_drop_file("auto");
-    const int minutes = status_minutes();
     pane_.keys("M-h");
-    pane_.keys("Up");
-    pane_.keys("Up");
+    pane_.keys("Up");  // a caller's cursor key: no instructions, on to the menu
     pane_.type("n");
     // Had the help box opened, the n would have closed it and the menu would not
     // be there.
     ASSERT_TRUE(pane_.wait_text("uit:")) << pane_.text();
     EXPECT_EQ(pane_.text().find("Linkwright"), std::string::npos) << pane_.text();
-    EXPECT_LE(status_minutes(), minutes) << pane_.text();
+    EXPECT_EQ(pane_.text().find("- Node 1"), std::string::npos) << pane_.text();
 }
 
 TEST_F(WatchdogTmux, ALocalDropFileRunHasHotKeysForADeclaredSysop) {

@@ -58,17 +58,21 @@ inline bool have_tmux() {
 // A private tmux server: its own socket, no user configuration.
 class Pane {
   public:
-    Pane() : server_("tamble-watchdog-" + std::to_string(getpid())) {}
+    explicit Pane(const std::string& name = "watchdog")
+        : server_("tamble-" + name + "-" + std::to_string(getpid())) {}
     ~Pane() { run(tmux("kill-server") + " 2>/dev/null"); }
 
-    void start(const std::string& directory, const std::string& command) {
-        run(tmux("new-session -d -s door -x 80 -y 25 " +
+    void start(const std::string& directory, const std::string& command, int rows = 25,
+               int columns = 80) {
+        run(tmux("new-session -d -s door -x " + std::to_string(columns) + " -y " +
+                 std::to_string(rows) + " " +
                  shell_quote("cd " + shell_quote(directory) + " && " + command +
                              "; echo EXIT=$?; sleep 600")));
     }
     void keys(const std::string& tmux_keys) { run(tmux("send-keys -t door " + tmux_keys)); }
     void type(const std::string& text) { run(tmux("send-keys -t door -l " + shell_quote(text))); }
     std::string text() { return run(tmux("capture-pane -p -t door")); }
+    std::string title() { return run(tmux("display -p -t door '#{pane_title}'")); }
     // One row with its colours as tmux keeps them (SGR sequences).
     std::string row_with_colours(int row) {
         const std::string r = std::to_string(row - 1);
@@ -156,7 +160,8 @@ class WatchdogTmux : public ::testing::Test {
             << "BBSTYPE RBBS\r\nSTATUS ON\r\nINTERNAL\r\n";
         pane_.start(dir_, door("TAMBLE_CONSOLE=" + console, "/N1"));
         ASSERT_TRUE(pane_.wait_text("Instructions?")) << pane_.text();
-        wait_for_status_line();
+        // The sysop's status line only on a terminal declared the sysop's.
+        if (console == "sysop") wait_for_status_line();
     }
 
     // The minutes the status line shows.

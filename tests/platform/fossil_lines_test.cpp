@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -21,7 +22,9 @@
 #include "platform/hardware/machine.h"
 #include "platform/lines/lines.h"
 #include "platform/process.h"
+#include "platform/terminal_profile.h"
 #include "tests/support/line_helpers.h"
+#include "tests/support/lines_fixture.h"
 
 namespace {
 
@@ -41,32 +44,21 @@ void write_all(int fd, const std::string& bytes) {
     ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
-class FossilLines : public ::testing::Test {
+class FossilLines : public LinesFixture {
   protected:
-    void SetUp() override {
-        // The program's own clock and no test-mode exits, whatever a test before left.
-        clock_init();
-        process_set_test_mode(false);
-        hardware_reset();
-    }
-    void TearDown() override {
-        hardware_reset();
-        for (int fd : fds)
-            close(fd);
-    }
-    int socket_line(int port, bool telnet) {
+    int socket_line(int port, bool telnet, std::optional<TerminalProfile> profile = std::nullopt) {
         int pair[2];
         EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
         LineSpec spec;
         spec.kind = LineKind::fd;
         spec.fd = pair[0];
         spec.telnet = telnet;
+        spec.profile = profile;
         lines_configure(port, spec);
         fds.push_back(pair[0]);
         fds.push_back(pair[1]);
         return pair[1];
     }
-    std::vector<int> fds;
 };
 
 TEST_F(FossilLines, SocketLineCarriesBytesAndLosesCarrierAtHangUp) {
@@ -95,13 +87,22 @@ TEST_F(FossilLines, SocketLineCarriesBytesAndLosesCarrierAtHangUp) {
 }
 
 // Function 19h: the run goes out whole and in order, straight from the program while the stream
-// takes it and through the device thread once it is full; telnet doubles IAC in it; without a
-// carrier a block is taken and goes nowhere.
+// takes it and through the device thread once it is full; the line's profile and telnet's IAC
+// doubling apply as to single bytes; without a carrier a block is taken and goes nowhere.
 TEST_F(FossilLines, WriteBlockCarriesRunsInOrder) {
-    for (const bool telnet : {false, true}) {
-        SCOPED_TRACE(telnet ? "telnet" : "plain");
+    const struct {
+        bool telnet;
+        TerminalProfile profile;
+    } cases[] = {{false, TerminalProfile::cp437},
+                 {true, TerminalProfile::cp437},
+                 {false, TerminalProfile::utf8},
+                 {true, TerminalProfile::vt}};
+    for (const auto& c : cases) {
+        const bool telnet = c.telnet;
+        SCOPED_TRACE(std::string(telnet ? "telnet " : "plain ") +
+                     std::string(terminal_profile_word(c.profile)));
         hardware_reset();
-        const int caller = socket_line(1, telnet);
+        const int caller = socket_line(1, telnet, c.profile);
         ASSERT_EQ(fossil(0x04).ax, 0x1954);
         if (telnet) {
             EXPECT_EQ(read_some(caller, 6), "\xff\xfb\x01\xff\xfb\x03");
@@ -109,12 +110,13 @@ TEST_F(FossilLines, WriteBlockCarriesRunsInOrder) {
         std::string run;
         for (int i = 0; i < 3000; ++i)
             run.push_back(static_cast<char>(i * 7 % 256));  // every byte value, IAC among them
-        std::string sent, expected;
+        std::string sent, profiled, expected;
         for (int i = 0; i < 200; ++i)
             sent += run;
-        for (char c : sent) {
-            if (telnet && c == '\xff') expected.push_back(c);
-            expected.push_back(c);
+        ProfileEncoder(c.profile).encode(sent, profiled);
+        for (char b : profiled) {
+            if (telnet && b == '\xff') expected.push_back(b);
+            expected.push_back(b);
         }
         std::string got;
         std::thread reader([&] { got = read_some(caller, expected.size()); });
@@ -289,6 +291,7 @@ TEST_F(FossilLines, ListenLineTakesOneTelnetConnection) {
     spec.host = "127.0.0.1";
     spec.tcp_port = tcp_port;
     spec.telnet = true;
+    spec.profile = TerminalProfile::cp437;  // no terminal detection before the caller's bytes
     lines_configure(4, spec);
 
     int client = -1;
@@ -325,6 +328,35 @@ TEST_F(FossilLines, ListenLineTakesOneTelnetConnection) {
     EXPECT_EQ(read_some(client, 1), "y");
     shutdown(client, SHUT_RDWR);
     EXPECT_TRUE(wait_for([] { return !(fossil(0x03, 3).al() & 0x80); }));
+}
+
+TEST_F(FossilLines, TheProfileTurnsTheBytesAtTheLinesEndAndTheKeysAtItsStart) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    fds.push_back(pair[0]);
+    fds.push_back(pair[1]);
+    LineSpec spec;
+    spec.kind = LineKind::fd;
+    spec.fd = pair[0];
+    spec.telnet = true;
+    spec.profile = TerminalProfile::utf8;
+    lines_configure(1, spec);
+    ASSERT_EQ(fossil(0x04).ax, 0x1954);
+    EXPECT_EQ(read_some(pair[1], 6), "\xff\xfb\x01\xff\xfb\x03");
+    for (char c : std::string("\x0c\xc9\xff"))
+        fossil(0x01, 0, static_cast<std::uint8_t>(c));
+    fossil(0x08);
+    EXPECT_EQ(read_some(pair[1], 12), "\x1b[H\x1b[2J\u2554\u00a0");
+    // DEL, CR LF and an arrow split over two writes; then a lone escape, a key of its own.
+    write_all(pair[1], "5\x7f\r\n\x1b[");
+    write_all(pair[1], "A\x1b");
+    std::string keys;
+    ASSERT_TRUE(wait_for([&] {
+        while (fossil(0x03).ah() & 0x01)
+            keys.push_back(static_cast<char>(fossil(0x02).al()));
+        return keys.size() >= 7;
+    }));
+    EXPECT_EQ(keys, "5\x08\r\x1b[A\x1b");
 }
 
 // A listening socket on the loopback address, as a BBS opens one for a door to connect to.

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -21,10 +22,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/console/cp437.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
+#include "platform/cp437.h"
 #include "platform/events.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -407,6 +409,45 @@ TEST_F(HostTerminalTest, BrokenUtf8IsDroppedAndKeysFollow) {
     }
 }
 
+TEST_F(HostTerminalTest, OnA24LineTerminalTheBottomRowGoesToTheTitle) {
+    terminal.resize(24, 80);
+    host_poll_keys();
+    put_text(1, 1, "Board", 0x07);
+    put_text(1, 24, "Last row", 0x07);
+    put_text(1, 25, "JOHN SMITH      Tamble v1.7 - Node 1      19:59", 0x70);
+    host_paint();
+    ASSERT_TRUE(terminal.wait_for_text(24, U"Last row")) << utf8(terminal.words());
+    EXPECT_EQ(terminal.row_text(1).substr(0, 5), U"Board");
+    ASSERT_TRUE(terminal.wait_for_bytes("\x1b]2;JOHN SMITH  Tamble v1.7 - Node 1  19:59\x07"));
+    EXPECT_EQ(occurrences(terminal.received(), "\x1b[22;2t"), 1u);  // the old title kept
+    host_close();
+    ASSERT_TRUE(terminal.wait_for_bytes("\x1b[23;2t"));  // and given back
+    ASSERT_TRUE(host_open(terminal.device()));
+}
+
+TEST_F(HostTerminalTest, AtTheSizeNoticeQEscOrControlCLeaveAndOtherKeysAreDropped) {
+    for (std::string_view leave : {"q", "Q", "\x1b", "\x03"}) {
+        process_reset();
+        terminal.resize(10, 40);
+        host_poll_keys();
+        host_paint();
+        ASSERT_TRUE(terminal.wait_until([&] {
+            return terminal.words().find(U"press Q to leave") != std::u32string::npos;
+        })) << utf8(terminal.words());
+        terminal.type("y");
+        terminal.type(leave);
+        ASSERT_TRUE(terminal.wait_until([&] {
+            host_poll_keys();
+            return process_pending_signal() != 0;
+        })) << testing::PrintToString(leave);
+        EXPECT_EQ(process_pending_signal(), SIGINT);
+        EXPECT_FALSE(keyboard_key_pressed()) << testing::PrintToString(leave);
+        terminal.resize(25, 80);
+        host_poll_keys();
+    }
+    process_reset();
+}
+
 TEST_F(HostTerminalTest, NoticeOnSmallTerminalThenPaintsWhenLargeEnough) {
     put_text(1, 1, "Board", 0x07);
     terminal.resize(1, 1);
@@ -418,8 +459,8 @@ TEST_F(HostTerminalTest, NoticeOnSmallTerminalThenPaintsWhenLargeEnough) {
     host_poll_keys();  // notices the new size as it would a key
     ASSERT_TRUE(terminal.wait_until([&] {
         return terminal.words().find(
-                   U"Tamble needs a terminal of at least 80x25; this one is "
-                   U"40x10. Please enlarge it.") != std::u32string::npos;
+                   U"Tamble needs a terminal of at least 80x24; this one is "
+                   U"40x10. Please enlarge it, or press Q to leave.") != std::u32string::npos;
     })) << utf8(terminal.words());
 
     terminal.resize(25, 80);

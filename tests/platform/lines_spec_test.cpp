@@ -44,6 +44,43 @@ TEST(LinesSpec, ValidSettings) {
     }
 }
 
+TEST(LinesSpec, TerminalWordsNameTheProfileInAnyOrderWithTelnet) {
+    const struct {
+        const char* text;
+        LineKind kind;
+        bool telnet;
+        std::optional<TerminalProfile> profile;
+        const char* described;
+    } cases[] = {
+        {"stdio", LineKind::stdio, false, std::nullopt, "stdio"},
+        {"stdio,utf8", LineKind::stdio, false, TerminalProfile::utf8, "stdio,utf8"},
+        {"fd:3,telnet,vt", LineKind::fd, true, TerminalProfile::vt, "fd:3,telnet,vt"},
+        {"fd:3,auto,telnet", LineKind::fd, true, TerminalProfile::detect, "fd:3,telnet,auto"},
+        {"tty:/dev/ttyS0,ascii", LineKind::tty, false, TerminalProfile::ascii,
+         "tty:/dev/ttyS0,ascii"},
+        {"listen:2323,cp437", LineKind::listen, true, TerminalProfile::cp437, "listen:2323,cp437"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto spec = parse_line_spec(c.text, error);
+        ASSERT_TRUE(spec) << c.text << ": " << error;
+        EXPECT_EQ(spec->kind, c.kind) << c.text;
+        EXPECT_EQ(spec->telnet, c.telnet) << c.text;
+        EXPECT_EQ(spec->profile, c.profile) << c.text;
+        EXPECT_EQ(describe_line_spec(*spec), c.described);
+    }
+    // Without a word: the door's default, else auto only where nobody knows the terminal.
+    std::string error;
+    EXPECT_EQ(starting_profile(*parse_line_spec("listen:23", error), std::nullopt),
+              TerminalProfile::detect);
+    EXPECT_EQ(starting_profile(*parse_line_spec("stdio", error), std::nullopt),
+              TerminalProfile::cp437);
+    EXPECT_EQ(starting_profile(*parse_line_spec("listen:23", error), TerminalProfile::vt),
+              TerminalProfile::vt);
+    EXPECT_EQ(starting_profile(*parse_line_spec("fd:3,utf8", error), TerminalProfile::vt),
+              TerminalProfile::utf8);
+}
+
 TEST(LinesSpec, MalformedSettingsGiveAReason) {
     for (const char* text : {"",
                              "STDIO",
@@ -63,6 +100,9 @@ TEST(LinesSpec, MalformedSettingsGiveAReason) {
                              "none,telnet",
                              "fd:99999999999",
                              "listen:23x",
+                             "stdio,utf8,vt",
+                             "stdio,UTF-8",
+                             "listen:23,telnet",
                              "connect:",
                              "connect:2323",
                              "connect::23",

@@ -85,3 +85,36 @@ TEST(TelnetCodec, RunawaySubnegotiationGivesTheLineBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TelnetCodec, TerminalTypeIsAskedForOnceAndTheFirstNameKept) {
+    using State = TelnetCodec::TerminalTypeState;
+    TelnetCodec codec;
+    EXPECT_EQ(codec.request_terminal_type(), IAC + DO + TTYPE);
+    EXPECT_EQ(codec.request_terminal_type(), "");
+    const auto feed = [&](const std::string& in) {
+        std::string data, replies;
+        codec.decode(reinterpret_cast<const std::uint8_t*>(in.data()), in.size(), data, replies);
+        EXPECT_EQ(replies, "") << in;  // the name's request is no option reply
+        return data;
+    };
+    feed(IAC + WILL + TTYPE);
+    EXPECT_EQ(codec.terminal_type_state(), State::accepted);
+    EXPECT_EQ(codec.take_terminal_type_request(), IAC + SB + TTYPE + "\x01" + IAC + SE);
+    EXPECT_EQ(codec.take_terminal_type_request(), "");
+    EXPECT_EQ(feed(IAC + SB + TTYPE + std::string(1, '\0') + "XTERM" + IAC + SE + "k"), "k");
+    EXPECT_EQ(codec.terminal_type_state(), State::answered);
+    EXPECT_EQ(codec.terminal_type(), "XTERM");
+    feed(IAC + SB + TTYPE + std::string(1, '\0') + "VT100" + IAC + SE);
+    EXPECT_EQ(codec.terminal_type(), "XTERM");
+
+    TelnetCodec refusing;
+    refusing.request_terminal_type();
+    std::string data, replies;
+    const std::string wont = IAC + WONT + TTYPE;
+    refusing.decode(reinterpret_cast<const std::uint8_t*>(wont.data()), wont.size(), data, replies);
+    EXPECT_EQ(refusing.terminal_type_state(), State::refused);
+}
+
+}  // namespace

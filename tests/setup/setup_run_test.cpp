@@ -51,12 +51,13 @@ TEST_F(SetupRun, ConfigureThenSaveWritesTheTenAndTheEightLines) {
               "\xFE Configuration Saved.\n\n\xFE Tamble Configuration Completed.\n\n");
 }
 
-TEST_F(SetupRun, SavingReplacesOldFilesAndLowerCaseKeysWork) {
-    write_file("TAMBLE.CTL", "OLD\r\nLINES\r\nAND MORE THAN TEN\r\n");
+TEST_F(SetupRun, SavingReplacesOldFilesKeepsTheSysopsOwnLinesAndLowerCaseKeysWork) {
+    write_file("TAMBLE.CTL", "SYSOPFIRST Old\nLOGFILE OFF\nMONO\nINACTIVITY 10\n");
     write_file("TAMBLE.CFG", "1\r\n");
     // Enter says yes to the summary as Y does.
     EXPECT_EQ(run_with_keys("c" + std::string(EXAMPLE_ANSWERS) + "x\r"), 0);
-    EXPECT_EQ(read_file("TAMBLE.CTL"), EXAMPLE_CTL);
+    EXPECT_EQ(read_file("TAMBLE.CTL"),
+              std::string(EXAMPLE_CTL) + "LOGFILE OFF\r\nINACTIVITY 10\r\n");
     EXPECT_EQ(read_file("TAMBLE.CFG"), EXAMPLE_CFG);
 }
 
@@ -191,6 +192,18 @@ TEST_F(SetupRun, AFileThatCannotBeWrittenEndsWithAReportAndItsErrorNumber) {
     EXPECT_TRUE(std::filesystem::is_directory(dir + "/TAMBLE.CFG"));
     EXPECT_EQ(screen_cells(1, 1, 35), "ERROR: could not write TAMBLE.CFG: ");
     EXPECT_EQ(screen_row_text(1).find("Configuration Saved."), std::string::npos);
+    EXPECT_EQ(screen.cursor_shape, CursorShape::Underline);
+}
+
+TEST_F(SetupRun, AControlFileThatCannotBeReadEndsBeforeAnythingIsWritten) {
+    // Replacing it would lose the sysop's lines unseen.
+    std::filesystem::create_directories(dir + "/TAMBLE.CTL/in-the-way");
+    const int code = run_with_keys("C" + std::string(EXAMPLE_ANSWERS) + "XY");
+    EXPECT_EQ(code, 5);
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/TAMBLE.CTL"));
+    EXPECT_FALSE(exists("TAMBLE.CFG"));
+    EXPECT_EQ(screen_cells(1, 1, 61),
+              "ERROR: could not read TAMBLE.CTL: access denied (DOS error 5)");
     EXPECT_EQ(screen.cursor_shape, CursorShape::Underline);
 }
 

@@ -272,7 +272,7 @@ TEST_F(SetupScreen, TheSummaryShowsWhatXWillWrite) {
     answers.bbs_name_line = "BBSNAME " + std::string(72, 'n');
     answers.bbs_type_line = "BBSTYPE DOOR32";
     answers.bonus_card_values[5] = 32767;
-    draw_save_summary(answers);
+    draw_save_summary(answers, {});
     // The line of 80 characters is shown as far as the screen reaches.
     const std::string long_name_shown = "BBSNAME " + std::string(70, 'n');
     const ScreenText texts[] = {
@@ -295,6 +295,21 @@ TEST_F(SetupScreen, TheSummaryShowsWhatXWillWrite) {
     for (const ScreenText& text : texts)
         expect_screen_text(text);
     EXPECT_EQ(screen_row_text(12), std::string(80, ' '));
+}
+
+TEST_F(SetupScreen, TheSummaryNamesTheLinesKeptAfterTheTen) {
+    draw_save_summary(example_setup_answers(), {"LOGFILE OFF", "; a note", "inactivity 10"});
+    expect_screen_text({3, 12, "then 3 lines of your own, kept as they are: ", LIGHT_BLUE});
+    expect_screen_text({47, 12, "LOGFILE, ;, INACTIVITY", CYAN});
+    // A bell or a backspace in a hand-written keyword is shown, never acted on.
+    draw_save_summary(example_setup_answers(), {"TIME\x07WA\x08RN OFF"});
+    expect_screen_text({3, 12, "then 1 line of your own, kept as it is: ", LIGHT_BLUE});
+    expect_screen_text({43, 12, "TIME?WA?RN", CYAN});
+    expect_blank_from(53, 12);
+    // More than the row holds ends with dots at the screen's edge.
+    draw_save_summary(example_setup_answers(), std::vector<std::string>(20, "BULLETINS /srv"));
+    EXPECT_EQ(screen_cells(73, 12, 8), "LETIN...");
+    expect_screen_text({1, 13, "TAMBLE.CFG", WHITE});
 }
 
 TEST_F(SetupScreen, ResetAsksBelowTheMenuFrame) {

@@ -75,3 +75,10 @@ std::string port_take_socket(std::uint16_t port_number, std::int32_t handle) {
                               std::to_string(handle));
     return line_take_socket(port_number, handle);
 }
+
+void port_set_terminal_default(std::optional<TerminalProfile> profile) {
+    fake_port.terminal_default = profile;
+}
+TerminalProfile port_terminal_profile(std::uint16_t) {
+    return fake_port.terminal_default.value_or(TerminalProfile::cp437);
+}

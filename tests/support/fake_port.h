@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/terminal_profile.h"
 
 struct FakePort {
     std::string sent;      // every byte passed to port_send
@@ -14,6 +17,8 @@ struct FakePort {
     bool ready = false;
     int purge_count = 0;
     int flush_count = 0;
+    // The TERMINAL default the door gave before opening the port.
+    std::optional<TerminalProfile> terminal_default;
     std::vector<std::string> calls;  // "open 1", "baud 2400", "close", "fossil", "internal"
     // Called whenever the door looks for a caller's byte, so that a test can type in reply to
     // what was sent, at the moment the door waits.
