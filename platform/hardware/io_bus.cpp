@@ -65,6 +65,12 @@ class BusAccess {
 
 }  // namespace
 
+void io_bus_begin_section() {
+    if (section_holds_lock) return;
+    hardware_mutex().lock();
+    section_holds_lock = true;
+}
+
 void io_bus_end_section() {
     if (!section_holds_lock) return;
     section_holds_lock = false;

@@ -13,3 +13,5 @@ void port_out(std::uint16_t address, std::uint8_t value);
 // instead of taking it for every register: the processor calls this as it enables interrupts
 // again. Harmless when nothing is held.
 void io_bus_end_section();
+// Takes the hardware lock for the rest of a section now (interrupts disabled on this thread).
+void io_bus_begin_section();
