@@ -1,6 +1,7 @@
 #include "serial/fossil.h"
 
 #include "platform/fossil/fossil_functions.h"
+#include "platform/fossil/int14.h"
 #include "platform/hardware/cpu.h"
 
 namespace {
@@ -83,6 +84,9 @@ std::uint8_t fossil_receive(std::uint16_t fossil_port) {
 }
 
 bool fossil_char_waiting(std::uint16_t fossil_port) {
+    // The resident driver gives the same bit without the interrupt; a driver installed in its
+    // place is asked through the vector as any program would.
+    if (get_vector(fossil_fn::INTERRUPT) == int14) return int14_input_waiting(fossil_port);
     return (call(fossil_fn::STATUS, fossil_port).ah() & fossil_status::INPUT_WAITING) != 0;
 }
 

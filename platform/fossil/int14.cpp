@@ -45,6 +45,11 @@ void wait_on_line(Line* line, Done done) {
 
 }  // namespace
 
+bool int14_input_waiting(std::uint16_t fossil_port) {
+    const Line* line = line_for_port(fossil_port + 1);
+    return line && line->has_input();
+}
+
 void int14(Registers& r) {
     const int port = r.dx + 1;
     Line* line = line_for_port(port);

@@ -15,3 +15,8 @@
 #include "platform/registers.h"
 
 void int14(Registers& registers);
+
+// Function 03h's AH bit 0 alone, as int14 would answer it, for a caller that has checked the
+// vector still holds int14: a screen file asks it before every byte, and the rest of the status
+// word and the register set cost more than the answer.
+bool int14_input_waiting(std::uint16_t fossil_port);

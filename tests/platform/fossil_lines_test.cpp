@@ -71,12 +71,18 @@ TEST_F(FossilLines, SocketLineCarriesBytesAndLosesCarrierAtHangUp) {
     fossil(0x08);
     EXPECT_EQ(read_some(caller, 6), "Hello\xff");
 
+    // The port layer's key check reads bit 0 of the status without the interrupt: it must give
+    // the same answer whenever the input stands still.
+    EXPECT_FALSE(int14_input_waiting(0));
     write_all(caller, "ab");
     ASSERT_TRUE(wait_for([] { return fossil(0x03).ah() & 0x01; }));
     EXPECT_EQ(fossil(0x02).al(), 'a');
     ASSERT_TRUE(wait_for([] { return fossil(0x03).ah() & 0x01; }));
+    EXPECT_TRUE(int14_input_waiting(0));
     fossil(0x0A);
     EXPECT_FALSE(fossil(0x03).ah() & 0x01);
+    EXPECT_FALSE(int14_input_waiting(0));
+    EXPECT_FALSE(int14_input_waiting(7));  // no such port
 
     shutdown(caller, SHUT_RDWR);
     ASSERT_TRUE(wait_for([] { return !(fossil(0x03).al() & 0x80); }));
