@@ -9,29 +9,24 @@ here=$(cd "$(dirname "$0")" && pwd)
 tamble="$build/game/tamble"
 [ -x "$tamble" ] || { echo "no door program at $tamble"; exit 1; }
 
-echo "== start-up and the memory of one door"
+echo "== start-up (real clock, and every pause cut) and the memory of one door"
 python3 "$here/door_startup.py" --tamble "$tamble"
 python3 "$here/door_startup.py" --tamble "$tamble" --internal
-if [ -f "$here/idle_cpu.py" ]; then
-    echo "== one door idle at the main menu, beside a loop polling without sleeping"
-    python3 "$here/idle_cpu.py" --tamble "$tamble" --seconds "$seconds"
-    python3 "$here/idle_cpu.py" --tamble "$tamble" --seconds "$seconds" --internal
-fi
 echo "== one door alone idle at the main menu, CPU to the nanosecond"
 python3 "$here/door_many.py" --tamble "$tamble" --seconds "$seconds" --doors 1
 python3 "$here/door_many.py" --tamble "$tamble" --seconds "$seconds" --doors 1 --internal
-echo "== 200 idle doors"
-python3 "$here/door_many.py" --tamble "$tamble" --seconds "$seconds"
-python3 "$here/door_many.py" --tamble "$tamble" --seconds "$seconds" --internal
+echo "== 500 idle doors"
+python3 "$here/door_many.py" --tamble "$tamble" --seconds "$seconds" --doors 500
+python3 "$here/door_many.py" --tamble "$tamble" --seconds "$seconds" --doors 500 --internal
 echo "== key-to-echo latency at the bet prompt"
 for driver in "" --internal; do
     python3 "$here/door_echo.py" --tamble "$tamble" $driver
     python3 "$here/door_echo.py" --tamble "$tamble" $driver --clock-rate 1000
 done
-echo "== screen files through the whole door"
+echo "== screen files through the whole door, beside cat over the same line"
 for driver in "" --internal; do
-    for telnet in "" --telnet; do
-        python3 "$here/door_send.py" --tamble "$tamble" --each $driver $telnet
+    for line in socket pty tcp; do
+        python3 "$here/door_send.py" --tamble "$tamble" --line $line $driver
     done
 done
 if [ -x "$build/bench/serial_bench" ]; then

@@ -38,7 +38,7 @@ def echo_time(sock, key, expected, pending):
 
 
 def door_latencies(args):
-    directory = door_dir(args.internal)
+    directory = door_dir(args.internal, extra=["INACTIVITY 0"])  # the clock runs fast
     try:
         door = Door(args.tamble, directory, telnet=args.telnet, clock_rate=args.clock_rate)
         for prompt, keys in [(b"(y/N): ", b"n"), (b"]uit: ", b"p")]:

@@ -6,7 +6,9 @@ figure is the sum of their proportional set sizes (PSS: each shared page counted
 the doors), beside the plain sum of resident sets. Then every caller hangs up, and every door
 must end with exit code 0.
 
-Beside it, the reference for CPU: one loop polling its line without sleeping (a whole core).
+The doors' wake-ups over the window (context switches of every thread) are counted too. Beside
+them, the references: a process blocked in read() on a line nobody writes to and /bin/sleep (no
+CPU, no wake-ups), and one loop polling its line without sleeping (a whole core).
 
 usage: bench/door_many.py [--tamble BUILD/game/tamble] [--doors 200] [--seconds 10] [--internal]"""
 import argparse
@@ -15,8 +17,8 @@ import shutil
 import sys
 import time
 
-from door_run import (DEFAULT_TAMBLE, Door, cpu_ns, door_dir, memory_kib, polling_loop,
-                      write_door_sys)
+from door_run import (DEFAULT_TAMBLE, Door, blocked_read, cpu_ns, door_dir, memory_kib,
+                      polling_loop, wakeups, write_door_sys)
 
 
 def main():
@@ -49,9 +51,10 @@ def main():
                 sys.exit("a door did not reach the main menu")
         ready = time.perf_counter() - started
         time.sleep(1.0)  # let the last screens settle
-        before = {door.pid: cpu_ns(door.pid) for door in doors}
+        before = {door.pid: (cpu_ns(door.pid), wakeups(door.pid)) for door in doors}
         time.sleep(args.seconds)
-        used = sum(cpu_ns(door.pid) - before[door.pid] for door in doors)
+        used = sum(cpu_ns(door.pid) - before[door.pid][0] for door in doors)
+        woken = sum(wakeups(door.pid) - before[door.pid][1] for door in doors)
         memory = [memory_kib(door.pid) for door in doors]
         pss = sum(m.get("Pss", 0) for m in memory)
         rss = sum(m.get("VmRSS", 0) for m in memory)
@@ -64,6 +67,7 @@ def main():
                 door.process.kill()
         shutil.rmtree(directory, ignore_errors=True)
     loop = polling_loop(args.seconds)
+    (read_cpu, read_woken), (sleep_cpu, sleep_woken) = blocked_read(args.seconds)
 
     share = used / (args.seconds * 1e9) * 100
     print(f"{args.doors} idle doors at the main menu "
@@ -71,10 +75,14 @@ def main():
     print(f"  CPU, all doors together          {used / 1e6:10.1f} ms  = {share:.3f} % of a core")
     print(f"  CPU per door                     {used / 1e6 / args.doors:10.3f} ms  "
           f"= {share / args.doors:.5f} % of a core")
+    print(f"  wake-ups per door per second     {woken / args.doors / args.seconds:10.3f}")
     print(f"  memory, PSS summed               {pss / 1024:10.1f} MiB")
     print(f"  memory, RSS summed               {rss / 1024:10.1f} MiB")
     print(f"  all {args.doors} started and at the menu in {ready:.1f} s; "
           f"exit codes {sorted(set(codes))}")
+    print(f"reference, blocked in read(): {read_cpu / 1e6:.3f} ms CPU, "
+          f"{read_woken / args.seconds:.3f} wake-ups/s; /bin/sleep: {sleep_cpu / 1e6:.3f} ms CPU, "
+          f"{sleep_woken / args.seconds:.3f} wake-ups/s")
     print(f"reference, a loop polling without sleeping: "
           f"{loop / (args.seconds * 1e9) * 100:.1f} % of a core")
     return 0 if set(codes) == {0} else 1

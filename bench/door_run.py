@@ -18,7 +18,7 @@ def crlf(*lines):
     return b"".join(line.encode("latin-1") + b"\r\n" for line in lines)
 
 
-def door_dir(internal=False, directory=None, name="BENCH CALLER", minutes=60):
+def door_dir(internal=False, directory=None, name="BENCH CALLER", minutes=60, extra=()):
     """A directory with the shipped screen files and settings, and a DOOR.SYS for a remote caller
     on COM1 at 19200 bps."""
     if directory is None:
@@ -29,6 +29,7 @@ def door_dir(internal=False, directory=None, name="BENCH CALLER", minutes=60):
     control = ["BBSTYPE DOORSYS", "BBSNAME The Bench BBS", "COMPORT 1", "STATUS ON"]
     if internal:
         control.append("INTERNAL")
+    control.extend(extra)
     with open(os.path.join(directory, "TAMBLE.CTL"), "wb") as f:
         f.write(crlf(*control))
     write_door_sys(directory, name, minutes)
@@ -44,23 +45,86 @@ def write_door_sys(directory, name="BENCH CALLER", minutes=60):
         f.write(crlf(*drop))
 
 
+class PtyCaller:
+    """The caller's end of a pty (its master), with the calls of a socket the scripts use."""
+
+    def __init__(self, master):
+        self.master = master
+
+    def fileno(self):
+        return self.master
+
+    def recv(self, size):
+        try:
+            return os.read(self.master, size)
+        except OSError:  # EIO: the door's side has closed
+            return b""
+
+    def sendall(self, data):
+        while data:
+            data = data[os.write(self.master, data):]
+
+    def close(self):
+        os.close(self.master)
+
+
+def free_tcp_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def connect_tcp(port, bound=10.0):
+    deadline = time.monotonic() + bound
+    while True:
+        try:
+            return socket.create_connection(("127.0.0.1", port))
+        except OSError:
+            if time.monotonic() > deadline:
+                raise
+            time.sleep(0.001)
+
+
+LINES = {"socket": "fd (socketpair)", "pty": "stdio (pty)", "tcp": "listen (TCP loopback)"}
+
+
+def open_line(kind, telnet=False):
+    """The door's side of a line of `kind` (socket, pty or tcp): (TAMBLE_COM1 setting, the
+    descriptor for its stdin/stdout or None, descriptors to pass, a function giving the caller's
+    end once the door runs)."""
+    if kind == "pty":
+        master, slave = os.openpty()
+        return "stdio", slave, [], lambda: PtyCaller(master)
+    if kind == "tcp":
+        port = free_tcp_port()
+        return f"listen:127.0.0.1:{port}", None, [], lambda: connect_tcp(port)
+    caller, line = socket.socketpair()
+    fd = line.detach()
+    spec = f"fd:{fd}" + (",telnet" if telnet else "")
+    return spec, None, [fd], lambda: caller
+
+
 class Door:
-    """The door program with a caller on a socket pair."""
+    """The door program with a caller on a socket pair (or a pty, or a TCP connection)."""
 
     def __init__(self, tamble, directory, clock_rate=1, telnet=False, extra_env=None,
-                 args=("/N1",)):
-        self.caller, line = socket.socketpair()
-        spec = f"fd:{line.fileno()}" + (",telnet" if telnet else "")
+                 args=("/N1",), line="socket", command=None):
+        spec, stdio, pass_fds, caller = open_line(line, telnet)
         env = {"PATH": "/usr/bin:/bin", "TERM": "dumb", "TAMBLE_COM1": spec,
-               "TAMBLE_CONSOLE": "off", "TAMBLE_CLOCK_RATE": str(clock_rate)}
+               "TAMBLE_CONSOLE": "off"}
+        if clock_rate != 1:
+            env["TAMBLE_CLOCK_RATE"] = str(clock_rate)
         env.update(extra_env or {})
+        stream = stdio if stdio is not None else subprocess.DEVNULL
         self.started = time.perf_counter()
-        self.process = subprocess.Popen([os.path.abspath(tamble), *args], cwd=directory, env=env,
-                                        pass_fds=[line.fileno()], stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        line.close()
+        self.process = subprocess.Popen(command or [os.path.abspath(tamble), *args],
+                                        cwd=directory, env=env, pass_fds=pass_fds, stdin=stream,
+                                        stdout=stream, stderr=subprocess.DEVNULL)
+        for fd in pass_fds + ([stdio] if stdio is not None else []):
+            os.close(fd)
+        self.caller = caller()
         self.pid = self.process.pid
-        self.output = b""
+        self.output = bytearray()
         self.seen = 0
         self.rusage = None
         self.code = None
@@ -68,11 +132,13 @@ class Door:
     def wait_for(self, text, bound=30.0):
         """Reads until `text` has arrived after the last text found; False after `bound` s."""
         deadline = time.monotonic() + bound
+        searched = self.seen  # only the new bytes are searched: megabytes arrive in pieces
         while True:
-            found = self.output.find(text, self.seen)
+            found = self.output.find(text, searched)
             if found >= 0:
                 self.seen = found + len(text)
                 return True
+            searched = max(self.seen, len(self.output) - len(text) + 1)
             remaining = deadline - time.monotonic()
             if remaining <= 0:
                 return False
@@ -173,6 +239,72 @@ def polling_loop(seconds):
     used = cpu_ns(pid) - before
     os.waitpid(pid, 0)
     return used
+
+
+def wakeups(pid):
+    """Context switches of every thread of the process so far: each is a wake-up after a sleep
+    (or a preemption)."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        total += int(line.split()[1])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total
+
+
+class SyscallCount:
+    """System calls a running process makes from now until stop(), counted by perf when the
+    machine lets it (None otherwise)."""
+
+    def __init__(self, pid):
+        self.output = tempfile.mktemp(prefix="tamble-perf-")
+        try:
+            self.perf = subprocess.Popen(["perf", "stat", "-x,", "-e", "raw_syscalls:sys_enter",
+                                          "-p", str(pid), "-o", self.output],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(0.3)  # perf attaches
+        except OSError:
+            self.perf = None
+
+    def stop(self):
+        if self.perf is None:
+            return None
+        self.perf.send_signal(2)
+        self.perf.wait()
+        try:
+            with open(self.output) as f:
+                for line in f:
+                    fields = line.split(",")
+                    if len(fields) > 2 and "raw_syscalls" in line and fields[0].isdigit():
+                        return int(fields[0])
+        except FileNotFoundError:
+            pass
+        finally:
+            if os.path.exists(self.output):
+                os.unlink(self.output)
+        return None
+
+
+def blocked_read(seconds):
+    """The idle reference: a process blocked in read() on a line nobody writes to, and /bin/sleep;
+    their CPU nanoseconds and wake-ups over `seconds`."""
+    caller, line = socket.socketpair()
+    readers = [subprocess.Popen(["/bin/cat"], stdin=line, stdout=subprocess.DEVNULL),
+               subprocess.Popen(["/bin/sleep", str(seconds + 5)])]
+    time.sleep(0.2)
+    before = [(cpu_ns(p.pid), wakeups(p.pid)) for p in readers]
+    time.sleep(seconds)
+    after = [(cpu_ns(p.pid), wakeups(p.pid)) for p in readers]
+    for p in readers:
+        p.kill()
+        p.wait()
+    caller.close()
+    line.close()
+    return [(a[0] - b[0], a[1] - b[1]) for a, b in zip(after, before)]
 
 
 def median(values):

@@ -1,111 +1,151 @@
 #!/usr/bin/env python3
-"""Screen files sent by the whole door: the shipped .ANS screens, repeated to about a megabyte,
-stand in for TAMBLE1.DOC (they place their lines with cursor moves, so no page prompt stops
-them); the caller asks for the instructions, and the time from that key until the pause prompt
-after the file, the bytes that arrived, and the door's CPU time (all threads, /proc schedstat)
-give the rate. The file goes
-through door_show_file as every screen does: each byte to the caller through the port layer and
-to the local screen through the local ANSI interpreter.
+"""Screen files sent by the whole door, beside `cat` of the same bytes over the same kind of
+line in the same run. The shipped .ANS screens, repeated to a few megabytes, stand in for
+TAMBLE1.DOC (they place their lines with cursor moves, so no page prompt stops them); the caller
+asks for the instructions, and the time from that key until the pause prompt after the file, the
+bytes that arrived, and the door's CPU time (all threads, /proc schedstat) give the rate. The
+file goes through door_show_file as every screen does: each byte to the caller through the port
+layer, with the key check before every byte.
 
-Beside it, the reference: the raw write speed of the same kind of line, the same bytes written
-into a socket pair in one call and read out at the other end (the machine's own limit).
+The reference is `cat FILE` writing the same bytes to the same kind of line, read by the same
+reader: its rate and CPU per KB, and the door's as a ratio of them. Also counted: the door's
+wake-ups (context switches) and system calls (perf, when the machine lets it) per KB.
 
-usage: bench/door_send.py [--tamble BUILD/game/tamble] [--megabytes 1] [--internal] [--telnet]"""
+usage: bench/door_send.py [--tamble BUILD/game/tamble] [--megabytes 4] [--internal]
+                          [--line socket|pty|tcp] [--telnet]"""
 import argparse
 import os
+import select
 import shutil
 import socket
+import subprocess
 import sys
-import threading
+import tempfile
 import time
+import tty
 
-from door_run import DEFAULT_TAMBLE, SOURCE, Door, cpu_ns, door_dir
-
-
-def screen_names():
-    return sorted(n for n in os.listdir(os.path.join(SOURCE, "data")) if n.endswith(".ANS"))
+from door_run import (DEFAULT_TAMBLE, LINES, SOURCE, Door, PtyCaller, SyscallCount, cpu_ns,
+                      door_dir, median, wakeups)
 
 
-def screen_bytes(megabytes, names):
+def screen_bytes(megabytes):
     screens = b""
-    for name in names:
-        if name.endswith(".ANS"):
-            with open(os.path.join(SOURCE, "data", name), "rb") as f:
-                screens += f.read().split(b"\x1a")[0]
+    for name in sorted(n for n in os.listdir(os.path.join(SOURCE, "data")) if n.endswith(".ANS")):
+        with open(os.path.join(SOURCE, "data", name), "rb") as f:
+            screens += f.read().split(b"\x1a")[0]
     return screens * max(1, int(megabytes * 1e6 / len(screens)))
 
 
 def door_send(args, contents):
-    directory = door_dir(args.internal)
+    # The clock runs 1000 times faster: five minutes of inactivity pass in 0.3 s.
+    directory = door_dir(args.internal, extra=["INACTIVITY 0"])
     try:
         with open(os.path.join(directory, "TAMBLE1.DOC"), "wb") as f:
             f.write(contents)
-        door = Door(args.tamble, directory, telnet=args.telnet, clock_rate=1000)
+        door = Door(args.tamble, directory, telnet=args.telnet, clock_rate=1000, line=args.line)
         if not door.wait_for(b"(y/N): "):
             sys.exit("the door did not reach the instructions question")
+        syscalls = SyscallCount(door.pid)
         received_before = len(door.output)
-        cpu_before = cpu_ns(door.pid)
+        cpu_before, wakeups_before = cpu_ns(door.pid), wakeups(door.pid)
         started = time.perf_counter()
         door.type(b"y")
         if not door.wait_for(b"] to Continue:", 300):
-            sys.exit("the file did not end")
+            door.hang_up()
+            sys.exit(f"the file did not end (door exit code {door.finish()}, "
+                     f"{len(door.output) - received_before} bytes came)")
         seconds = time.perf_counter() - started
         cpu = cpu_ns(door.pid) - cpu_before
+        woken = wakeups(door.pid) - wakeups_before
+        calls = syscalls.stop()
         sent = len(door.output) - received_before
         door.hang_up()
         code = door.finish()
     finally:
         shutil.rmtree(directory, ignore_errors=True)
-    return sent, seconds, cpu, code
+    return {"bytes": sent, "seconds": seconds, "cpu_ns": cpu, "wakeups": woken,
+            "syscalls": calls, "code": code}
 
 
-def raw_write(contents):
-    sender, receiver = socket.socketpair()
-    total = [0]
+def read_all(caller, count):
+    got = 0
+    while got < count:
+        select.select([caller], [], [])
+        chunk = caller.recv(1 << 16)
+        if not chunk:
+            break
+        got += len(chunk)
+    return got
 
-    def drain():
-        while True:
-            chunk = receiver.recv(1 << 16)
-            if not chunk:
-                return
-            total[0] += len(chunk)
 
-    reader = threading.Thread(target=drain)
-    reader.start()
-    started = time.perf_counter()
-    sender.sendall(contents)
-    sender.shutdown(socket.SHUT_WR)
-    reader.join()
-    return total[0], time.perf_counter() - started
+def cat_send(kind, contents):
+    """`cat FILE` writing to the same kind of line, read as the door's caller reads."""
+    with tempfile.NamedTemporaryFile(prefix="tamble-cat-") as f:
+        f.write(contents)
+        f.flush()
+        if kind == "pty":
+            master, slave = os.openpty()
+            tty.setraw(slave)  # as the door puts its caller's terminal
+            caller, out = PtyCaller(master), slave
+        elif kind == "tcp":
+            listener = socket.create_server(("127.0.0.1", 0))
+            caller = socket.create_connection(listener.getsockname())
+            accepted, _ = listener.accept()
+            listener.close()
+            out = accepted.detach()
+        else:
+            caller, line = socket.socketpair()
+            out = line.detach()
+        started = time.perf_counter()
+        process = subprocess.Popen(["cat", f.name], stdout=out)
+        os.close(out)
+        got = read_all(caller, len(contents))
+        seconds = time.perf_counter() - started
+        _, _, usage = os.wait4(process.pid, 0)
+        process.returncode = 0
+        caller.close()
+    return {"bytes": got, "seconds": seconds,
+            "cpu_ns": (usage.ru_utime + usage.ru_stime) * 1e9,
+            "wakeups": usage.ru_nvcsw + usage.ru_nivcsw}
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tamble", default=DEFAULT_TAMBLE)
-    parser.add_argument("--megabytes", type=float, default=1.0)
+    parser.add_argument("--megabytes", type=float, default=4.0)
     parser.add_argument("--internal", action="store_true", help="internal UART driver")
-    parser.add_argument("--telnet", action="store_true", help="the line speaks telnet")
-    parser.add_argument("--each", action="store_true",
-                        help="each screen file on its own as well (repeated to the size)")
+    parser.add_argument("--line", choices=sorted(LINES), default="socket")
+    parser.add_argument("--telnet", action="store_true", help="telnet on the socket pair")
+    parser.add_argument("--runs", type=int, default=3, help="median of this many of each")
     args = parser.parse_args()
-    line = ("fd,telnet" if args.telnet else "fd") + " (socketpair), " + (
-        "internal UART" if args.internal else "FOSSIL")
-    print(f"screen files through door_show_file, {line}:")
-    codes = []
-    for names in [screen_names()] + ([[n] for n in screen_names()] if args.each else []):
-        contents = screen_bytes(args.megabytes, names)
-        sent, seconds, cpu, code = door_send(args, contents)
-        codes.append(code)
-        label = "all screens" if len(names) > 1 else names[0]
-        print(f"  {label:13} {sent / seconds / 1e6:7.2f} MB/s  {seconds * 1000:7.1f} ms for "
-              f"{len(contents) / 1e6:.2f} MB   CPU {cpu / 1e6:7.1f} ms "
-              f"({cpu / 1e6 / (sent / 1024):.4f} ms/KB)")
-    contents = screen_bytes(args.megabytes, screen_names())
-    raw, raw_seconds = raw_write(contents * 20)
-    code = max(codes)
-    print(f"  raw write     {raw / raw_seconds / 1e6:7.2f} MB/s   (the same bytes into the socket "
-          f"pair in one call, {raw / 1e6:.0f} MB)")
-    print(f"  a 115200 bps modem carries 0.0115 MB/s; door exit code {code}")
+    telnet = args.telnet or args.line == "tcp"
+    line = LINES[args.line] + (", telnet" if telnet else "")
+    driver = "internal UART" if args.internal else "FOSSIL"
+    contents = screen_bytes(args.megabytes)
+    doors, cats = [], []
+    for _ in range(args.runs):
+        doors.append(door_send(args, contents))
+        cats.append(cat_send(args.line, contents))
+
+    def figures(runs):
+        rate = median([r["bytes"] / r["seconds"] / 1e6 for r in runs])
+        per_kb = median([r["cpu_ns"] / 1e6 / (r["bytes"] / 1024) for r in runs])
+        woken = median([r["wakeups"] / (r["bytes"] / 1024) for r in runs])
+        return rate, per_kb, woken
+
+    rate, per_kb, woken = figures(doors)
+    cat_rate, cat_per_kb, cat_woken = figures(cats)
+    calls = [r["syscalls"] / (r["bytes"] / 1024) for r in doors if r["syscalls"] is not None]
+    code = max((r["code"] or 0) for r in doors)
+    print(f"screen files through door_show_file, {line}, {driver}, {len(contents) / 1e6:.2f} MB,"
+          f" median of {args.runs}:")
+    print(f"  door {rate:8.2f} MB/s   CPU {per_kb * 1000:7.2f} us/KB   "
+          f"{woken:6.3f} wake-ups/KB" + (f"   {median(calls):6.3f} system calls/KB" if calls
+                                          else ""))
+    print(f"  cat  {cat_rate:8.2f} MB/s   CPU {cat_per_kb * 1000:7.2f} us/KB   "
+          f"{cat_woken:6.3f} wake-ups/KB")
+    print(f"  door/cat: throughput {rate / cat_rate:.3f}, CPU per KB {per_kb / cat_per_kb:.1f}x;"
+          f" door exit code {code}")
     return 0 if code == 0 else 1
 
 

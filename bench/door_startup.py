@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Start-up of the door: from the program's start to the first byte its caller receives, in wall
-time and in the CPU time the door has used by then (every thread, from /proc schedstat), and the
-peak memory of a whole session. The clock runs 1000 times faster so that the pauses the game
-makes are left out of the wall time (they cost no CPU either way).
+"""Start-up of the door: from the exec to the first byte its caller receives, in wall time and in
+the CPU time the door has used by then (every thread, from /proc schedstat), at the real clock
+rate as a caller meets it, and again with the clock 1000 times faster (every pause before the
+first byte cut); the shared libraries the door has loaded; the peak memory of a whole session.
 
-Beside it, the same measures for a reference: /bin/sleep started and ended the same way (the cost
-of any program start on this machine, its 50 ms sleep taken off the wall time).
+Beside it, the reference: `cat` of a one-byte file started the same way on the same kind of line
+(exec to its byte, and its CPU), and /bin/sleep's start to end.
 
 usage: bench/door_startup.py [--tamble BUILD/game/tamble] [--runs 20] [--internal]"""
 import argparse
@@ -15,17 +15,31 @@ import subprocess
 import sys
 import time
 
+import tempfile
+
 from door_run import DEFAULT_TAMBLE, Door, cpu_ns, door_dir, median, memory_kib
 
 
-def start_up(tamble, internal, runs):
+def shared_libraries(pid):
+    names = set()
+    with open(f"/proc/{pid}/maps") as f:
+        for line in f:
+            path = line.split()[-1] if len(line.split()) >= 6 else ""
+            if ".so" in path:
+                names.add(os.path.basename(path))
+    return sorted(names)
+
+
+def start_up(tamble, internal, runs, clock_rate):
     walls, cpus = [], []
+    libraries = []
     directory = door_dir(internal)
     try:
         for _ in range(runs):
-            door = Door(tamble, directory, clock_rate=1000)
+            door = Door(tamble, directory, clock_rate=clock_rate)
             wall = door.first_byte()
             cpu = cpu_ns(door.pid)
+            libraries = shared_libraries(door.pid)
             door.hang_up()
             code = door.finish()
             if wall is None or code != 0:
@@ -34,13 +48,31 @@ def start_up(tamble, internal, runs):
             cpus.append(cpu / 1e6)
     finally:
         shutil.rmtree(directory, ignore_errors=True)
-    return median(walls), median(cpus), min(cpus)
+    return median(walls), median(cpus), min(cpus), libraries
+
+
+def cat_first_byte(runs):
+    """`cat` of a one-byte file on a socket pair line, started as the door is: exec to the byte
+    its reader receives, and its CPU time."""
+    walls, cpus = [], []
+    with tempfile.NamedTemporaryFile(prefix="tamble-byte-") as f:
+        f.write(b"x")
+        f.flush()
+        for _ in range(runs):
+            door = Door(None, "/", command=["/bin/cat", f.name])
+            wall = door.first_byte()
+            code = door.finish()
+            if wall is None or code != 0:
+                sys.exit("cat did not send its byte")
+            walls.append(wall * 1000)
+            cpus.append((door.rusage.ru_utime + door.rusage.ru_stime) * 1000)
+    return median(walls), median(cpus)
 
 
 def session_peak(tamble, internal):
     """Peak resident memory of a door through the instructions, one game, the score screens and
     the farewell."""
-    directory = door_dir(internal)
+    directory = door_dir(internal, extra=["INACTIVITY 0"])  # the clock runs 1000 times faster
     try:
         door = Door(tamble, directory, clock_rate=1000)
         peak = 0
@@ -101,14 +133,20 @@ def main():
     parser.add_argument("--runs", type=int, default=20)
     parser.add_argument("--internal", action="store_true", help="internal UART driver")
     args = parser.parse_args()
-    wall, cpu, cpu_min = start_up(args.tamble, args.internal, args.runs)
+    real = start_up(args.tamble, args.internal, args.runs, 1)
+    cut = start_up(args.tamble, args.internal, args.runs, 1000)
     peak, code = session_peak(args.tamble, args.internal)
+    cat_wall, cat_cpu = cat_first_byte(args.runs)
     ref_wall, ref_cpu, ref_peak = reference(args.runs)
     driver = "internal UART" if args.internal else "FOSSIL"
-    print(f"door start-up ({driver}), median of {args.runs} runs:")
-    print(f"  to the first byte at the caller   {wall:8.2f} ms wall   {cpu:6.2f} ms CPU"
-          f" (least {cpu_min:.2f})")
+    print(f"door start-up ({driver}), no console, median of {args.runs} runs:")
+    for label, (wall, cpu, cpu_min, _) in (("real clock", real), ("clock x1000", cut)):
+        print(f"  exec to the first byte, {label:11} {wall:8.2f} ms wall   {cpu:6.2f} ms CPU"
+              f" (least {cpu_min:.2f})")
+    print(f"  shared libraries loaded: {', '.join(real[3])}")
     print(f"  peak resident memory, a session   {peak / 1024:8.2f} MiB  (exit code {code})")
+    print(f"reference, cat of one byte, exec to the byte   {cat_wall:8.2f} ms wall   "
+          f"{cat_cpu:6.2f} ms CPU")
     print(f"reference, /bin/sleep start to end   {ref_wall:8.2f} ms wall   {ref_cpu:6.2f} ms CPU,"
           f" {ref_peak / 1024:.2f} MiB")
     return 0 if code == 0 else 1

@@ -242,6 +242,40 @@ void ansi_write(std::string_view text) {
         interpret(c);
 }
 
+void ansi_follow(std::string_view text) {
+    AnsiState& s = ansi_state;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (!s.in_sequence) {
+            // Text between sequences draws nothing here (a screen file comes a byte at a time:
+            // no library search for one byte).
+            while (pos < text.size() && text[pos] != ascii::ESC)
+                ++pos;
+            if (pos == text.size()) return;
+            s.in_sequence = s.after_escape = true;
+            ++pos;
+            continue;
+        }
+        const char c = text[pos++];
+        if (c == ascii::FF || c == ascii::TAB) continue;  // drawn, and the sequence goes on
+        if (c == ascii::ESC) {
+            s.after_escape = true;
+        } else if (s.after_escape && c != '[') {
+            s.bold = s.blink = false;
+            abandon_sequence();
+        } else if (c == ascii::CR) {
+            abandon_sequence();
+        } else if (is_terminator(c)) {
+            const std::string sequence = std::move(s.sequence_text);
+            abandon_sequence();
+            if (c == SHIFT_OUT) carry_out(c, sequence);
+        } else {
+            s.after_escape = false;
+            if (s.sequence_text.size() < ANSI_SEQUENCE_LENGTH) s.sequence_text.push_back(c);
+        }
+    }
+}
+
 void ansi_state_reset() {
     ansi_state = AnsiState{};
     music_state = MusicState{};

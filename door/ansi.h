@@ -40,6 +40,9 @@ extern MusicState music_state;
 // the banner on the local screen.
 void ansi_reset();
 void ansi_write(std::string_view text);
+// As ansi_write for a screen nobody sees: the sequences are followed and the music plays, nothing
+// is drawn.
+void ansi_follow(std::string_view text);
 // Plays an ANSI music string on the speaker; returns when it has been played.
 void ansi_play(std::string_view music);
 

@@ -1,5 +1,6 @@
 #include "door/call_notices.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -111,6 +112,14 @@ void call_notices_caller_key() {
 void call_notices_check() {
     check_time_left();
     check_idle();  // the more urgent: shown last, so it is the one that stays
+}
+
+std::int64_t call_notices_next_ms() {
+    if (door_info.idle_minutes == 0) return 24 * 60 * MINUTE_MS;
+    const std::int64_t limit = door_info.idle_minutes * MINUTE_MS;
+    const std::int64_t idle = clock_now_ms() - state.last_caller_key_ms;
+    const std::int64_t due = state.idle_warned ? limit : limit - MINUTE_MS;
+    return std::max<std::int64_t>(due - idle, 0);
 }
 
 void call_notices_take_down() {

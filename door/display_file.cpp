@@ -87,7 +87,7 @@ bool show_contents(std::string_view name) {
             door_writeln("");
             return false;
         }
-        if (!stopped) door_write(std::string(1, last));
+        if (!stopped) door_write(std::string_view(&contents[pos - 1], 1));
     }
     return true;
 }

@@ -166,6 +166,7 @@ void door_program_start() {
 void door_start(std::string_view control_file_name) {
     saved_mode = screen.mode;
     terminal.local_ansi = false;
+    terminal.console_unseen = false;
     terminal.screen_rows = NORMAL_ROWS;
     clear_local_text_area();
     door_info.node = 1;
@@ -210,8 +211,15 @@ void door_start(std::string_view control_file_name) {
     if (door_info.local_mode && !is_logon_kind(door_info.bbs_kind)) {
         open_console_for_local_drop_file();
     }
-    show_system_info();
+    // A remote call's console opens with the port, after the listing: nobody watches its pause.
+    if (console_attached()) {
+        show_system_info();
+    } else {
+        write_system_info();
+    }
     if (!door_info.local_mode) open_caller_port();
+    // The console opens during start-up or never.
+    terminal.console_unseen = !console_attached();
 
     terminal.fore = static_cast<std::uint8_t>(terminal.default_fore);
     terminal.back = static_cast<std::uint8_t>(terminal.default_back);

@@ -16,8 +16,10 @@
 #include "serial/port.h"
 
 namespace {
-// The status line's clock moves once a second; so does the time limit.
+// The status line's clock moves once a second.
 constexpr std::int64_t STATUS_REFRESH_MS = 1000;
+// Wakes just after a minute has passed rather than just before it.
+constexpr std::int64_t PAST_THE_MINUTE_MS = 10;
 
 // The caller is gone: said on the local screen only, since nobody is left on the line.
 [[noreturn]] void carrier_dropped() {
@@ -42,6 +44,14 @@ char local_key() {
     if (!keyboard_key_pressed()) return 0;
     return sysop_extended_key(keyboard_read_key());
 }
+// How long the wait may sleep before the next refresh is due. A status line that a console shows
+// moves every second. With nobody to see one, the wait sleeps until the next moment something it
+// watches can change: another whole minute of the call (the time limit and the time-left
+// notices), or the inactivity notice and time-out.
+std::int64_t refresh_interval_ms() {
+    if (door_info.status_line && !terminal.console_unseen) return STATUS_REFRESH_MS;
+    return std::min(door_ms_to_next_minute(), call_notices_next_ms()) + PAST_THE_MINUTE_MS;
+}
 }  // namespace
 
 void watchdog_reset() {
@@ -53,6 +63,7 @@ char door_wait_key() {
     terminal.last_key_remote = false;
     char key = 0;
     std::int64_t next_refresh = clock_now_ms();
+    std::int64_t interval = STATUS_REFRESH_MS;
     for (;;) {
         if (caller_gone()) carrier_dropped();
         process_check_signals();
@@ -84,7 +95,8 @@ char door_wait_key() {
                 door_check_time_limit();
             }
             if (key == 0) call_notices_check();
-            next_refresh = now + STATUS_REFRESH_MS;
+            interval = refresh_interval_ms();
+            next_refresh = now + interval;
         }
         if (key != 0) {
             call_notices_take_down();
@@ -93,7 +105,7 @@ char door_wait_key() {
         // A NUL from the line or a used-up sysop key: look again at once.
         if (took_input) continue;
         // Sleep until a byte, a key, a carrier change or a signal can have happened, and no
-        // longer than the next status refresh.
-        event_wait(std::clamp<std::int64_t>(next_refresh - clock_now_ms(), 0, STATUS_REFRESH_MS));
+        // longer than the next refresh.
+        event_wait(std::clamp<std::int64_t>(next_refresh - clock_now_ms(), 0, interval));
     }
 }

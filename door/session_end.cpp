@@ -3,6 +3,7 @@
 #include "door/door_info.h"
 #include "door/door_log.h"
 #include "door/drop_files.h"
+#include "platform/dos/dos_files.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
 #include "serial/port.h"
@@ -24,10 +25,8 @@ std::string drop_file_text() {
     std::string name(BBS_KINDS[kind].drop_file);
     const std::size_t x = name.find('x');
     if (x != std::string::npos) name.replace(x, 1, pc_decimal(door_info.node));
-    if (!door_info.drop_file.empty()) return name + " read from " + door_info.drop_file;
-    const std::string dir =
-        door_info.drop_path.empty() ? "the door directory" : door_info.drop_path;
-    return name + " read from " + dir;
+    // The sysop looks for the file under its real path, not the DOS spelling of the switch.
+    return name + " read from " + dos_absolute_path(drop_file_path(name));
 }
 
 std::string line_text() {

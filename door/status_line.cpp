@@ -62,6 +62,14 @@ std::int16_t door_minutes_left() {
     return low16(door_info.time_left + status_line.time_adjust - elapsed_minutes(elapsed_now()));
 }
 
+std::int64_t door_ms_to_next_minute() {
+    const ClockTime now = clock_time();
+    const Elapsed elapsed = door_elapsed(door_info.start_hour, door_info.start_minute,
+                                         door_info.start_second, now.hour, now.minute, now.second);
+    const std::int64_t ms = (60 - elapsed.seconds) * 1000 - now.hundredths * 10;
+    return std::clamp<std::int64_t>(ms, 1, 60000);
+}
+
 std::string status_time_text(std::int16_t time_left, std::int16_t adjust, const Elapsed& elapsed) {
     // The design counts the seconds from 60 down to 1 beside one minute less ("19:60"); a clock
     // reads 20:00 there, and 19:05 rather than 19:5.

@@ -20,6 +20,9 @@ void door_update_status();
 // Ends the call when the time is up, with or without the status line.
 void door_check_time_limit();
 std::int16_t door_minutes_left();
+// Milliseconds of the program's clock until the elapsed time next passes a whole minute: the
+// next moment the minutes left, and so the time limit, can change (1 to 60000).
+std::int64_t door_ms_to_next_minute();
 struct Elapsed {
     std::int32_t hours = 0, minutes = 0, seconds = 0;
 };

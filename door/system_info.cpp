@@ -40,7 +40,7 @@ std::string shown_drop_file_name() {
     return shown;
 }
 
-void show_system_info() {
+void write_system_info() {
     const DoorInfo& d = door_info;
     const auto kind = static_cast<std::size_t>(d.bbs_kind);
     const std::string_view kind_name = kind < BBS_KINDS.size() ? BBS_KINDS[kind].name : "";
@@ -58,5 +58,9 @@ void show_system_info() {
     screen_writeln("Drop file...: " + shown_drop_file_name());
     screen_writeln("Drop Path...: " + d.drop_path);
     screen_writeln("");
+}
+
+void show_system_info() {
+    write_system_info();
     clock_pause(LISTING_PAUSE_MS);
 }

@@ -5,7 +5,11 @@
 #include <string>
 #include <string_view>
 
+// The listing and its 250 ms pause.
 void show_system_info();
+// The listing alone: start-up's, when no console shows it and the pause would only keep the
+// caller from the first byte.
+void write_system_info();
 // The drop-file name of the kind as the listing shows it: every "x" replaced by the whole node
 // number (DORINFO12.DEF for node 12).
 std::string shown_drop_file_name();

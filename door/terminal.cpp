@@ -87,6 +87,15 @@ void terminal_reset() {
 }
 
 void local_write(std::string_view text) {
+    // The notices give the caller back the row they covered from the local screen, so it is kept
+    // while they may come.
+    if (terminal.console_unseen && !door_info.time_warnings && door_info.idle_minutes == 0) {
+        // Only a sequence can make music; plain text costs nothing here.
+        if (terminal.local_ansi &&
+            (ansi_state.in_sequence || text.find(ascii::ESC) != std::string_view::npos))
+            ansi_follow(text);
+        return;
+    }
     if (terminal.local_ansi) {
         ansi_write(text);
     } else {
@@ -121,7 +130,11 @@ void door_send(std::string_view text) {
 
 void door_write(std::string_view text) {
     door_send(text);
-    local_write(local_copy(text));
+    if (door_info.quiet && text.find(ascii::BEL) != std::string_view::npos) {
+        local_write(without_bells(text));
+    } else {
+        local_write(text);  // no copy: a screen file comes here a byte at a time
+    }
 }
 
 void door_writeln(std::string_view text) {

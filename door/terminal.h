@@ -34,6 +34,10 @@ struct TerminalState {
     char held_key = 0;
     bool last_key_remote = false;
     bool local_ansi = false;
+    // No console shows the local screen for the rest of the run (start-up found none): the status
+    // line need not move every second, and unless the call notices read the screen back, the
+    // local copy of the output is not drawn (of a screen file only its ANSI music still plays).
+    bool console_unseen = false;
     std::string door_name = "Your Door Name";
     std::uint8_t screen_rows = 25;
 };

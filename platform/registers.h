@@ -6,6 +6,8 @@
 
 struct Registers {
     std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+    // ES:DI, the buffer of the block transfers, as the flat address it stands for here.
+    std::uint8_t* es_di = nullptr;
 
     std::uint8_t ah() const { return static_cast<std::uint8_t>(ax >> 8); }
     std::uint8_t al() const { return static_cast<std::uint8_t>(ax & 0xFF); }

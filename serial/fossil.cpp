@@ -1,6 +1,7 @@
 #include "serial/fossil.h"
 
 #include "platform/fossil/fossil_functions.h"
+#include "platform/fossil/int14.h"
 #include "platform/hardware/cpu.h"
 
 namespace {
@@ -63,6 +64,18 @@ void fossil_send(std::uint16_t fossil_port, std::uint8_t byte) {
     call(fossil_fn::SEND, fossil_port, byte);
 }
 
+std::uint16_t fossil_send_block(std::uint16_t fossil_port, std::uint8_t* bytes,
+                                std::uint16_t count) {
+    Registers r;
+    r.set_ah(fossil_fn::WRITE_BLOCK);
+    r.cx = count;
+    r.dx = fossil_port;
+    r.es_di = bytes;
+    cpu_int(fossil_fn::INTERRUPT, r);
+    // A driver without the function leaves AX as it was loaded (19xxh): nothing taken.
+    return r.ax <= count ? r.ax : 0;
+}
+
 std::uint8_t fossil_receive(std::uint16_t fossil_port) {
     std::uint8_t byte = 0;
     if (call(fossil_fn::STATUS, fossil_port).ah() & fossil_status::INPUT_WAITING)
@@ -71,6 +84,9 @@ std::uint8_t fossil_receive(std::uint16_t fossil_port) {
 }
 
 bool fossil_char_waiting(std::uint16_t fossil_port) {
+    // The resident driver gives the same bit without the interrupt; a driver installed in its
+    // place is asked through the vector as any program would.
+    if (get_vector(fossil_fn::INTERRUPT) == int14) return int14_input_waiting(fossil_port);
     return (call(fossil_fn::STATUS, fossil_port).ah() & fossil_status::INPUT_WAITING) != 0;
 }
 

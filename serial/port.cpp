@@ -1,7 +1,10 @@
 #include "serial/port.h"
 
+#include <array>
 #include <optional>
+#include <thread>
 
+#include "platform/events.h"
 #include "platform/lines/lines.h"
 #include "serial/fossil.h"
 #include "serial/uart.h"
@@ -19,11 +22,61 @@ struct PortState {
 
 PortState state;
 
+// The bytes of port_send not yet handed to the driver. The door sends a byte at a time; the
+// driver takes them as one run whenever the program is about to wait (a key, a pause, a full
+// ring), asks anything of the port but whether a key is there, or has gathered a line's buffer
+// full. The caller receives the same bytes in the same order, only in fewer pieces.
+struct PendingOutput {
+    std::array<std::uint8_t, 4096> bytes{};
+    std::size_t size = 0;
+    bool handing_over = false;  // a driver waiting for room may reach the wait hook again
+    std::thread::id owner;      // the program's thread, which opened the port
+};
+
+PendingOutput pending;
+
 bool use_fossil() {
     return state.driver == PortDriver::fossil;
 }
 std::uint16_t fossil_port() {
     return state.fossil_port.value_or(0);
+}
+
+void hand_over_to_fossil(std::uint8_t* bytes, std::size_t size) {
+    while (size > 0) {
+        std::uint16_t taken =
+            fossil_send_block(fossil_port(), bytes, static_cast<std::uint16_t>(size));
+        if (taken == 0) {
+            // No room now: function 01h waits for it, as port_send always has.
+            fossil_send(fossil_port(), bytes[0]);
+            taken = 1;
+        }
+        bytes += taken;
+        size -= taken;
+    }
+}
+
+void hand_over_pending() {
+    if (pending.handing_over || pending.size == 0) return;
+    pending.handing_over = true;
+    if (use_fossil()) {
+        hand_over_to_fossil(pending.bytes.data(), pending.size);
+    } else {
+        // The driver still takes them a byte at a time, each through its ring and interrupt;
+        // the line writes them as one run.
+        line_hold_output(state.port_number);
+        for (std::size_t i = 0; i < pending.size; ++i)
+            uart_send(state.port_number, pending.bytes[i]);
+        line_release_output(state.port_number);
+    }
+    pending.size = 0;
+    pending.handing_over = false;
+}
+
+// The wait hook: only the program's own waits hand its bytes over (a caller's thread in a test
+// may sleep on the same clock).
+void hand_over_before_wait() {
+    if (std::this_thread::get_id() == pending.owner) hand_over_pending();
 }
 
 }  // namespace
@@ -36,6 +89,10 @@ void port_use_internal() {
 }
 
 bool port_open(std::uint16_t port_number) {
+    hand_over_pending();
+    // Whatever the program writes shows before it sleeps.
+    pending.owner = std::this_thread::get_id();
+    event_add_wait_hook(hand_over_before_wait);
     state.port_number = port_number;
     if (use_fossil()) {
         // Also when it is the same port, closed already: the driver is told to let go first.
@@ -50,6 +107,7 @@ bool port_open(std::uint16_t port_number) {
 }
 
 void port_set_baud(std::uint16_t bits_per_second) {
+    hand_over_pending();
     if (use_fossil()) {
         fossil_set_baud(fossil_port(), bits_per_second);
     } else {
@@ -58,11 +116,17 @@ void port_set_baud(std::uint16_t bits_per_second) {
 }
 
 void port_send(std::uint8_t byte) {
-    if (use_fossil()) {
-        fossil_send(fossil_port(), byte);
-    } else {
-        uart_send(state.port_number, byte);
+    if (pending.size == pending.bytes.size()) hand_over_pending();
+    // While a driver waits for room the byte cannot join the run being handed over.
+    if (pending.handing_over) {
+        if (use_fossil()) {
+            fossil_send(fossil_port(), byte);
+        } else {
+            uart_send(state.port_number, byte);
+        }
+        return;
     }
+    pending.bytes[pending.size++] = byte;
 }
 
 std::uint8_t port_receive() {
@@ -75,10 +139,12 @@ bool port_char_waiting() {
 }
 
 bool port_carrier() {
+    hand_over_pending();
     return use_fossil() ? fossil_carrier(fossil_port()) : uart_carrier(state.port_number);
 }
 
 void port_flush_output() {
+    hand_over_pending();
     if (use_fossil()) {
         fossil_flush_output(fossil_port());
     } else {
@@ -87,6 +153,7 @@ void port_flush_output() {
 }
 
 void port_purge_output() {
+    if (!pending.handing_over) pending.size = 0;  // queued output too, thrown away
     if (use_fossil()) {
         fossil_purge_output(fossil_port());
     } else {
@@ -95,6 +162,7 @@ void port_purge_output() {
 }
 
 void port_close() {
+    hand_over_pending();
     if (use_fossil()) {
         if (state.fossil_port) fossil_deinit(*state.fossil_port);
     } else {
@@ -108,6 +176,7 @@ bool port_ready() {
 
 void port_reset_defaults() {
     state = PortState{};
+    pending.size = 0;
     uart_reset_tables();
 }
 

@@ -15,6 +15,7 @@ constexpr std::uint8_t DEINITIALISE = 0x05;  // never hangs up
 constexpr std::uint8_t FLUSH_OUTPUT = 0x08;  // waits until every byte is sent
 constexpr std::uint8_t PURGE_OUTPUT = 0x09;
 constexpr std::uint8_t PURGE_INPUT = 0x0A;
+constexpr std::uint8_t WRITE_BLOCK = 0x19;  // CX bytes from ES:DI, no wait: AX how many were taken
 
 constexpr std::uint16_t SIGNATURE = 0x1954;
 }  // namespace fossil_fn

@@ -23,9 +23,10 @@ std::uint16_t status_of(Line* line) {
     if (line) {
         ah = 0;
         if (line->has_input()) ah |= fossil_status::INPUT_WAITING;
-        if (line->output_room() || !line->carrier()) ah |= fossil_status::OUTPUT_ROOM;
+        const bool carrier = line->carrier_seen();
+        if (line->output_room() || !carrier) ah |= fossil_status::OUTPUT_ROOM;
         if (line->output_drained()) ah |= fossil_status::OUTPUT_EMPTY;
-        if (line->carrier()) al |= fossil_status::CARRIER;
+        if (carrier) al |= fossil_status::CARRIER;
     }
     return static_cast<std::uint16_t>(ah << 8 | al);
 }
@@ -43,6 +44,11 @@ void wait_on_line(Line* line, Done done) {
 }
 
 }  // namespace
+
+bool int14_input_waiting(std::uint16_t fossil_port) {
+    const Line* line = line_for_port(fossil_port + 1);
+    return line && line->has_input();
+}
 
 void int14(Registers& r) {
     const int port = r.dx + 1;
@@ -74,6 +80,14 @@ void int14(Registers& r) {
                 break;
             }
             break;
+        case fossil_fn::WRITE_BLOCK: {
+            // One lock, one carrier look and at most one wake-up of the device thread for the
+            // whole block: a screen file does not pay for the service per byte.
+            std::lock_guard lock(hardware_mutex());
+            r.ax = line && r.es_di ? static_cast<std::uint16_t>(line->put_output_run(r.es_di, r.cx))
+                                   : r.cx;
+            break;
+        }
         case fossil_fn::RECEIVE: {
             if (line) wait_on_line(line, [line] { return line->has_input(); });
             std::lock_guard lock(hardware_mutex());
@@ -81,11 +95,11 @@ void int14(Registers& r) {
             r.ax = (line && line->take_input(byte)) ? byte : 0x8000;  // AH bit 7: nothing came
             break;
         }
-        case fossil_fn::STATUS: {
-            std::lock_guard lock(hardware_mutex());
+        case fossil_fn::STATUS:
+            // Asked before every byte of a screen file and on every pass of the key wait: read
+            // without the lock, each bit as it stands.
             r.ax = status_of(line);
             break;
-        }
         case fossil_fn::DEINITIALISE:
             break;  // the line stays up: de-initialising never hangs up
         case fossil_fn::FLUSH_OUTPUT:

@@ -3,10 +3,11 @@
 #include <array>
 #include <atomic>
 #include <mutex>
-#include <thread>
 
 #include "platform/fossil/fossil_functions.h"
 #include "platform/fossil/int14.h"
+#include "platform/hardware/device_service.h"
+#include "platform/hardware/io_bus.h"
 #include "platform/lines/device_thread.h"
 
 namespace {
@@ -17,7 +18,6 @@ constexpr std::uint8_t FOSSIL_VECTOR = fossil_fn::INTERRUPT;
 // destroyed at exit.
 struct Cpu {
     std::mutex interrupt_lock;
-    std::atomic<std::thread::id> holder{};
     std::array<std::atomic<InterruptHandler>, 256> vectors{};
     Cpu() { vectors[FOSSIL_VECTOR] = int14; }
 };
@@ -27,8 +27,11 @@ Cpu& cpu() {
     return *instance;
 }
 
+// The interrupt flag of the calling thread's processor: off while it holds the lock.
+thread_local bool interrupts_off_here = false;
+
 bool held_here() {
-    return cpu().holder.load() == std::this_thread::get_id();
+    return interrupts_off_here;
 }
 
 }  // namespace
@@ -36,13 +39,18 @@ bool held_here() {
 void disable_interrupts() {
     if (held_here()) return;
     cpu().interrupt_lock.lock();
-    cpu().holder = std::this_thread::get_id();
+    interrupts_off_here = true;
 }
 
 void enable_interrupts() {
     if (!held_here()) return;
-    cpu().holder = std::thread::id{};
+    // The hardware lock is taken after the interrupt lock, so it is given back first.
+    io_bus_end_section();
+    interrupts_off_here = false;
     cpu().interrupt_lock.unlock();
+    // What a device raised meanwhile is served now, on this processor, as after STI: no hand-over
+    // to the device thread for a byte the driver has just queued.
+    if (cpu_interrupt_hinted()) cpu_take_interrupts();
 }
 
 bool interrupts_enabled() {
@@ -67,11 +75,12 @@ void cpu_halt(std::int64_t timeout_ms) {
 
 void cpu_enter_interrupt() {
     cpu().interrupt_lock.lock();
-    cpu().holder = std::this_thread::get_id();
+    interrupts_off_here = true;
 }
 
 void cpu_leave_interrupt() {
-    cpu().holder = std::thread::id{};
+    io_bus_end_section();
+    interrupts_off_here = false;
     cpu().interrupt_lock.unlock();
 }
 

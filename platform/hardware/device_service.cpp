@@ -4,44 +4,55 @@
 #include <optional>
 
 #include "platform/hardware/cpu.h"
+#include "platform/hardware/io_bus.h"
 #include "platform/hardware/machine.h"
 #include "platform/hardware/uart_registers.h"
 #include "platform/lines/hardware_lock.h"
 
-namespace {
-
-// The processor's side of the 8259: take every request the controller has for it.
-bool deliver_interrupts() {
+// The processor's side of the 8259: take every request the controller has for it. The hint says
+// whether to look; a hint that says no is made sure of under the lock the first time round, since
+// a device on the other thread may have raised a request since. Each routine runs with the
+// hardware lock held from the acknowledge to its end, as one section.
+bool cpu_take_interrupts() {
+    Machine& m = machine();
     bool served = false;
-    for (;;) {
-        {
+    for (bool first = true;; first = false) {
+        if (!m.request_hint.load(std::memory_order_relaxed)) {
+            if (!first) break;  // the routine's own last access set it
             std::lock_guard lock(hardware_mutex());
-            if (!machine().pic.requesting()) break;
+            const bool requesting = m.pic.requesting();
+            m.request_hint.store(requesting, std::memory_order_relaxed);
+            if (!requesting) break;
         }
         cpu_enter_interrupt();
-        std::optional<std::uint8_t> vector;
-        {
-            std::lock_guard lock(hardware_mutex());
-            vector = machine().pic.acknowledge();
+        io_bus_begin_section();
+        const std::optional<std::uint8_t> vector = m.pic.acknowledge();
+        m.request_hint.store(m.pic.requesting(), std::memory_order_relaxed);
+        if (!vector) {
+            cpu_leave_interrupt();  // the other thread took it
+            break;
         }
-        if (vector) {
-            Registers registers;
-            if (InterruptHandler handler = get_vector(*vector)) {
-                handler(registers);
-            } else {
-                // Nobody hooked the line: as the BIOS does, mask it and end the interrupt.
-                std::lock_guard lock(hardware_mutex());
-                Pic8259& pic = machine().pic;
-                const int line = *vector - pic_reg::VECTOR_BASE;
-                pic.write(pic_reg::MASK, static_cast<std::uint8_t>(pic.mask() | (1u << line)));
-                pic.write(pic_reg::COMMAND, pic_reg::EOI);
-            }
-            served = true;
+        Registers registers;
+        if (InterruptHandler handler = get_vector(*vector)) {
+            handler(registers);
+        } else {
+            // Nobody hooked the line: as the BIOS does, mask it and end the interrupt.
+            const int line = *vector - pic_reg::VECTOR_BASE;
+            m.pic.write(pic_reg::MASK, static_cast<std::uint8_t>(m.pic.mask() | (1u << line)));
+            m.pic.write(pic_reg::COMMAND, pic_reg::EOI);
+            m.request_hint.store(m.pic.requesting(), std::memory_order_relaxed);
         }
+        served = true;
         cpu_leave_interrupt();
     }
     return served;
 }
+
+bool cpu_interrupt_hinted() {
+    return machine().request_hint.load(std::memory_order_relaxed);
+}
+
+namespace {
 
 bool serve_devices() {
     {
@@ -50,7 +61,7 @@ bool serve_devices() {
             if (uart.attached()) uart.service();
         }
     }
-    return deliver_interrupts();
+    return cpu_take_interrupts();
 }
 
 // Under the hardware lock.

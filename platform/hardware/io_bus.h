@@ -7,3 +7,11 @@
 
 std::uint8_t port_in(std::uint16_t address);
 void port_out(std::uint16_t address, std::uint8_t value);
+
+// A thread with interrupts disabled (the program in a critical section, the device thread in an
+// interrupt routine) keeps the hardware lock from its first IN or OUT to the end of the section,
+// instead of taking it for every register: the processor calls this as it enables interrupts
+// again. Harmless when nothing is held.
+void io_bus_end_section();
+// Takes the hardware lock for the rest of a section now (interrupts disabled on this thread).
+void io_bus_begin_section();

@@ -31,5 +31,6 @@ void hardware_reset() {
     m.pic.reset();
     for (auto& uart : m.uarts)
         uart.reset();
+    m.request_hint = false;
     cpu_reset_vectors();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The emulated devices of the PC and their shared state: the interrupt controller and the four
-// UARTs. Everything here is under the hardware lock.
+// UARTs. Everything here is under the hardware lock, except the request hint.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "platform/hardware/com_ports.h"
@@ -15,6 +16,9 @@ struct Machine {
     std::array<Uart8250, PORT_COUNT> uarts{
         Uart8250(PORT_TABLE[0].irq, &pic), Uart8250(PORT_TABLE[1].irq, &pic),
         Uart8250(PORT_TABLE[2].irq, &pic), Uart8250(PORT_TABLE[3].irq, &pic)};
+    // Whether the 8259 was requesting after the last access that could change it: read without
+    // the lock as a processor enables interrupts, so that most STIs cost no lock at all.
+    std::atomic<bool> request_hint{false};
     Machine();
 };
 

@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -363,13 +364,16 @@ bool Line::hangup_ends_line() const {
            spec_.kind == LineKind::connect;
 }
 
-bool Line::carrier() {
+bool Line::carrier_seen() const {
     if (state_ != State::active || lost_) return false;
-    if (hangup_ends_line() && process_hangup_seen()) {
+    if (hangup_ends_line() && process_hangup_seen()) return false;
+    return has_modem_lines_ ? dcd_.load() : true;
+}
+
+bool Line::carrier() {
+    if (state_ == State::active && !lost_ && hangup_ends_line() && process_hangup_seen())
         lose_carrier();
-        return false;
-    }
-    return has_modem_lines_ ? dcd_ : true;
+    return carrier_seen();
 }
 
 void Line::lose_carrier() {
@@ -406,7 +410,7 @@ void Line::put_output(std::uint8_t byte) {
     if (state_ != State::active || lost_ || !carrier()) return;
     if (output_.empty()) {
         stall_since_ms_ = real_now_ms();
-        device_thread_kick();
+        if (!held_) device_thread_kick();
     }
     if (encoder_.passes_through()) {
         queue_output(byte);
@@ -416,6 +420,84 @@ void Line::put_output(std::uint8_t byte) {
     encoder_.encode(&byte, 1, encoded);
     for (char c : encoded)
         queue_output(static_cast<std::uint8_t>(c));
+}
+
+bool Line::write_direct(const std::uint8_t* buffer, std::size_t size, std::size_t& written) {
+    written = 0;
+    while (written < size) {
+        const long n = write_some(buffer + written, size - written);
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            lose_carrier();  // EPIPE, EIO, a reset: the stream is gone
+            return false;
+        }
+        break;  // full for now: the device thread takes over from here
+    }
+    if (written > 0) stall_since_ms_ = real_now_ms();
+    return true;
+}
+
+void Line::queue_run(const std::uint8_t* bytes, std::size_t size) {
+    if (size == 0) return;
+    if (output_.empty()) {
+        stall_since_ms_ = real_now_ms();
+        device_thread_kick();
+    }
+    output_.push_run(bytes, size);
+}
+
+std::size_t Line::put_output_run(const std::uint8_t* bytes, std::size_t size) {
+    if (state_ != State::active || lost_ || !carrier()) return size;
+    if (!telnet_ && encoder_.passes_through()) {
+        std::size_t written = 0;
+        if (output_.empty() && !write_direct(bytes, size, written)) return size;
+        const std::size_t queued = std::min(size - written, output_.room());
+        queue_run(bytes + written, queued);
+        return written + queued;
+    }
+    // The profile may make several bytes of one and telnet doubles every IAC: a piece small
+    // enough that, at its widest, whatever the stream does not take now still fits the queue,
+    // so no sequence or pair is ever split.
+    constexpr std::size_t MAX_PIECE = 2048;
+    const std::size_t piece = std::min({size, output_.room() / output_room_needed(), MAX_PIECE});
+    if (piece == 0) return 0;
+    std::string profiled;
+    const std::uint8_t* text = bytes;
+    std::size_t text_size = piece;
+    if (!encoder_.passes_through()) {
+        encoder_.encode(bytes, piece, profiled);
+        text = reinterpret_cast<const std::uint8_t*>(profiled.data());
+        text_size = profiled.size();
+    }
+    run_out_.clear();
+    for (std::size_t i = 0; i < text_size; ++i) {
+        if (telnet_ && text[i] == telnet::IAC) run_out_.push_back(static_cast<char>(telnet::IAC));
+        run_out_.push_back(static_cast<char>(text[i]));
+    }
+    const auto* out = reinterpret_cast<const std::uint8_t*>(run_out_.data());
+    std::size_t written = 0;
+    if (output_.empty() && !write_direct(out, run_out_.size(), written)) return size;
+    queue_run(out + written, run_out_.size() - written);
+    return piece;
+}
+
+void Line::hold_output() {
+    held_ = true;
+}
+
+void Line::release_output() {
+    held_ = false;
+    if (state_ != State::active || lost_ || output_.empty()) return;
+    std::size_t length = 0;
+    const std::uint8_t* run = output_.front_run(length);
+    std::size_t written = 0;
+    if (!write_direct(run, length, written)) return;
+    output_.drop_front(written);
+    if (!output_.empty()) device_thread_kick();
 }
 
 void Line::set_speed(std::uint32_t bits_per_second) {

@@ -5,7 +5,8 @@
 // the program's clock drops it, and it never comes back. A tty device with modem lines reports
 // its DCD instead.
 //
-// Everything but activate() and the exit calls runs under the hardware lock.
+// Everything but activate(), the exit calls and the status queries (carrier_seen, has_input,
+// output_room, output_drained: a moment old at worst) runs under the hardware lock.
 
 #include <atomic>
 #include <cstdint>
@@ -45,10 +46,21 @@ class Line {
 
     // The program's side (the UART model, the FOSSIL service).
     bool carrier();
+    // The carrier as it stands, changing nothing: the FOSSIL's status asks it without the lock.
+    bool carrier_seen() const;
     bool has_input() const { return !input_.empty(); }
     bool take_input(std::uint8_t& byte);
     bool output_room() const { return output_.room() >= output_room_needed(); }
     void put_output(std::uint8_t byte);
+    // A run of bytes from the program's own thread: written straight to the stream while nothing
+    // is queued before it (no hand-over to the device thread), the rest queued as far as there
+    // is room. Returns how many of `size` were taken; all of them when there is no carrier.
+    std::size_t put_output_run(const std::uint8_t* bytes, std::size_t size);
+    // While the program hands a run to a device byte by byte, the device thread is not woken for
+    // each byte; at the end the program writes what was queued itself, as far as the stream
+    // takes it, and wakes the thread only for the rest.
+    void hold_output();
+    void release_output();
     bool output_drained() const { return output_.empty(); }
     void purge_input() { input_.clear(); }
     void purge_output() { output_.clear(); }
@@ -87,6 +99,11 @@ class Line {
     void write_pending_output();
     long read_some(std::uint8_t* buffer, std::size_t size);
     long write_some(const std::uint8_t* buffer, std::size_t size);
+    // Writes what it can of `size` bytes now; false when the stream is gone.
+    bool write_direct(const std::uint8_t* buffer, std::size_t size, std::size_t& written);
+    // Queues bytes ready for the stream (profile and telnet applied), waking the device thread
+    // when the queue was empty.
+    void queue_run(const std::uint8_t* bytes, std::size_t size);
     std::size_t output_room_needed() const;
     void queue_output(std::uint8_t byte);
     void take_caller_bytes(const std::uint8_t* bytes, std::size_t count);
@@ -102,9 +119,11 @@ class Line {
     // Descriptions shared with the BBS that had to be made non-blocking: given back at the end.
     std::pair<int, int> restore_flags_[2] = {{-1, 0}, {-1, 0}};
     bool has_modem_lines_ = false;
-    bool dcd_ = true;
-    bool lost_ = false;
+    std::atomic<bool> dcd_{true};
+    std::atomic<bool> lost_{false};
     bool changed_ = false;
+    bool held_ = false;                // the program is handing over a run
+    std::string run_out_;              // a run on its way out, with the profile and telnet applied
     std::int64_t stall_since_ms_ = 0;  // real clock: output pending and not moving since then
     std::int64_t last_modem_sample_ms_ = 0;
     std::uint32_t speed_ = 0;

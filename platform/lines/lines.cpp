@@ -23,6 +23,8 @@ constexpr int PORTS = 4;
 struct Registry {
     std::mutex mutex;  // settings and creation; never held while a line is opened
     bool initialised = false;
+    // by_port is complete: the FOSSIL service looks a line up on every call without the mutex.
+    std::atomic<bool> published{false};
     std::array<bool, PORTS> set_by_test{};
     std::array<bool, PORTS> set_by_environment{};
     // A line the program gives a port whose setting names none (a drop file's socket handle).
@@ -91,10 +93,12 @@ void initialise_locked(Registry& r) {
         r.by_port[static_cast<std::size_t>(i)] = r.owned.back().get();
         if (spec.kind == LineKind::stdio && !spec.telnet) stdio_line = r.owned.back().get();
     }
+    r.published.store(true, std::memory_order_release);
 }
 
 // Settings read again at the next use; only while no line is open, which they would orphan.
 void forget_lines_locked(Registry& r) {
+    r.published = false;
     r.initialised = false;
     r.owned.clear();
     r.by_port = {};
@@ -179,9 +183,25 @@ std::string line_failure(int port) {
 Line* line_for_port(int port) {
     if (port < 1 || port > PORTS) return nullptr;
     Registry& r = registry();
+    if (r.published.load(std::memory_order_acquire))
+        return r.by_port[static_cast<std::size_t>(port - 1)];
     std::lock_guard lock(r.mutex);
     initialise_locked(r);
     return r.by_port[static_cast<std::size_t>(port - 1)];
+}
+
+void line_hold_output(int port) {
+    if (Line* line = line_for_port(port)) {
+        std::lock_guard lock(hardware_mutex());
+        line->hold_output();
+    }
+}
+
+void line_release_output(int port) {
+    if (Line* line = line_for_port(port)) {
+        std::lock_guard lock(hardware_mutex());
+        line->release_output();
+    }
 }
 
 void lines_set_default_profile(std::optional<TerminalProfile> profile) {
@@ -299,6 +319,7 @@ void lines_configure(int port, const LineSpec& spec) {
         r.active.clear();
     }
     std::lock_guard lock(r.mutex);
+    r.published = false;
     r.set_by_test[static_cast<std::size_t>(port - 1)] = true;
     r.specs[static_cast<std::size_t>(port - 1)] = spec;
     forget_lines_locked(r);

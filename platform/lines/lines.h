@@ -45,6 +45,11 @@ std::string line_take_socket(int port, int fd);
 // Whether `port`'s line is standard input/output at all (terminal, pipe or socket).
 bool line_uses_stdio(int port);
 
+// The program hands `port`'s device a run of output byte by byte: the line's thread is not woken
+// per byte, and at the end the program writes the run itself (Line::hold_output).
+void line_hold_output(int port);
+void line_release_output(int port);
+
 // The terminal profile of lines whose setting names none (the door's control file); nullopt
 // gives each kind its own default (auto on a listen line, cp437 elsewhere).
 void lines_set_default_profile(std::optional<TerminalProfile> profile);

@@ -119,3 +119,37 @@ TEST_F(AnsiMusicTest, MusicStatePersistsBetweenStrings) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen nobody sees follows the sequences only: the same music as the drawing interpreter,
+// with the same pauses, whatever the sequence is split into and whatever text surrounds it.
+TEST_F(AnsiMusicTest, UnseenScreenPlaysTheSameMusic) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"text \x1b[Mt120o3l4cde\x0e more"},
+        {"\x1b", "[M", "t200o2", "l8cd\x0e", "\x1b[0;31mred\x1b[MC\x0e"},
+        {"\x1b[M\x0c\tC\x0e"},  // a form feed and a tab inside: drawn, not kept
+        {"\x1bx\x1b[MC\x0e", "\x1b[1;5m\x1b[MD\x0e"},  // an escape without "[" is dropped
+        {"\x1b[MC\r\x1b[MD\x0e"},                      // CR abandons the first
+        {"\x1b[Mt90C\x1b[MD\x0e"},                     // an escape inside restarts the marker
+        {"\x1b[2J\x1b[5;5H\x1b[s\x1b[u\x1b[K\x1b[3C"},
+    };
+    for (const auto& pieces : cases) {
+        SCOPED_TRACE(pieces.front());
+        const auto play = [&](void (*interpreter)(std::string_view)) {
+            clock_set_manual(2026, 3, 7, 12, 0, 0);
+            ansi_state_reset();
+            speaker_record_start();
+            for (const std::string& piece : pieces)
+                interpreter(piece);
+            return std::make_pair(speaker_recorded(), clock_now_ms());
+        };
+        const auto drawn = play(ansi_write);
+        screen_reset();
+        const auto unseen = play(ansi_follow);
+        EXPECT_EQ(unseen, drawn);
+        EXPECT_EQ(screen_cell(1, 1).ch, ' ');  // nothing drawn
+    }
+}
+
+}  // namespace

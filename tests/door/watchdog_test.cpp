@@ -196,3 +196,32 @@ TEST_F(WaitKeyTest, WithTheStatusLineOffTheTimeLimitStillHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+// With no console to show the status line, the wait sleeps until the next whole minute of the
+// call, when the minutes left can change; the time limit still ends the call then.
+TEST_F(WaitKeyTest, UnseenStatusLineWakesOnlyForTheNextMinute) {
+    const struct {
+        int minutes, seconds;
+        std::int64_t expected_ms;
+    } cases[] = {{0, 0, 60000}, {0, 1, 59000}, {3, 59, 1000}, {10, 30, 30000}};
+    for (const auto& c : cases) {
+        clock_set_manual(2026, 3, 7, 12, 0, 0);
+        start_at(clock_time());
+        advance_minutes(c.minutes, c.seconds);
+        EXPECT_EQ(door_ms_to_next_minute(), c.expected_ms) << c.minutes << ":" << c.seconds;
+    }
+
+    terminal.console_unseen = true;
+    remote_caller();
+    clock_set_manual(2026, 3, 7, 12, 0, 0);
+    start_at(clock_time());
+    fake_port.on_poll = [] { advance_minutes(0, 20); };  // a caller who never types
+    EXPECT_EQ(run_to_end([] { door_wait_key(); }), 0);
+    fake_port.on_poll = nullptr;
+    EXPECT_EQ(fake_port.sent, "(*** Time limit exceeded ***)\r\n\r\n");
+    EXPECT_GE(clock_now_ms(), 30 * 60000);
+}
+
+}  // namespace

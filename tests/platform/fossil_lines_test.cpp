@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -21,6 +22,7 @@
 #include "platform/hardware/machine.h"
 #include "platform/lines/lines.h"
 #include "platform/process.h"
+#include "platform/terminal_profile.h"
 #include "tests/support/line_helpers.h"
 #include "tests/support/lines_fixture.h"
 
@@ -44,13 +46,14 @@ void write_all(int fd, const std::string& bytes) {
 
 class FossilLines : public LinesFixture {
   protected:
-    int socket_line(int port, bool telnet) {
+    int socket_line(int port, bool telnet, std::optional<TerminalProfile> profile = std::nullopt) {
         int pair[2];
         EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
         LineSpec spec;
         spec.kind = LineKind::fd;
         spec.fd = pair[0];
         spec.telnet = telnet;
+        spec.profile = profile;
         lines_configure(port, spec);
         fds.push_back(pair[0]);
         fds.push_back(pair[1]);
@@ -68,12 +71,18 @@ TEST_F(FossilLines, SocketLineCarriesBytesAndLosesCarrierAtHangUp) {
     fossil(0x08);
     EXPECT_EQ(read_some(caller, 6), "Hello\xff");
 
+    // The port layer's key check reads bit 0 of the status without the interrupt: it must give
+    // the same answer whenever the input stands still.
+    EXPECT_FALSE(int14_input_waiting(0));
     write_all(caller, "ab");
     ASSERT_TRUE(wait_for([] { return fossil(0x03).ah() & 0x01; }));
     EXPECT_EQ(fossil(0x02).al(), 'a');
     ASSERT_TRUE(wait_for([] { return fossil(0x03).ah() & 0x01; }));
+    EXPECT_TRUE(int14_input_waiting(0));
     fossil(0x0A);
     EXPECT_FALSE(fossil(0x03).ah() & 0x01);
+    EXPECT_FALSE(int14_input_waiting(0));
+    EXPECT_FALSE(int14_input_waiting(7));  // no such port
 
     shutdown(caller, SHUT_RDWR);
     ASSERT_TRUE(wait_for([] { return !(fossil(0x03).al() & 0x80); }));
@@ -81,6 +90,66 @@ TEST_F(FossilLines, SocketLineCarriesBytesAndLosesCarrierAtHangUp) {
     fossil(0x08);
     EXPECT_EQ(fossil(0x02).ah() & 0x80, 0x80);  // nothing will come: the wait ends
     fossil(0x05);
+}
+
+// Function 19h: the run goes out whole and in order, straight from the program while the stream
+// takes it and through the device thread once it is full; the line's profile and telnet's IAC
+// doubling apply as to single bytes; without a carrier a block is taken and goes nowhere.
+TEST_F(FossilLines, WriteBlockCarriesRunsInOrder) {
+    const struct {
+        bool telnet;
+        TerminalProfile profile;
+    } cases[] = {{false, TerminalProfile::cp437},
+                 {true, TerminalProfile::cp437},
+                 {false, TerminalProfile::utf8},
+                 {true, TerminalProfile::vt}};
+    for (const auto& c : cases) {
+        const bool telnet = c.telnet;
+        SCOPED_TRACE(std::string(telnet ? "telnet " : "plain ") +
+                     std::string(terminal_profile_word(c.profile)));
+        hardware_reset();
+        const int caller = socket_line(1, telnet, c.profile);
+        ASSERT_EQ(fossil(0x04).ax, 0x1954);
+        if (telnet) {
+            EXPECT_EQ(read_some(caller, 6), "\xff\xfb\x01\xff\xfb\x03");
+        }
+        std::string run;
+        for (int i = 0; i < 3000; ++i)
+            run.push_back(static_cast<char>(i * 7 % 256));  // every byte value, IAC among them
+        std::string sent, profiled, expected;
+        for (int i = 0; i < 200; ++i)
+            sent += run;
+        ProfileEncoder(c.profile).encode(sent, profiled);
+        for (char b : profiled) {
+            if (telnet && b == '\xff') expected.push_back(b);
+            expected.push_back(b);
+        }
+        std::string got;
+        std::thread reader([&] { got = read_some(caller, expected.size()); });
+        std::size_t at = 0;
+        while (at < sent.size()) {
+            Registers r;
+            r.set_ah(0x19);
+            r.cx = static_cast<std::uint16_t>(std::min<std::size_t>(4096, sent.size() - at));
+            r.es_di = reinterpret_cast<std::uint8_t*>(sent.data() + at);
+            int14(r);
+            ASSERT_LE(r.ax, r.cx);
+            if (r.ax == 0) fossil(0x01, 0, static_cast<std::uint8_t>(sent[at++]));
+            at += r.ax;
+        }
+        fossil(0x08);
+        reader.join();
+        EXPECT_TRUE(got == expected) << got.size() << " of " << expected.size() << " bytes";
+
+        shutdown(caller, SHUT_RDWR);
+        ASSERT_TRUE(wait_for([] { return !(fossil(0x03).al() & 0x80); }));
+        Registers r;
+        r.set_ah(0x19);
+        r.cx = 3;
+        r.es_di = reinterpret_cast<std::uint8_t*>(sent.data());
+        int14(r);
+        EXPECT_EQ(r.ax, 3);
+    }
 }
 
 TEST_F(FossilLines, TelnetNegotiatesAndStripsCommands) {

@@ -403,5 +403,7 @@ int DoorProcess::wait_exit(std::chrono::milliseconds bound, bool read_meanwhile)
         pollfd watch{caller_, POLLIN, 0};
         poll(&watch, caller_ >= 0 && read_meanwhile ? 1 : 0, 10);
     }
+    // What the door wrote just before it ended is still in the line; a test reads it after this.
+    if (read_meanwhile) read_available();
     return exit_status_code(status_);
 }

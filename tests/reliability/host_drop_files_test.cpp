@@ -109,9 +109,8 @@ TEST(HostDropFiles, WwivDoor32SysIsALocalRunWithMaxTime) {
     DoorDirectory dir;
     install(dir, "door32.sys", host_drop_file(WWIV, "door32.sys"), "BBSTYPE DOOR32\r\n");
     DoorProcess door(dir, {});
-    const std::string started =
-        "DOOR32.SYS read from the door directory, line local, caller SAM SYSOP, 999 minutes "
-        "allowed";
+    const std::string started = "DOOR32.SYS read from " + dir.file("door32.sys") +
+                                ", line local, caller SAM SYSOP, 999 minutes allowed";
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (dir.read("TAMBLE.LOG").find(started) == std::string::npos && door.running() &&
            std::chrono::steady_clock::now() < deadline) {

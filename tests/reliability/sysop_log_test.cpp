@@ -32,7 +32,7 @@ std::vector<std::string> log_lines(const DoorDirectory& dir) {
 // The stamp of every line: the door's clock starts at 2026-03-07 12:00:00.
 const std::string STAMP = R"(2026-03-07 12:[0-9]{2}:[0-9]{2} Node 1  )";
 const std::string START_LINE =
-    STAMP + R"(door started: Tamble 1\.7, DOOR\.SYS read from the door directory, line COM1 )" +
+    STAMP + R"(door started: Tamble 1\.7, DOOR\.SYS read from /\S+/DOOR\.SYS, line COM1 )" +
     R"(TAMBLE_COM1=fd:3 through the internal UART driver, caller JOHN SMITH, \d+ minutes allowed)";
 
 void expect_session_log(const DoorDirectory& dir, const std::string& end) {

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
+#include "platform/events.h"
 #include "platform/hardware/cpu.h"
 #include "platform/hardware/machine.h"
 #include "platform/process.h"
@@ -23,10 +26,19 @@ std::vector<Call> calls;
 std::uint16_t status_answer = 0x0008;  // AX returned by function 03h
 std::uint16_t init_answer = 0x1954;    // AX returned by function 04h
 std::uint8_t received_byte = 0;        // AL of function 02h
+// How many bytes function 19h takes per call; 0: a driver without the function.
+std::uint16_t block_room = 0;
+std::string blocks;  // what function 19h took
 
 void recorder(Registers& r) {
     calls.push_back({r.ah(), r.al(), r.bx, r.dx});
     switch (r.ah()) {
+        case 0x19:
+            if (block_room > 0) {
+                r.ax = std::min(r.cx, block_room);
+                blocks.append(reinterpret_cast<const char*>(r.es_di), r.ax);
+            }
+            break;
         case 0x02:
             r.ax = received_byte;
             break;
@@ -58,6 +70,8 @@ class PortFossil : public ::testing::Test {
         calls.clear();
         status_answer = 0x0008;
         init_answer = 0x1954;
+        block_room = 0;
+        blocks.clear();
         port_use_fossil();
     }
     void TearDown() override { hardware_reset(); }
@@ -87,7 +101,8 @@ TEST_F(PortFossil, InitWithoutTheSignatureLeavesThePortNotReady) {
     EXPECT_FALSE(port_ready());
     calls.clear();
     port_send('x');  // the layer keeps calling the interrupt
-    EXPECT_EQ(functions(), (std::vector<std::uint8_t>{0x01}));
+    port_flush_output();
+    EXPECT_EQ(functions(), (std::vector<std::uint8_t>{0x19, 0x01, 0x08}));
 }
 
 TEST_F(PortFossil, SpeedCodes) {
@@ -140,10 +155,37 @@ TEST_F(PortFossil, SendFlushAndPurgeMapToTheirFunctions) {
     port_send(0xFF);
     port_flush_output();
     port_purge_output();
-    ASSERT_EQ(functions(), (std::vector<std::uint8_t>{0x01, 0x08, 0x09}));
-    EXPECT_EQ(calls[0].al, 0xFF);
+    // A driver without the block function (19h) takes the byte with 01h, waiting for room.
+    ASSERT_EQ(functions(), (std::vector<std::uint8_t>{0x19, 0x01, 0x08, 0x09}));
+    EXPECT_EQ(calls[1].al, 0xFF);
     for (const Call& c : calls)
         EXPECT_EQ(c.dx, 2);
+}
+
+TEST_F(PortFossil, BytesReachTheDriverAsBlocksWhenTheProgramAsksThePortOrWaits) {
+    block_room = 3;
+    port_open(1);
+    calls.clear();
+    for (char c : std::string("Hello"))
+        port_send(static_cast<std::uint8_t>(c));
+    port_char_waiting();  // a key check in the middle of a run hands nothing over
+    EXPECT_EQ(functions(), (std::vector<std::uint8_t>{0x03}));
+    port_send('!');
+    calls.clear();
+    port_carrier();
+    // A full driver takes the rest in the next call.
+    EXPECT_EQ(functions(), (std::vector<std::uint8_t>{0x19, 0x19, 0x03}));
+    EXPECT_EQ(blocks, "Hello!");
+
+    blocks.clear();
+    port_send('a');
+    event_run_wait_hooks();  // the program is about to sleep
+    EXPECT_EQ(blocks, "a");
+
+    calls.clear();
+    port_send('b');
+    port_purge_output();  // what was not handed over yet is thrown away with the rest
+    EXPECT_EQ(functions(), (std::vector<std::uint8_t>{0x09}));
 }
 
 }  // namespace

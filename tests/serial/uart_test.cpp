@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/hardware/uart_registers.h"
+#include "platform/lines/device_thread.h"
 #include "platform/lines/hardware_lock.h"
 #include "serial_fixture.h"
 
@@ -132,6 +133,25 @@ TEST_F(UartDriver, TransmitRingFullWaitsAndEveryByteGoesOutInOrder) {
     EXPECT_TRUE(uart_status_flags(1) & uart_status::output_empty);
     EXPECT_EQ(port_in(COM1 + uart_reg::IER) & uart_bits::IER_THRI, 0);
     EXPECT_EQ(caller_reads(caller, 257), bytes);
+}
+
+// As on a PC, the transmit interrupt that uart_send raises is taken the moment it enables
+// interrupts again: with the device thread stopped, each byte still leaves the ring before the
+// call returns, and reaches the caller once the thread runs again.
+TEST_F(UartDriver, TheTransmitInterruptIsTakenAsInterruptsAreEnabled) {
+    const int caller = connect_caller(1);
+    ASSERT_TRUE(uart_open(1, 2048, 256));
+    uart_set_line(1, 38400, 8, 'N', 1);
+    device_thread_stop();
+    std::string bytes;
+    for (int i = 0; i < 300; ++i) {
+        bytes.push_back(static_cast<char>('a' + i % 26));
+        uart_send(1, static_cast<std::uint8_t>(bytes.back()));
+        ASSERT_TRUE(uart_status_flags(1) & uart_status::output_empty) << i;
+        ASSERT_EQ(port_in(COM1 + uart_reg::IER) & uart_bits::IER_THRI, 0) << i;
+    }
+    device_thread_start();
+    EXPECT_EQ(caller_reads(caller, 300), bytes);
 }
 
 TEST_F(UartDriver, FifoBitsInIirAreMaskedSoTheRoutineNeverLoops) {
