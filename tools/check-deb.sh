@@ -9,7 +9,10 @@ deb=$(ls "$build"/tamble_*.deb)
 [ "$(id -u)" = 0 ] || { echo "check-deb.sh: installing a package needs root" >&2; exit 1; }
 
 work=$(mktemp -d)
-tmux_cmd="tmux -u -f /dev/null -L tamble-check-deb-$$"
+# Each terminal gets a server of its own: a new session on a server that kill-server is still
+# taking down fails with "server exited unexpectedly".
+servers=0
+tmux_cmd="tmux -u -f /dev/null -L tamble-check-deb-$$-$servers"
 cleanup() {
     $tmux_cmd kill-server >/dev/null 2>&1 || true
     dpkg -r tamble >/dev/null 2>&1 || true
@@ -51,7 +54,10 @@ wait_for() {
         sleep 0.1
     done
 }
-start() { $tmux_cmd new-session -d -x 80 -y 25 -s main -e LANG=C.UTF-8 -e TERM=xterm-256color "cd '$work/door' && $1; exec sleep 600"; }
+start() {
+    servers=$((servers + 1))
+    tmux_cmd="tmux -u -f /dev/null -L tamble-check-deb-$$-$servers"
+    $tmux_cmd new-session -d -x 80 -y 25 -s main -e LANG=C.UTF-8 -e TERM=xterm-256color "cd '$work/door' && $1; exec sleep 600"; }
 
 start /usr/games/tambleset
 wait_for "Tamble Configuration/Utility Program"
