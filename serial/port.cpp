@@ -180,22 +180,6 @@ void port_reset_defaults() {
     uart_reset_tables();
 }
 
-void port_read_line_settings() {
-    lines_init();
-}
-
-std::vector<StreamIdentity> port_caller_streams(std::uint16_t port_number) {
-    return lines_caller_streams(port_number);
-}
-
-std::string port_line_setting(std::uint16_t port_number) {
-    return line_setting_text(port_number);
-}
-
-std::string port_line_failure(std::uint16_t port_number) {
-    return line_failure(port_number);
-}
-
 std::string port_take_socket(std::uint16_t port_number, std::int32_t handle) {
     return line_take_socket(port_number, handle);
 }

@@ -55,20 +55,6 @@ bool port_ready() {
 void port_reset_defaults() {
     fake_port.ready = false;
 }
-// The lines stay the platform's: which terminal the caller sits on decides where the console
-// may paint, in the door's tests as in the program.
-void port_read_line_settings() {
-    lines_init();
-}
-std::vector<StreamIdentity> port_caller_streams(std::uint16_t port_number) {
-    return lines_caller_streams(port_number);
-}
-std::string port_line_setting(std::uint16_t port_number) {
-    return line_setting_text(port_number);
-}
-std::string port_line_failure(std::uint16_t port_number) {
-    return line_failure(port_number);
-}
 // The real rule of the handle, so that the door's tests see what a sysop would.
 std::string port_take_socket(std::uint16_t port_number, std::int32_t handle) {
     fake_port.calls.push_back("socket " + std::to_string(port_number) + " " +
