@@ -1,6 +1,7 @@
 #include "door/ansi.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/ascii.h"
 #include "platform/console/screen.h"
@@ -186,6 +187,32 @@ void write_tab() {
     }
 }
 
+// Outside a sequence, the bytes the interpreter does more with than draw them.
+bool starts_interpretation(char c) {
+    return c == ascii::ESC || c == ascii::FF || c == ascii::TAB;
+}
+
+// Inside a sequence, the bytes that are not simply collected.
+bool ends_collection(char c) {
+    return is_terminator(c) || c == ascii::ESC || c == ascii::FF || c == ascii::TAB ||
+           c == ascii::CR;
+}
+
+// A whole sequence at `pos` (its escape): "[", what is collected and a terminator, with nothing
+// in it that the byte-at-a-time path treats on its own. Gives the terminator's position, so that
+// the sequence can be carried out straight from the text; npos sends it the byte-at-a-time way.
+std::size_t whole_sequence_end(std::string_view text, std::size_t pos) {
+    if (!ansi_state.sequence_text.empty() || pos + 1 >= text.size() || text[pos + 1] != '[')
+        return std::string_view::npos;
+    // "[" and what follows it, as long as the collected text is kept whole.
+    const std::size_t last = std::min(text.size() - 1, pos + 1 + ANSI_SEQUENCE_LENGTH);
+    for (std::size_t at = pos + 2; at <= last; ++at) {
+        if (!ends_collection(text[at])) continue;
+        return is_terminator(text[at]) ? at : std::string_view::npos;
+    }
+    return std::string_view::npos;
+}
+
 void interpret(char c) {
     AnsiState& s = ansi_state;
     if (c == ascii::FF) {
@@ -238,8 +265,28 @@ void ansi_reset() {
 }
 
 void ansi_write(std::string_view text) {
-    for (const char c : text)
-        interpret(c);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (!ansi_state.in_sequence) {
+            // Text between sequences goes to the screen as one piece, and a whole sequence is
+            // carried out straight from the text.
+            std::size_t plain = pos;
+            while (plain < text.size() && !starts_interpretation(text[plain]))
+                ++plain;
+            if (plain > pos) {
+                screen_write(text.substr(pos, plain - pos));
+                pos = plain;
+                continue;
+            }
+            const std::size_t end = whole_sequence_end(text, pos);
+            if (end != std::string_view::npos) {
+                carry_out(text[end], text.substr(pos + 1, end - pos - 1));
+                pos = end + 1;
+                continue;
+            }
+        }
+        interpret(text[pos++]);
+    }
 }
 
 void ansi_follow(std::string_view text) {
@@ -247,11 +294,17 @@ void ansi_follow(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         if (!s.in_sequence) {
-            // Text between sequences draws nothing here (a screen file comes a byte at a time:
-            // no library search for one byte).
-            while (pos < text.size() && text[pos] != ascii::ESC)
-                ++pos;
-            if (pos == text.size()) return;
+            // Text between sequences draws nothing here.
+            const void* escape = std::memchr(text.data() + pos, ascii::ESC, text.size() - pos);
+            if (!escape) return;
+            pos = static_cast<std::size_t>(static_cast<const char*>(escape) - text.data());
+            const std::size_t end = whole_sequence_end(text, pos);
+            if (end != std::string_view::npos) {
+                if (text[end] == SHIFT_OUT)
+                    carry_out(text[end], text.substr(pos + 1, end - pos - 1));
+                pos = end + 1;
+                continue;
+            }
             s.in_sequence = s.after_escape = true;
             ++pos;
             continue;

@@ -25,6 +25,9 @@ constexpr std::size_t PROMPT_BACKSPACES = 26;
 // Screen and text files are a few KB, rarely a few hundred; this would take a 115200 bps line
 // over twenty minutes, and bounds what a display holds in memory.
 constexpr std::size_t SCREEN_FILE_LIMIT = 16 << 20;
+// The longest run looked at between two key checks: more than a line takes at once, and a
+// bound on what is searched for the run's end when the line takes less.
+constexpr std::size_t RUN_LIMIT = 64 << 10;
 
 // The terminal settings a display changes, put back on every way out.
 class DisplaySettings {
@@ -64,6 +67,7 @@ PageAnswer page_prompt() {
 // ANSI music that plays on the local side before the caller gets anything after it.
 std::size_t run_end(std::string_view contents, std::size_t start, std::size_t end,
                     int line_feeds_left) {
+    end = std::min(end, start + RUN_LIMIT);
     const char* base = contents.data();
     if (const void* so = std::memchr(base + start, ascii::SO, end - start))
         end = static_cast<std::size_t>(static_cast<const char*>(so) - base) + 1;

@@ -94,9 +94,50 @@ void screen_write_char(std::uint8_t c) {
     changed();
 }
 
+namespace {
+
+// The bytes screen_write_char does not draw as a glyph.
+constexpr bool is_screen_control(std::uint8_t c) {
+    return c < 16 && ((1u << c) & (1u << ascii::CR | 1u << ascii::LF | 1u << ascii::BS |
+                                   1u << ascii::BEL)) != 0;
+}
+
+// Glyphs from the cursor towards the window's right edge, as screen_write_char draws them one
+// by one; returns how many of `count` were drawn (up to the first control byte or the edge).
+std::size_t write_glyph_run(const std::uint8_t* bytes, std::size_t count) {
+    screen.cursor_column =
+        std::clamp(screen.cursor_column, screen.window_left, screen.window_right);
+    screen.cursor_row = std::clamp(screen.cursor_row, screen.window_top, screen.window_bottom);
+    const std::size_t room =
+        static_cast<std::size_t>(screen.window_right - screen.cursor_column) + 1;
+    const std::size_t limit = std::min(count, room);
+    const std::size_t at = index_of(screen.cursor_column, screen.cursor_row);
+    std::size_t drawn = 0;
+    for (; drawn < limit && !is_screen_control(bytes[drawn]); ++drawn) {
+        screen.cells[at + drawn] = ScreenCell{bytes[drawn], screen.attr};
+        screen.asked_attrs[at + drawn] = screen.asked_attr;
+    }
+    screen.cursor_column += static_cast<int>(drawn);
+    if (screen.cursor_column > screen.window_right) {
+        screen.cursor_column = screen.window_left;
+        line_feed();
+    }
+    return drawn;
+}
+
+}  // namespace
+
 void screen_write(std::string_view text) {
-    for (char c : text)
-        screen_write_char(static_cast<std::uint8_t>(c));
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (is_screen_control(bytes[at])) {
+            screen_write_char(bytes[at++]);
+            continue;
+        }
+        at += write_glyph_run(bytes + at, text.size() - at);
+        changed();
+    }
 }
 
 void screen_writeln(std::string_view text) {
