@@ -102,41 +102,51 @@ constexpr bool is_screen_control(std::uint8_t c) {
                                    1u << ascii::BEL)) != 0;
 }
 
-// Glyphs from the cursor towards the window's right edge, as screen_write_char draws them one
-// by one; returns how many of `count` were drawn (up to the first control byte or the edge).
-std::size_t write_glyph_run(const std::uint8_t* bytes, std::size_t count) {
-    screen.cursor_column =
-        std::clamp(screen.cursor_column, screen.window_left, screen.window_right);
-    screen.cursor_row = std::clamp(screen.cursor_row, screen.window_top, screen.window_bottom);
-    const std::size_t room =
-        static_cast<std::size_t>(screen.window_right - screen.cursor_column) + 1;
-    const std::size_t limit = std::min(count, room);
-    const std::size_t at = index_of(screen.cursor_column, screen.cursor_row);
-    std::size_t drawn = 0;
-    for (; drawn < limit && !is_screen_control(bytes[drawn]); ++drawn) {
-        screen.cells[at + drawn] = ScreenCell{bytes[drawn], screen.attr};
-        screen.asked_attrs[at + drawn] = screen.asked_attr;
-    }
-    screen.cursor_column += static_cast<int>(drawn);
-    if (screen.cursor_column > screen.window_right) {
-        screen.cursor_column = screen.window_left;
-        line_feed();
-    }
-    return drawn;
-}
-
 }  // namespace
+
+void screen_write_glyphs(const std::uint8_t* glyphs, std::size_t count) {
+    while (count > 0) {
+        screen.cursor_column =
+            std::clamp(screen.cursor_column, screen.window_left, screen.window_right);
+        screen.cursor_row = std::clamp(screen.cursor_row, screen.window_top, screen.window_bottom);
+        // Up to the window's right edge in one go.
+        const std::size_t room =
+            static_cast<std::size_t>(screen.window_right - screen.cursor_column) + 1;
+        const std::size_t n = std::min(count, room);
+        const std::size_t at = index_of(screen.cursor_column, screen.cursor_row);
+        ScreenCell* cells = screen.cells.data() + at;
+        std::uint8_t* asked = screen.asked_attrs.data() + at;
+        const std::uint8_t attr = screen.attr;
+        const std::uint8_t asked_attr = screen.asked_attr;
+        // A few glyphs between two sequences, as a rule: one plain loop, no library call.
+        for (std::size_t i = 0; i < n; ++i) {
+            cells[i] = ScreenCell{glyphs[i], attr};
+            asked[i] = asked_attr;
+        }
+        screen.cursor_column += static_cast<int>(n);
+        if (screen.cursor_column > screen.window_right) {
+            screen.cursor_column = screen.window_left;
+            line_feed();
+        }
+        glyphs += n;
+        count -= n;
+    }
+    changed();
+}
 
 void screen_write(std::string_view text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     std::size_t at = 0;
     while (at < text.size()) {
-        if (is_screen_control(bytes[at])) {
+        std::size_t glyphs = at;
+        while (glyphs < text.size() && !is_screen_control(bytes[glyphs]))
+            ++glyphs;
+        if (glyphs > at) {
+            screen_write_glyphs(bytes + at, glyphs - at);
+            at = glyphs;
+        } else {
             screen_write_char(bytes[at++]);
-            continue;
         }
-        at += write_glyph_run(bytes + at, text.size() - at);
-        changed();
     }
 }
 
