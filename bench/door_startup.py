@@ -13,7 +13,8 @@ neither the program's end nor anything after the byte. Two references: `cat` of 
 to the same line (its byte, then the wait), and `cat -` alone, which waits at once (the cost of
 starting any program on this machine). The door's own start-up is its figure less the latter.
 
-usage: bench/door_startup.py [--tamble BUILD/game/tamble] [--runs 20] [--internal]"""
+usage: bench/door_startup.py [--tamble BUILD/game/tamble] [--beside OTHER/game/tamble]...
+                             [--runs 20] [--internal]"""
 import argparse
 import os
 import select
@@ -111,51 +112,61 @@ class Started:
 DOOR_ENV = {"PATH": "/usr/bin:/bin", "TERM": "dumb", "TAMBLE_CONSOLE": "off"}
 
 
-def start_up(tamble, internal, runs, clock_rate):
-    """Wall milliseconds to the first byte, and (at the real clock, where the door sleeps after
-    it) CPU milliseconds to it; the shared libraries of the last run."""
-    walls, cpus = [], []
-    libraries = []
+class Figures:
+    """Wall and CPU milliseconds to the first byte over the runs, and the shared libraries."""
+
+    def __init__(self):
+        self.walls, self.cpus, self.libraries = [], [], []
+
+
+def door_first_byte(tamble, directory, env, figures, with_cpu):
+    door = Started([os.path.abspath(tamble), "/N1"], directory, env)
+    wall = door.first_byte()
+    if wall is not None and with_cpu:
+        figures.cpus.append(cpu_when_asleep(door.pid) / 1e6)
+    if wall is not None:
+        figures.libraries = shared_libraries(door.pid)
+    code = door.end()
+    if wall is None or code != 0:
+        sys.exit(f"{tamble} did not start as it should (exit code {code})")
+    figures.walls.append(wall)
+
+
+def reference_first_byte(command, figures, expect_byte):
+    program = Started(command, "/", DOOR_ENV, line_as_stdout=True)
+    if expect_byte:
+        wall = program.first_byte()
+        if wall is None:
+            sys.exit(f"{command[0]} did not send its byte")
+        figures.walls.append(wall)
+    figures.cpus.append(cpu_when_asleep(program.pid) / 1e6)
+    program.end()
+
+
+def start_up(tambles, internal, runs):
+    """Run by run, each door at the real clock (the CPU is read while it sleeps after its first
+    byte), then `cat` of one byte and `cat -`, so that all of them meet the same load; then each
+    door again with the clock 1000 times faster (wall only: the door's pause after its first byte
+    is a millisecond there, too short to read the CPU in)."""
+    doors = {tamble: (Figures(), Figures()) for tamble in tambles}
+    cat, waiting = Figures(), Figures()
     directory = door_dir(internal)
-    env = dict(DOOR_ENV)
-    if clock_rate != 1:
-        env["TAMBLE_CLOCK_RATE"] = str(clock_rate)
+    fast = dict(DOOR_ENV, TAMBLE_CLOCK_RATE="1000")
     try:
-        for _ in range(runs):
-            door = Started([os.path.abspath(tamble), "/N1"], directory, env)
-            wall = door.first_byte()
-            if wall is not None and clock_rate == 1:
-                cpus.append(cpu_when_asleep(door.pid) / 1e6)
-            if wall is not None:
-                libraries = shared_libraries(door.pid)
-            code = door.end()
-            if wall is None or code != 0:
-                sys.exit(f"the door did not start as it should (exit code {code})")
-            walls.append(wall)
+        with tempfile.NamedTemporaryFile(prefix="tamble-byte-") as byte:
+            byte.write(b"x")
+            byte.flush()
+            for _ in range(runs):
+                for tamble in tambles:
+                    door_first_byte(tamble, directory, DOOR_ENV, doors[tamble][0], True)
+                reference_first_byte(["/bin/cat", byte.name, "-"], cat, True)
+                reference_first_byte(["/bin/cat", "-"], waiting, False)
+            for _ in range(runs):
+                for tamble in tambles:
+                    door_first_byte(tamble, directory, fast, doors[tamble][1], False)
     finally:
         shutil.rmtree(directory, ignore_errors=True)
-    return walls, cpus, libraries
-
-
-def references(runs):
-    """`cat` of a one-byte file to the line, then waiting: wall milliseconds to its byte and CPU
-    milliseconds to it; and `cat -` waiting at once: its CPU milliseconds."""
-    walls, cpus, floor = [], [], []
-    with tempfile.NamedTemporaryFile(prefix="tamble-byte-") as f:
-        f.write(b"x")
-        f.flush()
-        for _ in range(runs):
-            cat = Started(["/bin/cat", f.name, "-"], "/", DOOR_ENV, line_as_stdout=True)
-            wall = cat.first_byte()
-            if wall is None:
-                sys.exit("cat did not send its byte")
-            cpus.append(cpu_when_asleep(cat.pid) / 1e6)
-            walls.append(wall)
-            cat.end()
-            waiting = Started(["/bin/cat", "-"], "/", DOOR_ENV, line_as_stdout=True)
-            floor.append(cpu_when_asleep(waiting.pid) / 1e6)
-            waiting.end()
-    return walls, cpus, floor
+    return doors, cat, waiting
 
 
 def session_peak(tamble, internal):
@@ -205,28 +216,39 @@ def session_peak(tamble, internal):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tamble", default=DEFAULT_TAMBLE)
+    parser.add_argument("--beside", action="append", default=[], metavar="TAMBLE",
+                        help="another build of the door, measured run by run beside it")
     parser.add_argument("--runs", type=int, default=20)
     parser.add_argument("--internal", action="store_true", help="internal UART driver")
     args = parser.parse_args()
-    real_walls, real_cpus, libraries = start_up(args.tamble, args.internal, args.runs, 1)
-    cut_walls, _, _ = start_up(args.tamble, args.internal, args.runs, 1000)
-    cat_walls, cat_cpus, floor_cpus = references(args.runs)
-    peak, code = session_peak(args.tamble, args.internal)
-    floor = median(floor_cpus)
+    tambles = [args.tamble, *args.beside]
+    doors, cat, waiting = start_up(tambles, args.internal, args.runs)
+    floor = median(waiting.cpus)
     driver = "internal UART" if args.internal else "FOSSIL"
     print(f"door start-up ({driver}), no console, median of {args.runs} runs (least in brackets):")
-    print(f"  exec to the first byte, real clock   {median(real_walls):7.2f} ms wall"
-          f"   {median(real_cpus):5.2f} ms CPU ({min(real_cpus):.2f});"
-          f" less starting a program: {median(real_cpus) - floor:5.2f} ms")
-    print(f"  exec to the first byte, clock x1000  {median(cut_walls):7.2f} ms wall")
-    print(f"  shared libraries loaded: {', '.join(libraries)}")
-    print(f"  peak resident memory, a session   {peak / 1024:8.2f} MiB  (exit code {code})")
-    print(f"reference, cat of one byte to the line  {median(cat_walls):7.2f} ms wall"
-          f"   {median(cat_cpus):5.2f} ms CPU ({min(cat_cpus):.2f});"
-          f" less starting a program: {median(cat_cpus) - floor:5.2f} ms")
+    for tamble in tambles:
+        real, fast = doors[tamble]
+        cpu = median(real.cpus)
+        print(f"{tamble}")
+        print(f"  exec to the first byte, real clock   {median(real.walls):7.2f} ms wall"
+              f"   {cpu:5.2f} ms CPU ({min(real.cpus):.2f}); less starting a program:"
+              f" {cpu - floor:5.2f} ms")
+        print(f"  exec to the first byte, clock x1000  {median(fast.walls):7.2f} ms wall")
+        print(f"  shared libraries loaded: {', '.join(real.libraries)}")
+    cat_cpu = median(cat.cpus)
+    print(f"reference, cat of one byte to the line  {median(cat.walls):7.2f} ms wall"
+          f"   {cat_cpu:5.2f} ms CPU ({min(cat.cpus):.2f}); less starting a program:"
+          f" {cat_cpu - floor:5.2f} ms")
     print(f"reference, starting a program (cat - waiting at once)        "
-          f"   {floor:5.2f} ms CPU ({min(floor_cpus):.2f})")
-    return 0 if code == 0 else 1
+          f"   {floor:5.2f} ms CPU ({min(waiting.cpus):.2f})")
+    code = 0
+    for tamble in tambles:
+        peak, code = session_peak(tamble, args.internal)
+        print(f"peak resident memory of a session, {tamble}: {peak / 1024:.2f} MiB"
+              f" (exit code {code})")
+        if code != 0:
+            return 1
+    return 0
 
 
 if __name__ == "__main__":
