@@ -149,7 +149,8 @@ std::vector<LineKindSetup> line_kinds() {
          }},
         {"listen (TCP loopback)",
          [](std::size_t expect, int rounds, int linger) {
-             const std::uint16_t port = free_tcp_port();
+             static const ReservedTcpPort reserved;
+             const std::uint16_t port = reserved.number();
              LineSpec spec;
              spec.kind = LineKind::listen;
              spec.host = "127.0.0.1";

@@ -47,6 +47,9 @@ int reading_line = 0;
 struct KeywordArguments {
     std::string_view value;
     std::string_view text;
+    // The rest of the line uncut, for the keywords that name a file or directory: a path cut at
+    // the text limit would name another place.
+    std::string_view path;
 };
 
 void set_kind_word(std::string_view word) {
@@ -125,11 +128,11 @@ constexpr ControlKeyword CONTROL_KEYWORDS[] = {
     {"SBADDR", [](DoorInfo& d, const KeywordArguments& a) { d.sb_address = number_i16(a.value); }},
     {"LOGFILE",
      [](DoorInfo& d, const KeywordArguments& a) {
-         d.log_file = pc_upper(a.text) == "OFF" ? std::string() : std::string(a.text);
+         d.log_file = pc_upper(a.path) == "OFF" ? std::string() : std::string(a.path);
      }},
     {"BULLETINS",
      [](DoorInfo& d, const KeywordArguments& a) {
-         d.bulletin_dir = pc_upper(a.text) == "OFF" ? std::string() : std::string(a.text);
+         d.bulletin_dir = pc_upper(a.path) == "OFF" ? std::string() : std::string(a.path);
      }},
     {"INACTIVITY",
      [](DoorInfo& d, const KeywordArguments& a) { d.idle_minutes = number_u16(a.value); }},
@@ -182,9 +185,10 @@ void apply_control_line(std::string_view line) {
     const std::string keyword = line_word(line, 1);
     const std::string value = line_word(line, 2);
     const std::string text = line_rest(line);
+    const std::string path = line_rest_whole(line);
     for (const ControlKeyword& entry : CONTROL_KEYWORDS) {
         if (entry.keyword == keyword) {
-            entry.apply(door_info, KeywordArguments{value, text});
+            entry.apply(door_info, KeywordArguments{value, text, path});
             return;
         }
     }

@@ -43,7 +43,11 @@ std::string line_word(std::string_view line, int n) {
 }
 
 std::string line_rest(std::string_view line) {
-    return pc_cut(trim_blanks(skip_word(skip_blanks(line))), KEYWORD_WORD_LENGTH);
+    return pc_cut(line_rest_whole(line), KEYWORD_WORD_LENGTH);
+}
+
+std::string line_rest_whole(std::string_view line) {
+    return std::string(trim_blanks(skip_word(skip_blanks(line))));
 }
 
 int line_word_count(std::string_view line) {

@@ -7,7 +7,9 @@
 
 std::string line_word(std::string_view line, int n);  // n = 1..3, upper case, "" when missing
 std::string line_rest(std::string_view line);         // after the first word, trimmed, as written
-int line_word_count(std::string_view line);           // 0 for a comment or blank line
+// As line_rest, uncut: a path has no 80-character limit here.
+std::string line_rest_whole(std::string_view line);
+int line_word_count(std::string_view line);  // 0 for a comment or blank line
 
 // The text after the blanks in front.
 std::string_view skip_blanks(std::string_view text);

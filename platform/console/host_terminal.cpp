@@ -81,6 +81,11 @@ struct PaintedCursor {
     bool operator==(const PaintedCursor&) const = default;
 };
 
+struct TerminalKey {
+    bool function = false;  // a KEY_ code, else a character
+    wint_t value = 0;
+};
+
 struct HostTerminal {
     SCREEN* term = nullptr;
     FILE* input = nullptr;
@@ -90,6 +95,9 @@ struct HostTerminal {
     int output_fd = -1;
     bool input_lost = false;      // hung up: nothing more to wait for
     bool keys_left_over = false;  // a poll stopped at its bound with keys still to read
+    // The key read after an ESC to see whether it made an ALT-letter, when it did not.
+    TerminalKey read_ahead{};
+    bool read_ahead_held = false;
     termios saved_mode{};
     bool suspended = false;
     ColourScheme colours = ColourScheme::None;
@@ -619,11 +627,6 @@ void push_character(wint_t ch) {
     }
 }
 
-struct TerminalKey {
-    bool function = false;  // a KEY_ code, else a character
-    wint_t value = 0;
-};
-
 bool read_key(TerminalKey& key) {
     const int kind = wget_wch(stdscr, &key.value);
     if (kind == ERR) return false;
@@ -726,6 +729,7 @@ bool host_open(const std::string& device) {
     host.suspended = false;
     host.input_lost = false;
     host.keys_left_over = false;
+    host.read_ahead_held = false;
     host.notice_shown = false;
     host.requested_rows = 0;
     host.title_saved = false;
@@ -778,12 +782,18 @@ void host_poll_keys() {
     pollfd ready{host.input_fd, POLLIN, 0};
     if (!host.keys_left_over && poll(&ready, 1, 0) <= 0) return;
     host.keys_left_over = false;
-    TerminalKey key;
-    bool have = read_key(key);
-    for (int count = 0; have; ++count) {
+    for (int count = 0;; ++count) {
+        // Checked before a key is read, so stopping here never drops one.
         if (count == MAX_KEYS_PER_POLL) {
             host.keys_left_over = true;
             return;
+        }
+        TerminalKey key;
+        if (host.read_ahead_held) {
+            key = host.read_ahead;
+            host.read_ahead_held = false;
+        } else if (!read_key(key)) {
+            break;
         }
         if (host.notice_shown && !(key.function && key.value == KEY_RESIZE)) {
             // Keys for a screen nobody can see are dropped; the leave keys end the run the
@@ -800,14 +810,13 @@ void host_poll_keys() {
             } else {
                 keyboard_push(PC_ESCAPE);
                 if (more) {
-                    key = next;
-                    continue;
+                    host.read_ahead = next;
+                    host.read_ahead_held = true;
                 }
             }
         } else {
             push_character(key.value);
         }
-        have = read_key(key);
     }
     // A hung-up terminal reads as ready for ever; waiting on it would spin.
     if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) host.input_lost = true;

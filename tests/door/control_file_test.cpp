@@ -325,6 +325,20 @@ TEST_F(ControlFileTest, LinesAndSwitches) {
          "BULLETINS  /srv/www/Tamble Scores \r\n",
          {},
          [](const DoorInfo& d) { EXPECT_EQ(d.bulletin_dir, "/srv/www/Tamble Scores"); }},
+        {"LOGFILE and BULLETINS keep a path longer than 80 characters whole",
+         "LOGFILE "
+         "/srv/bbs/doors/tamble/nodes/shared/logs/this-directory-name-is-quite-long/TAMBLE.LOG\r\n"
+         "BULLETINS "
+         "/srv/www/htdocs/bbs/scores/this-directory-name-is-rather-longer-than-most-others-are\r\n",
+         {},
+         [](const DoorInfo& d) {
+             EXPECT_EQ(d.log_file,
+                       "/srv/bbs/doors/tamble/nodes/shared/logs/this-directory-name-is-quite-long/"
+                       "TAMBLE.LOG");
+             EXPECT_EQ(d.bulletin_dir,
+                       "/srv/www/htdocs/bbs/scores/"
+                       "this-directory-name-is-rather-longer-than-most-others-are");
+         }},
         {"BULLETINS OFF",
          "BULLETINS /srv/www\r\nBULLETINS off\r\n",
          {},

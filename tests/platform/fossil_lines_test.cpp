@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -290,8 +291,27 @@ TEST_F(FossilLines, PtyStandsInForASerialCable) {
     EXPECT_TRUE(wait_for([] { return !(fossil(0x03).al() & 0x80); }));
 }
 
+// The port a listen test hands the door stays its own until the door listens there: a parallel
+// test's bind or outgoing connection cannot take it, and a connection to it is refused.
+TEST(ReservedTcpPort, NobodyElseTakesItAndConnectionsAreRefused) {
+    const ReservedTcpPort reserved;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(reserved.number());
+    const int other = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    EXPECT_NE(bind(other, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    EXPECT_EQ(errno, EADDRINUSE);
+    close(other);
+    const int caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    EXPECT_NE(connect(caller, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    EXPECT_EQ(errno, ECONNREFUSED);
+    close(caller);
+}
+
 TEST_F(FossilLines, ListenLineTakesOneTelnetConnection) {
-    const std::uint16_t tcp_port = free_tcp_port();
+    const ReservedTcpPort reserved;
+    const std::uint16_t tcp_port = reserved.number();
     LineSpec spec;
     spec.kind = LineKind::listen;
     spec.host = "127.0.0.1";
@@ -415,7 +435,8 @@ TEST_F(FossilLines, ConnectLineReachesTheBbsSocket) {
 }
 
 TEST_F(FossilLines, ConnectLineThatIsRefusedSaysWhy) {
-    const std::uint16_t tcp_port = free_tcp_port();  // nobody listens there
+    const ReservedTcpPort reserved;  // nobody listens there
+    const std::uint16_t tcp_port = reserved.number();
     LineSpec spec;
     spec.kind = LineKind::connect;
     spec.host = "127.0.0.1";

@@ -409,6 +409,38 @@ TEST_F(HostTerminalTest, BrokenUtf8IsDroppedAndKeysFollow) {
     }
 }
 
+// More keys than one poll takes (4096) arrive in one go: every one is delivered, in order,
+// also the key read ahead after an ESC just at the bound.
+TEST_F(HostTerminalTest, AFloodOfKeysLosesNoneAtThePollBound) {
+    constexpr std::size_t POLL_BOUND = 4096;
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::vector<int> codes;
+    };
+    std::vector<Case> cases(2);
+    cases[0].name = "plain keys";
+    cases[1].name = "escape then digit at the bound";
+    for (std::size_t i = 0; i < POLL_BOUND + 100; ++i) {
+        const char letter = static_cast<char>('a' + i % 26);
+        cases[0].typed += letter;
+        cases[0].codes.push_back(letter);
+    }
+    for (std::size_t i = 0; i + 1 < POLL_BOUND; ++i) {
+        cases[1].typed += 'k';
+        cases[1].codes.push_back('k');
+    }
+    cases[1].typed +=
+        "\x1b"
+        "1z";
+    cases[1].codes.insert(cases[1].codes.end(), {27, '1', 'z'});
+    for (const Case& c : cases) {
+        terminal.type(c.typed);
+        EXPECT_EQ(keys_delivered(c.codes.size()), c.codes) << c.name;
+        keyboard_clear();
+    }
+}
+
 TEST_F(HostTerminalTest, OnA24LineTerminalTheBottomRowGoesToTheTitle) {
     terminal.resize(24, 80);
     host_poll_keys();

@@ -179,7 +179,8 @@ TEST(HostDropFiles, AConnectLineThatIsRefusedEndsTheStartWithItsReason) {
     // A BBS that was to listen for the door's connection, and does not.
     DoorDirectory dir;
     dir.remote_setup("JOHN", "SMITH", true);  // the FOSSIL driver: no UART stands in for the line
-    const std::string port = std::to_string(free_tcp_port());
+    const ReservedTcpPort reserved;
+    const std::string port = std::to_string(reserved.number());
     DoorOptions options;
     options.com1 = "connect:127.0.0.1:" + port;
     options.error_file = dir.file("door-errors.txt");

@@ -423,7 +423,8 @@ TEST_F(TelnetClient, PlaysAGameOverAListenLine) {
     if (!fs::exists("/usr/bin/telnet") || !fs::exists("/usr/bin/tmux")) {
         GTEST_SKIP() << "telnet and tmux are needed";
     }
-    const std::uint16_t port = free_tcp_port();
+    const ReservedTcpPort reserved;
+    const std::uint16_t port = reserved.number();
     std::ofstream(dir_ / "TAMBLE.CTL", std::ios::binary)
         << "BBSTYPE DOORSYS\r\nSYSOPFIRST JORVA\r\nSYSOPLAST MELKE\r\nSTATUS ON\r\n";
     const std::string binary = tamble_program().string();
