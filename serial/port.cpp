@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/events.h"
+#include "platform/hardware/cpu.h"
 #include "platform/lines/lines.h"
 #include "serial/fossil.h"
 #include "serial/uart.h"
@@ -62,11 +63,14 @@ void hand_over_pending() {
     if (use_fossil()) {
         hand_over_to_fossil(pending.bytes.data(), pending.size);
     } else {
-        // The driver still takes them a byte at a time, each through its ring and interrupt;
-        // the line writes them as one run.
+        // The driver still takes them a byte at a time, each through its ring and interrupt,
+        // in one burst that keeps the locks from one byte to the next; the line writes them as
+        // one run.
         line_hold_output(state.port_number);
+        cpu_begin_burst();
         for (std::size_t i = 0; i < pending.size; ++i)
             uart_send(state.port_number, pending.bytes[i]);
+        cpu_end_burst();
         line_release_output(state.port_number);
     }
     pending.size = 0;

@@ -93,6 +93,6 @@ bool interrupt_requested() {
 }  // namespace
 
 const DeviceService& device_service() {
-    static const DeviceService service{serve_devices, interrupt_requested, enable_interrupts};
+    static const DeviceService service{serve_devices, interrupt_requested, cpu_let_go};
     return service;
 }

@@ -44,6 +44,17 @@ std::uint16_t uart_offset(int uart, std::uint16_t address) {
 
 // Whether this thread holds the hardware lock for the rest of its section.
 thread_local bool section_holds_lock = false;
+// Between two sections of a burst (cpu.h): held still, for the next section to take over.
+thread_local bool lock_kept = false;
+
+void take_lock_for_section() {
+    if (lock_kept) {
+        lock_kept = false;
+    } else {
+        hardware_mutex().lock();
+    }
+    section_holds_lock = true;
+}
 
 // The first touch of a UART plugs its line in (a listen line waits for its caller here), outside
 // the hardware lock.
@@ -75,10 +86,12 @@ class BusAccess {
   public:
     BusAccess() : for_section_(!interrupts_enabled()) {
         if (!for_section_) {
+            // An access with interrupts enabled in a burst: the kept locks go back first, as it
+            // takes the lock of its own and may have a request to serve.
+            cpu_give_back_kept_locks();
             hardware_mutex().lock();
         } else if (!section_holds_lock) {
-            hardware_mutex().lock();
-            section_holds_lock = true;
+            take_lock_for_section();
         }
     }
     ~BusAccess() {
@@ -94,9 +107,7 @@ class BusAccess {
 }  // namespace
 
 void io_bus_begin_section() {
-    if (section_holds_lock) return;
-    hardware_mutex().lock();
-    section_holds_lock = true;
+    if (!section_holds_lock) take_lock_for_section();
 }
 
 bool io_bus_in_section() {
@@ -104,9 +115,16 @@ bool io_bus_in_section() {
 }
 
 void io_bus_end_section() {
+    if (!section_holds_lock && !lock_kept) return;
+    section_holds_lock = false;
+    lock_kept = false;
+    hardware_mutex().unlock();
+}
+
+void io_bus_keep_section_lock() {
     if (!section_holds_lock) return;
     section_holds_lock = false;
-    hardware_mutex().unlock();
+    lock_kept = true;
 }
 
 namespace {
