@@ -131,7 +131,9 @@ namespace {
 
 // Inside a section (interrupts disabled here, so no wake-up to give either) a plugged-in UART's
 // register is one call: this is the path of every access of the driver's interrupt routine and
-// of its queueing of a byte.
+// of its queueing of a byte. The request hint is left as it is: the section's end sets it
+// (cpu_serve_before_enabling, an interrupt routine's return), and nobody trusts a hint that
+// says no without looking under the lock.
 Uart8250* section_uart(Machine& m, int device) {
     if (!section_holds_lock || !is_uart(device)) return nullptr;
     Uart8250& u = m.uarts[static_cast<std::size_t>(device)];
@@ -181,11 +183,7 @@ Uart8250* section_uart(Machine& m, int device) {
 std::uint8_t port_in(std::uint16_t address) {
     const int device = device_at(address);
     Machine& m = machine();
-    if (Uart8250* u = section_uart(m, device)) {
-        const std::uint8_t value = u->read(uart_offset(device, address));
-        note_requests(m);
-        return value;
-    }
+    if (Uart8250* u = section_uart(m, device)) return u->read(uart_offset(device, address));
     return port_in_with_lock(address, device);
 }
 
@@ -194,13 +192,10 @@ void port_out(std::uint16_t address, std::uint8_t value) {
     Machine& m = machine();
     if (Uart8250* u = section_uart(m, device)) {
         u->write(uart_offset(device, address), value);
-        note_requests(m);
         return;
     }
     if (device == PIC_DEVICE && section_holds_lock) {
-        // The interrupt routine's end of interrupt.
-        m.pic.write(address, value);
-        note_requests(m);
+        m.pic.write(address, value);  // the interrupt routine's end of interrupt
         return;
     }
     port_out_with_lock(address, device, value);
