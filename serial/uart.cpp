@@ -27,8 +27,13 @@ struct UartPort {
     std::uint16_t out_head = 0;  // last byte queued by uart_send
     std::uint16_t out_tail = 0;  // last byte handed to the UART
     // Read by the two waits with interrupts enabled, so it is atomic; changed only with
-    // interrupts disabled or inside the interrupt routine.
+    // interrupts disabled or inside the interrupt routine, which the interrupt flag keeps apart,
+    // so a plain load and store change it.
     std::atomic<std::uint8_t> status{uart_status::input_empty | uart_status::output_empty};
+    // The input ring's free space, kept up to date wherever its indices or full flag change:
+    // the key check before every byte of a screen file reads it as one value without
+    // disabling interrupts.
+    std::atomic<std::uint16_t> in_free{0};
 };
 
 std::array<UartPort, PORT_COUNT> ports;
@@ -48,13 +53,25 @@ std::uint16_t reg(std::uint16_t port, std::uint16_t offset) {
 }
 
 void set_flag(UartPort& p, std::uint8_t flag) {
-    p.status.fetch_or(flag);
+    p.status.store(p.status.load(std::memory_order_relaxed) | flag, std::memory_order_relaxed);
 }
 void clear_flag(UartPort& p, std::uint8_t flag) {
-    p.status.fetch_and(static_cast<std::uint8_t>(~flag));
+    p.status.store(p.status.load(std::memory_order_relaxed) & static_cast<std::uint8_t>(~flag),
+                   std::memory_order_relaxed);
 }
 bool has_flag(const UartPort& p, std::uint8_t flag) {
-    return (p.status.load() & flag) != 0;
+    return (p.status.load(std::memory_order_relaxed) & flag) != 0;
+}
+
+// With interrupts disabled, after the input ring changed.
+void publish_input_free(UartPort& p) {
+    std::uint16_t free_bytes = 0;
+    if (!has_flag(p, uart_status::input_full)) {
+        free_bytes = p.in_head >= p.in_tail
+                         ? static_cast<std::uint16_t>(p.in_size - (p.in_head - p.in_tail))
+                         : static_cast<std::uint16_t>(p.in_tail - p.in_head);
+    }
+    p.in_free.store(free_bytes, std::memory_order_relaxed);
 }
 
 // Reading these four clears whatever condition a UART still holds.
@@ -111,6 +128,7 @@ void serve(std::uint16_t port, UartPort& p, std::uint8_t id) {
                 p.in_head = advance(p.in_head, p.in_size);
                 p.in_buf[p.in_head] = byte;
                 if (p.in_head == p.in_tail) set_flag(p, uart_status::input_full);
+                publish_input_free(p);
             }
             rearm_transmitter(port);
             break;
@@ -148,6 +166,7 @@ void uart_reset_tables() {
         p.in_size = p.out_size = 0;
         p.in_head = p.in_tail = p.out_head = p.out_tail = 0;
         p.status = uart_status::input_empty | uart_status::output_empty;
+        p.in_free = 0;
     }
     saved_vector.fill(std::nullopt);
 }
@@ -174,6 +193,7 @@ bool uart_open(std::uint16_t port, std::uint16_t in_size, std::uint16_t out_size
     p.out_buf.assign(out_size, 0);
     p.in_head = p.in_tail = p.out_head = p.out_tail = 0;
     p.status = uart_status::input_empty | uart_status::output_empty;
+    publish_input_free(p);
     p.is_open = true;
     enable_interrupts();
     return true;
@@ -232,6 +252,7 @@ void uart_reset_buffers(std::uint16_t port, char which) {
         p.in_head = p.in_tail = 0;
         clear_flag(p, uart_status::input_full | uart_status::input_overrun);
         set_flag(p, uart_status::input_empty);
+        publish_input_free(p);
         clear_pending(port);
     }
     if (letter == 'O' || letter == 'B') {
@@ -245,13 +266,15 @@ void uart_reset_buffers(std::uint16_t port, char which) {
     enable_interrupts();
 }
 
-void uart_send(std::uint16_t port, std::uint8_t byte) {
+[[gnu::flatten]] void uart_send(std::uint16_t port, std::uint8_t byte) {
     if (!valid(port) || !port_of(port).is_open) return;
     UartPort& p = port_of(port);
-    const std::int64_t started = clock_now_ms();
-    while (has_flag(p, uart_status::output_full)) {
-        if (clock_now_ms() - started >= STALL_LIMIT_MS) return;  // the byte is dropped
-        cpu_halt(WAIT_SLICE_MS);
+    if (has_flag(p, uart_status::output_full)) {
+        const std::int64_t started = clock_now_ms();
+        while (has_flag(p, uart_status::output_full)) {
+            if (clock_now_ms() - started >= STALL_LIMIT_MS) return;  // the byte is dropped
+            cpu_halt(WAIT_SLICE_MS);
+        }
     }
     disable_interrupts();
     p.out_head = advance(p.out_head, p.out_size);
@@ -273,6 +296,7 @@ std::uint8_t uart_receive(std::uint16_t port) {
         byte = p.in_buf[p.in_tail];
         clear_flag(p, uart_status::input_full | uart_status::input_overrun);
         if (p.in_tail == p.in_head) set_flag(p, uart_status::input_empty);
+        publish_input_free(p);
     }
     enable_interrupts();
     return byte;
@@ -280,19 +304,7 @@ std::uint8_t uart_receive(std::uint16_t port) {
 
 std::uint16_t uart_input_free(std::uint16_t port) {
     if (!valid(port) || !port_of(port).is_open) return 0;
-    const UartPort& p = port_of(port);
-    // The indices and the full flag must be read as one, or a ring filling up meanwhile could
-    // look empty.
-    const bool was_enabled = interrupts_enabled();
-    disable_interrupts();
-    std::uint16_t free_bytes = 0;
-    if (!has_flag(p, uart_status::input_full)) {
-        free_bytes = p.in_head >= p.in_tail
-                         ? static_cast<std::uint16_t>(p.in_size - (p.in_head - p.in_tail))
-                         : static_cast<std::uint16_t>(p.in_tail - p.in_head);
-    }
-    if (was_enabled) enable_interrupts();
-    return free_bytes;
+    return port_of(port).in_free.load(std::memory_order_relaxed);
 }
 
 bool uart_carrier(std::uint16_t port) {
@@ -347,7 +359,7 @@ void uart_close_all() {
     }
 }
 
-void uart_interrupt(Registers&) {
+[[gnu::flatten]] void uart_interrupt(Registers&) {
     bool served = true;
     while (served) {
         served = false;
@@ -366,5 +378,5 @@ void uart_interrupt(Registers&) {
 }
 
 std::uint8_t uart_status_flags(std::uint16_t port) {
-    return valid(port) ? port_of(port).status.load() : 0;
+    return valid(port) ? port_of(port).status.load(std::memory_order_relaxed) : 0;
 }

@@ -2,13 +2,13 @@
 
 #include <array>
 #include <atomic>
-#include <mutex>
 
 #include "platform/fossil/fossil_functions.h"
 #include "platform/fossil/int14.h"
 #include "platform/hardware/device_service.h"
 #include "platform/hardware/io_bus.h"
 #include "platform/lines/device_thread.h"
+#include "platform/lines/futex_lock.h"
 
 namespace {
 
@@ -17,7 +17,8 @@ constexpr std::uint8_t FOSSIL_VECTOR = fossil_fn::INTERRUPT;
 // Leaked on purpose: the device thread may still deliver an interrupt while static objects are
 // destroyed at exit.
 struct Cpu {
-    std::mutex interrupt_lock;
+    // Taken and given back for every byte the internal driver queues.
+    FutexLock interrupt_lock;
     std::array<std::atomic<InterruptHandler>, 256> vectors{};
     Cpu() { vectors[FOSSIL_VECTOR] = int14; }
 };
@@ -44,12 +45,15 @@ void disable_interrupts() {
 
 void enable_interrupts() {
     if (!held_here()) return;
+    // What a device raised meanwhile is served now, on this processor, as after STI: no hand-over
+    // to the device thread for a byte the driver has just queued, and no second trip through the
+    // locks for it either.
+    cpu_serve_before_enabling();
     // The hardware lock is taken after the interrupt lock, so it is given back first.
     io_bus_end_section();
     interrupts_off_here = false;
     cpu().interrupt_lock.unlock();
-    // What a device raised meanwhile is served now, on this processor, as after STI: no hand-over
-    // to the device thread for a byte the driver has just queued.
+    // A device on the other thread may have raised a request while the locks were held here.
     if (cpu_interrupt_hinted()) cpu_take_interrupts();
 }
 

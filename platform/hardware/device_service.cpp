@@ -9,6 +9,29 @@
 #include "platform/hardware/uart_registers.h"
 #include "platform/lines/hardware_lock.h"
 
+namespace {
+
+// One interrupt, with interrupts disabled on this thread and the hardware lock held: the
+// acknowledge, then the installed routine, as one section. False when nothing was requesting.
+bool run_one_interrupt(Machine& m) {
+    const std::optional<std::uint8_t> vector = m.pic.acknowledge();
+    m.request_hint.store(m.pic.requesting(), std::memory_order_relaxed);
+    if (!vector) return false;
+    Registers registers;
+    if (InterruptHandler handler = get_vector(*vector)) {
+        handler(registers);
+    } else {
+        // Nobody hooked the line: as the BIOS does, mask it and end the interrupt.
+        const int line = *vector - pic_reg::VECTOR_BASE;
+        m.pic.write(pic_reg::MASK, static_cast<std::uint8_t>(m.pic.mask() | (1u << line)));
+        m.pic.write(pic_reg::COMMAND, pic_reg::EOI);
+        m.request_hint.store(m.pic.requesting(), std::memory_order_relaxed);
+    }
+    return true;
+}
+
+}  // namespace
+
 // The processor's side of the 8259: take every request the controller has for it. The hint says
 // whether to look; a hint that says no is made sure of under the lock the first time round, since
 // a device on the other thread may have raised a request since. Each routine runs with the
@@ -26,26 +49,24 @@ bool cpu_take_interrupts() {
         }
         cpu_enter_interrupt();
         io_bus_begin_section();
-        const std::optional<std::uint8_t> vector = m.pic.acknowledge();
-        m.request_hint.store(m.pic.requesting(), std::memory_order_relaxed);
-        if (!vector) {
-            cpu_leave_interrupt();  // the other thread took it
-            break;
-        }
-        Registers registers;
-        if (InterruptHandler handler = get_vector(*vector)) {
-            handler(registers);
-        } else {
-            // Nobody hooked the line: as the BIOS does, mask it and end the interrupt.
-            const int line = *vector - pic_reg::VECTOR_BASE;
-            m.pic.write(pic_reg::MASK, static_cast<std::uint8_t>(m.pic.mask() | (1u << line)));
-            m.pic.write(pic_reg::COMMAND, pic_reg::EOI);
-            m.request_hint.store(m.pic.requesting(), std::memory_order_relaxed);
-        }
-        served = true;
+        const bool ran = run_one_interrupt(m);
         cpu_leave_interrupt();
+        if (!ran) break;  // the other thread took it
+        served = true;
     }
     return served;
+}
+
+void cpu_serve_before_enabling() {
+    Machine& m = machine();
+    // Without the lock the hint may say no while a device on the other thread has just raised a
+    // request; that thread then takes it itself in the same round.
+    if (!io_bus_in_section()) {
+        if (!m.request_hint.load(std::memory_order_relaxed)) return;
+        io_bus_begin_section();
+    }
+    while (m.pic.requesting() && run_one_interrupt(m)) {
+    }
 }
 
 bool cpu_interrupt_hinted() {

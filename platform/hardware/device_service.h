@@ -10,5 +10,9 @@ const DeviceService& device_service();
 // The processor takes every request the 8259 has for it now, on the calling thread, as a PC
 // does the moment interrupts are enabled again. Whether any was served.
 bool cpu_take_interrupts();
+// The same from inside the program's own section, as its STI is about to give the interrupt flag
+// back: the routines run before the locks are let go, so a byte the driver has just queued costs
+// no second round trip through them. Interrupts must be disabled on the calling thread.
+void cpu_serve_before_enabling();
 // Whether the last access that could change the 8259 left it requesting (no lock taken).
 bool cpu_interrupt_hinted();

@@ -1,5 +1,7 @@
 #include "platform/hardware/io_bus.h"
 
+#include <array>
+#include <cstddef>
 #include <mutex>
 
 #include "platform/hardware/cpu.h"
@@ -11,20 +13,33 @@
 
 namespace {
 
-// The UART decoding `address`, or -1.
-int uart_at(std::uint16_t address, std::uint16_t& offset) {
-    for (std::size_t i = 0; i < PORT_TABLE.size(); ++i) {
-        const std::uint16_t base = PORT_TABLE[i].base;
-        if (address >= base && address < base + uart_reg::COUNT) {
-            offset = static_cast<std::uint16_t>(address - base);
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
+// Which device answers at each address the PC decodes, found with one load instead of a search
+// on every IN and OUT: a UART's index, the 8259, or nothing.
+constexpr std::uint16_t DECODED_ADDRESSES = 0x400;
+constexpr std::int8_t NO_DEVICE = -1;
+constexpr std::int8_t PIC_DEVICE = PORT_COUNT;
 
-bool is_pic(std::uint16_t address) {
-    return address == pic_reg::COMMAND || address == pic_reg::MASK;
+constexpr std::array<std::int8_t, DECODED_ADDRESSES> build_decoder() {
+    std::array<std::int8_t, DECODED_ADDRESSES> decoder{};
+    decoder.fill(NO_DEVICE);
+    for (std::size_t i = 0; i < PORT_TABLE.size(); ++i) {
+        for (std::uint16_t offset = 0; offset < uart_reg::COUNT; ++offset)
+            decoder[PORT_TABLE[i].base + offset] = static_cast<std::int8_t>(i);
+    }
+    decoder[pic_reg::COMMAND] = PIC_DEVICE;
+    decoder[pic_reg::MASK] = PIC_DEVICE;
+    return decoder;
+}
+constexpr std::array<std::int8_t, DECODED_ADDRESSES> DECODER = build_decoder();
+
+int device_at(std::uint16_t address) {
+    return address < DECODED_ADDRESSES ? DECODER[address] : NO_DEVICE;
+}
+bool is_uart(int device) {
+    return device >= 0 && device < PIC_DEVICE;
+}
+std::uint16_t uart_offset(int uart, std::uint16_t address) {
+    return static_cast<std::uint16_t>(address - PORT_TABLE[static_cast<std::size_t>(uart)].base);
 }
 
 // Whether this thread holds the hardware lock for the rest of its section.
@@ -32,13 +47,26 @@ thread_local bool section_holds_lock = false;
 
 // The first touch of a UART plugs its line in (a listen line waits for its caller here), outside
 // the hardware lock.
-void plug_in(Machine& m, int uart) {
+void plug_in_slowly(Machine& m, int uart) {
     Uart8250& u = m.uarts[static_cast<std::size_t>(uart)];
-    if (u.attached()) return;
     io_bus_end_section();
     Line* line = line_open_port(uart + 1);
     std::lock_guard lock(hardware_mutex());
     if (!u.attached()) u.attach(line);
+}
+
+void plug_in(Machine& m, int uart) {
+    if (!m.uarts[static_cast<std::size_t>(uart)].attached()) plug_in_slowly(m, uart);
+}
+
+// After an access that may have changed the 8259: whether it requests now, also for the
+// processor's look without the lock. Stored only when it changes, so that the line stays in
+// this processor's cache.
+bool note_requests(Machine& m) {
+    const bool requesting = m.pic.requesting();
+    if (m.request_hint.load(std::memory_order_relaxed) != requesting)
+        m.request_hint.store(requesting, std::memory_order_relaxed);
+    return requesting;
 }
 
 // The hardware lock for one access: with interrupts enabled just for it, with them disabled for
@@ -71,49 +99,91 @@ void io_bus_begin_section() {
     section_holds_lock = true;
 }
 
+bool io_bus_in_section() {
+    return section_holds_lock;
+}
+
 void io_bus_end_section() {
     if (!section_holds_lock) return;
     section_holds_lock = false;
     hardware_mutex().unlock();
 }
 
-std::uint8_t port_in(std::uint16_t address) {
-    std::uint16_t offset = 0;
-    const int uart = uart_at(address, offset);
+namespace {
+
+// Inside a section (interrupts disabled here, so no wake-up to give either) a plugged-in UART's
+// register is one call: this is the path of every access of the driver's interrupt routine and
+// of its queueing of a byte.
+Uart8250* section_uart(Machine& m, int device) {
+    if (!section_holds_lock || !is_uart(device)) return nullptr;
+    Uart8250& u = m.uarts[static_cast<std::size_t>(device)];
+    return u.attached() ? &u : nullptr;
+}
+
+// The way of every access outside a section, and of a section's first: the lock, the first touch
+// of a UART, a wake-up for the device thread. Kept out of line so that the section's way stays a
+// short leaf.
+[[gnu::noinline]] std::uint8_t port_in_with_lock(std::uint16_t address, int device) {
     Machine& m = machine();
-    if (uart >= 0) plug_in(m, uart);
+    if (is_uart(device)) plug_in(m, device);
     std::uint8_t value = 0xFF;
     bool wake = false;
     {
         const BusAccess access;
-        if (uart >= 0) {
-            value = m.uarts[static_cast<std::size_t>(uart)].read(offset);
-        } else if (is_pic(address)) {
+        if (is_uart(device)) {
+            value = m.uarts[static_cast<std::size_t>(device)].read(uart_offset(device, address));
+        } else if (device == PIC_DEVICE) {
             value = m.pic.read(address);
         }
-        wake = m.pic.requesting();
-        m.request_hint.store(wake, std::memory_order_relaxed);
+        wake = note_requests(m);
     }
     // With interrupts disabled here, this processor takes the request when it enables them.
     if (wake && interrupts_enabled()) device_thread_kick();
     return value;
 }
 
-void port_out(std::uint16_t address, std::uint8_t value) {
-    std::uint16_t offset = 0;
-    const int uart = uart_at(address, offset);
+[[gnu::noinline]] void port_out_with_lock(std::uint16_t address, int device, std::uint8_t value) {
     Machine& m = machine();
-    if (uart >= 0) plug_in(m, uart);
+    if (is_uart(device)) plug_in(m, device);
     bool wake = false;
     {
         const BusAccess access;
-        if (uart >= 0) {
-            m.uarts[static_cast<std::size_t>(uart)].write(offset, value);
-        } else if (is_pic(address)) {
+        if (is_uart(device)) {
+            m.uarts[static_cast<std::size_t>(device)].write(uart_offset(device, address), value);
+        } else if (device == PIC_DEVICE) {
             m.pic.write(address, value);
         }
-        wake = m.pic.requesting();
-        m.request_hint.store(wake, std::memory_order_relaxed);
+        wake = note_requests(m);
     }
     if (wake && interrupts_enabled()) device_thread_kick();
+}
+
+}  // namespace
+
+std::uint8_t port_in(std::uint16_t address) {
+    const int device = device_at(address);
+    Machine& m = machine();
+    if (Uart8250* u = section_uart(m, device)) {
+        const std::uint8_t value = u->read(uart_offset(device, address));
+        note_requests(m);
+        return value;
+    }
+    return port_in_with_lock(address, device);
+}
+
+void port_out(std::uint16_t address, std::uint8_t value) {
+    const int device = device_at(address);
+    Machine& m = machine();
+    if (Uart8250* u = section_uart(m, device)) {
+        u->write(uart_offset(device, address), value);
+        note_requests(m);
+        return;
+    }
+    if (device == PIC_DEVICE && section_holds_lock) {
+        // The interrupt routine's end of interrupt.
+        m.pic.write(address, value);
+        note_requests(m);
+        return;
+    }
+    port_out_with_lock(address, device, value);
 }

@@ -15,3 +15,5 @@ void port_out(std::uint16_t address, std::uint8_t value);
 void io_bus_end_section();
 // Takes the hardware lock for the rest of a section now (interrupts disabled on this thread).
 void io_bus_begin_section();
+// Whether this thread's section holds the hardware lock already.
+bool io_bus_in_section();

@@ -18,12 +18,6 @@ Machine::Machine() {
     device_thread_set_service(&device_service());
 }
 
-// Leaked on purpose: the device thread may run until the process is gone.
-Machine& machine() {
-    static Machine* instance = new Machine;
-    return *instance;
-}
-
 void hardware_reset() {
     lines_reset();
     std::lock_guard lock(hardware_mutex());

@@ -22,7 +22,12 @@ struct Machine {
     Machine();
 };
 
-Machine& machine();
+// Leaked on purpose: the device thread may run until the process is gone. Inline, since every
+// register access asks for it.
+inline Machine& machine() {
+    static Machine* const instance = new Machine;
+    return *instance;
+}
 
 // Tests: stops the device thread, forgets every line, and puts the devices and the vector table
 // back in their power-on state.

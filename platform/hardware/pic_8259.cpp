@@ -53,28 +53,6 @@ void Pic8259::write(std::uint16_t address, std::uint8_t value) {
     }
 }
 
-void Pic8259::set_input(int line, bool level) {
-    const std::uint8_t b = bit(line);
-    const bool was = (inputs_ & b) != 0;
-    if (level && !was) irr_ |= b;
-    // A request that goes away before it is taken is forgotten (a real part would report a
-    // spurious IRQ 7, which no code here expects).
-    if (!level) irr_ = static_cast<std::uint8_t>(irr_ & ~b);
-    inputs_ = static_cast<std::uint8_t>(level ? (inputs_ | b) : (inputs_ & ~b));
-}
-
-std::optional<int> Pic8259::next_request() const {
-    for (int line = 0; line < 8; ++line) {
-        if (isr_ & bit(line)) return std::nullopt;  // equal or lower priority waits
-        if ((irr_ & bit(line)) && !(imr_ & bit(line))) return line;
-    }
-    return std::nullopt;
-}
-
-bool Pic8259::requesting() const {
-    return next_request().has_value();
-}
-
 std::optional<std::uint8_t> Pic8259::acknowledge() {
     const std::optional<int> line = next_request();
     if (!line) return std::nullopt;

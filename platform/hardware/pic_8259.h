@@ -4,6 +4,7 @@
 // of a device's interrupt output latches a request, which the processor takes when the line is
 // unmasked, no line of higher or equal priority is in service and the interrupt flag is on.
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 
@@ -13,10 +14,24 @@ class Pic8259 {
     std::uint8_t read(std::uint16_t address);
     void write(std::uint16_t address, std::uint8_t value);
 
-    // A device's interrupt output (IRQ `line`, 0-7) as it is now.
-    void set_input(int line, bool level);
+    // A device's interrupt output (IRQ `line`, 0-7) as it is now. Inline, with requesting():
+    // every register access of a device asks both.
+    void set_input(int line, bool level) {
+        const auto b = static_cast<std::uint8_t>(1u << line);
+        const bool was = (inputs_ & b) != 0;
+        if (level == was) return;  // no edge, and a low line has no latched request left
+        if (level) {
+            irr_ |= b;
+            inputs_ |= b;
+        } else {
+            // A request that goes away before it is taken is forgotten (a real part would
+            // report a spurious IRQ 7, which no code here expects).
+            irr_ = static_cast<std::uint8_t>(irr_ & ~b);
+            inputs_ = static_cast<std::uint8_t>(inputs_ & ~b);
+        }
+    }
     // Whether a request would be taken if the processor accepted interrupts now.
-    bool requesting() const;
+    bool requesting() const { return next_request().has_value(); }
     // The processor's acknowledge: the request moves to in-service and its vector is returned.
     std::optional<std::uint8_t> acknowledge();
 
@@ -24,7 +39,15 @@ class Pic8259 {
     std::uint8_t in_service() const { return isr_; }
 
   private:
-    std::optional<int> next_request() const;
+    std::optional<int> next_request() const {
+        // In bits rather than a scan: the lowest unmasked request is taken unless a line of
+        // equal or higher priority (a lower number) is in service.
+        const unsigned waiting = static_cast<unsigned>(irr_ & ~imr_) & 0xFFu;
+        if (waiting == 0) return std::nullopt;
+        const int line = std::countr_zero(waiting);
+        if (isr_ != 0 && std::countr_zero(static_cast<unsigned>(isr_)) <= line) return std::nullopt;
+        return line;
+    }
 
     std::uint8_t irr_ = 0;  // interrupt request register: latched edges
     std::uint8_t imr_ =

@@ -63,9 +63,9 @@ std::uint8_t Uart8250::identify() const {
     return IIR_NO_INT;
 }
 
-void Uart8250::update_irq() {
+inline void Uart8250::update_irq() {
     // OUT2 drives the gate between the UART's interrupt and the bus; loopback cuts it off.
-    irq_level_ = identify() != IIR_NO_INT && (mcr_ & MCR_OUT2) && !(mcr_ & MCR_LOOP);
+    irq_level_ = (mcr_ & (MCR_OUT2 | MCR_LOOP)) == MCR_OUT2 && identify() != IIR_NO_INT;
     pic_->set_input(irq_, irq_level_ || (partner_ && partner_->irq_level_));
 }
 
@@ -90,7 +90,9 @@ void Uart8250::transmit(std::uint8_t byte) {
 
 void Uart8250::transmit_held() {
     if (lsr_ & LSR_THRE) return;
-    const bool stalled = !(mcr_ & MCR_LOOP) && line_ && line_->carrier() && !line_->output_room();
+    // Room is asked first: it is there nearly always, and the byte's own way out looks at the
+    // carrier anyway.
+    const bool stalled = !(mcr_ & MCR_LOOP) && line_ && !line_->output_room() && line_->carrier();
     if (stalled) return;
     transmit(thr_);
     lsr_ |= LSR_THRE | LSR_TEMT;

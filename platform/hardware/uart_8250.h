@@ -35,8 +35,9 @@ class Uart8250 {
 
   private:
     std::uint8_t identify() const;
-    // Must be called every time the interrupt output may have changed.
-    void update_irq();
+    // Must be called every time the interrupt output may have changed: after every register
+    // access, so inlined into each.
+    [[gnu::always_inline]] inline void update_irq();
     void receive_next();
     void transmit_held();
     void transmit(std::uint8_t byte);

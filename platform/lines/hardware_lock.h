@@ -6,4 +6,11 @@
 
 #include <mutex>
 
-std::mutex& hardware_mutex();
+#include "platform/lines/futex_lock.h"
+
+// Leaked on purpose: the device thread may run until the process is gone. Inline, since the
+// internal driver takes it for every byte.
+inline FutexLock& hardware_mutex() {
+    static FutexLock* const lock = new FutexLock;
+    return *lock;
+}

@@ -131,12 +131,6 @@ void install_exit_hooks(Registry& r) {
 
 }  // namespace
 
-// Leaked on purpose: the device thread may run until the process is gone.
-std::mutex& hardware_mutex() {
-    static std::mutex* lock = new std::mutex;
-    return *lock;
-}
-
 void lines_init() {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);

@@ -12,7 +12,6 @@
 
 #include <cctype>
 #include <csignal>
-#include <fstream>
 #include <map>
 #include <ostream>
 #include <set>
@@ -44,9 +43,19 @@ std::string marking_shell(const DoorDirectory& dir) {
     return path;
 }
 
+// A process's /proc stat line, or "" once it has gone: any process of the machine may end
+// between the listing of /proc and the read (ESRCH), which a stream would throw for.
+std::string proc_stat_text(pid_t pid) {
+    const int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "";
+    char buffer[1024];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    close(fd);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : "";
+}
+
 char process_state(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const std::string text = proc_stat_text(pid);
     const std::size_t close = text.rfind(')');
     return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
 }
@@ -69,8 +78,7 @@ std::vector<pid_t> children_running(pid_t parent, const std::string& command) {
     while (const dirent* entry = readdir(proc)) {
         const pid_t pid = std::atoi(entry->d_name);
         if (pid <= 0) continue;
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        const std::string text((std::istreambuf_iterator<char>(stat)), {});
+        const std::string text = proc_stat_text(pid);
         const std::size_t open = text.find('('), close = text.rfind(')');
         if (open == std::string::npos || close == std::string::npos) continue;
         std::istringstream rest(text.substr(close + 2));
