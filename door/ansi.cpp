@@ -1,6 +1,8 @@
 #include "door/ansi.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "platform/ascii.h"
 #include "platform/console/screen.h"
@@ -16,7 +18,7 @@ constexpr int BLINK = 128;
 constexpr int TAB_WIDTH = 8;
 constexpr int LAST_ROW = 25;
 
-bool is_terminator(char c) {
+constexpr bool is_terminator(char c) {
     switch (c) {
         case SHIFT_OUT:
         case 'A':
@@ -186,6 +188,52 @@ void write_tab() {
     }
 }
 
+// What a byte of a screen file is to the fast paths: drawn as it is, drawn as the screen
+// does with CR, LF, BS and BEL, or interpreted (ESC, FF, TAB); and inside a sequence, collected,
+// ending it, or anything else (ESC, FF, TAB, CR), which the byte-at-a-time path takes.
+enum ByteRole : std::uint8_t { GLYPH = 0, SCREEN_CONTROL = 1, INTERPRETED = 2 };
+enum SequenceRole : std::uint8_t { COLLECTED = 0, TERMINATOR = 1, SPECIAL = 2 };
+
+struct ByteRoles {
+    std::array<std::uint8_t, 256> outside{};
+    std::array<std::uint8_t, 256> inside{};
+};
+
+constexpr ByteRoles BYTE_ROLES = [] {
+    ByteRoles roles;
+    for (const char c : {ascii::CR, ascii::LF, ascii::BS, ascii::BEL})
+        roles.outside[static_cast<std::uint8_t>(c)] = SCREEN_CONTROL;
+    for (const char c : {ascii::ESC, ascii::FF, ascii::TAB}) {
+        roles.outside[static_cast<std::uint8_t>(c)] = INTERPRETED;
+        roles.inside[static_cast<std::uint8_t>(c)] = SPECIAL;
+    }
+    roles.inside[static_cast<std::uint8_t>(ascii::CR)] = SPECIAL;
+    for (int c = 0; c < 256; ++c)
+        if (is_terminator(static_cast<char>(c)))
+            roles.inside[static_cast<std::size_t>(c)] = TERMINATOR;
+    return roles;
+}();
+
+std::uint8_t role_outside(char c) {
+    return BYTE_ROLES.outside[static_cast<std::uint8_t>(c)];
+}
+
+// A whole sequence at `pos` (its escape): "[", what is collected and a terminator, with nothing
+// in it that the byte-at-a-time path treats on its own. Gives the terminator's position, so that
+// the sequence can be carried out straight from the text; npos sends it the byte-at-a-time way.
+std::size_t whole_sequence_end(std::string_view text, std::size_t pos) {
+    if (!ansi_state.sequence_text.empty() || pos + 1 >= text.size() || text[pos + 1] != '[')
+        return std::string_view::npos;
+    // "[" and what follows it, as long as the collected text is kept whole.
+    const std::size_t last = std::min(text.size() - 1, pos + 1 + ANSI_SEQUENCE_LENGTH);
+    for (std::size_t at = pos + 2; at <= last; ++at) {
+        const std::uint8_t role = BYTE_ROLES.inside[static_cast<std::uint8_t>(text[at])];
+        if (role == COLLECTED) continue;
+        return role == TERMINATOR ? at : std::string_view::npos;
+    }
+    return std::string_view::npos;
+}
+
 void interpret(char c) {
     AnsiState& s = ansi_state;
     if (c == ascii::FF) {
@@ -238,8 +286,33 @@ void ansi_reset() {
 }
 
 void ansi_write(std::string_view text) {
-    for (const char c : text)
-        interpret(c);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (!ansi_state.in_sequence) {
+            // Text between sequences goes to the screen as one piece, and a whole sequence is
+            // carried out straight from the text.
+            std::size_t glyphs = pos;
+            while (glyphs < text.size() && role_outside(text[glyphs]) == GLYPH)
+                ++glyphs;
+            if (glyphs > pos) {
+                screen_write_glyphs(bytes + pos, glyphs - pos);
+                pos = glyphs;
+                continue;
+            }
+            if (role_outside(text[pos]) == SCREEN_CONTROL) {
+                screen_write_char(bytes[pos++]);
+                continue;
+            }
+            const std::size_t end = whole_sequence_end(text, pos);
+            if (end != std::string_view::npos) {
+                carry_out(text[end], text.substr(pos + 1, end - pos - 1));
+                pos = end + 1;
+                continue;
+            }
+        }
+        interpret(text[pos++]);
+    }
 }
 
 void ansi_follow(std::string_view text) {
@@ -247,11 +320,17 @@ void ansi_follow(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         if (!s.in_sequence) {
-            // Text between sequences draws nothing here (a screen file comes a byte at a time:
-            // no library search for one byte).
-            while (pos < text.size() && text[pos] != ascii::ESC)
-                ++pos;
-            if (pos == text.size()) return;
+            // Text between sequences draws nothing here.
+            const void* escape = std::memchr(text.data() + pos, ascii::ESC, text.size() - pos);
+            if (!escape) return;
+            pos = static_cast<std::size_t>(static_cast<const char*>(escape) - text.data());
+            const std::size_t end = whole_sequence_end(text, pos);
+            if (end != std::string_view::npos) {
+                if (text[end] == SHIFT_OUT)
+                    carry_out(text[end], text.substr(pos + 1, end - pos - 1));
+                pos = end + 1;
+                continue;
+            }
             s.in_sequence = s.after_escape = true;
             ++pos;
             continue;

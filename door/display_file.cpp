@@ -1,5 +1,7 @@
 #include "door/display_file.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "door/door_info.h"
@@ -23,6 +25,9 @@ constexpr std::size_t PROMPT_BACKSPACES = 26;
 // Screen and text files are a few KB, rarely a few hundred; this would take a 115200 bps line
 // over twenty minutes, and bounds what a display holds in memory.
 constexpr std::size_t SCREEN_FILE_LIMIT = 16 << 20;
+// The longest run looked at between two key checks: more than a line takes at once, and a
+// bound on what is searched for the run's end when the line takes less.
+constexpr std::size_t RUN_LIMIT = 64 << 10;
 
 // The terminal settings a display changes, put back on every way out.
 class DisplaySettings {
@@ -56,6 +61,30 @@ PageAnswer page_prompt() {
     return {answer == 'S' || answer == 's', answer == 'N' || answer == 'n'};
 }
 
+// How far from `start` the bytes can go out as one run, as the byte-at-a-time display would
+// send them with no key in between: up to the end, up to and including the line feed after
+// which the page prompt is due, and up to and including a shift-out, which may end a piece of
+// ANSI music that plays on the local side before the caller gets anything after it.
+std::size_t run_end(std::string_view contents, std::size_t start, std::size_t end,
+                    int line_feeds_left) {
+    end = std::min(end, start + RUN_LIMIT);
+    const char* base = contents.data();
+    if (const void* so = std::memchr(base + start, ascii::SO, end - start))
+        end = static_cast<std::size_t>(static_cast<const char*>(so) - base) + 1;
+    if (line_feeds_left < 0) return end;
+    std::size_t at = start;
+    for (int left = line_feeds_left; left > 0; --left) {
+        const void* lf = std::memchr(base + at, ascii::LF, end - at);
+        if (!lf) return end;
+        at = static_cast<std::size_t>(static_cast<const char*>(lf) - base) + 1;
+    }
+    return at;
+}
+
+int line_feeds_in(std::string_view text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), ascii::LF));
+}
+
 // Shows the file; false when it was missing or the display was aborted, which leave the colour
 // as it stands.
 bool show_contents(std::string_view name) {
@@ -65,13 +94,15 @@ bool show_contents(std::string_view name) {
         door_writeln("File " + std::string(name) + " missing - please inform sysop");
         return false;
     }
+    const std::size_t end = std::min(contents.find(ascii::SUB), contents.size());
+    const std::string_view text(contents.data(), end);
     bool nonstop = false;
     bool stopped = false;
     int page_lines = 1;
     char control_key = ' ';
     char last = 0;
     std::size_t pos = 0;
-    while (pos < contents.size() && contents[pos] != ascii::SUB && !stopped) {
+    while (pos < end && !stopped) {
         if (last == ascii::LF && !nonstop) ++page_lines;
         if (page_lines == PROMPT_AT_LINE && !nonstop) {
             page_lines = 1;
@@ -79,15 +110,32 @@ bool show_contents(std::string_view name) {
             stopped = answer.stop;
             nonstop = answer.nonstop;
         }
-        last = contents[pos++];
-        if (door_key_waiting()) control_key = door_read_key();
+        const std::size_t start = pos;
+        const bool key_came = door_key_waiting();
+        if (key_came) control_key = door_read_key();
         if (control_key == PAUSE_KEY) control_key = door_read_key();
         if (control_key == ABORT_KEY || control_key == BREAK_KEY) {
             if (!door_info.local_mode) port_purge_output();
             door_writeln("");
             return false;
         }
-        if (!stopped) door_write(std::string_view(&contents[pos - 1], 1));
+        if (stopped) break;
+        // With no key in the way, the bytes after this one would each find none either (a key
+        // that comes meanwhile is seen before the next run), so they go out with it, as far as
+        // the port takes them now; a paused display waits for a key before every byte.
+        std::size_t sent = 0;
+        if (!key_came && control_key != PAUSE_KEY) {
+            const int line_feeds_left = nonstop ? -1 : PROMPT_AT_LINE - page_lines;
+            const std::size_t stop = run_end(text, start, end, line_feeds_left);
+            sent = door_write_some(text.substr(start, stop - start));
+            if (!nonstop && sent > 1) page_lines += line_feeds_in(text.substr(start, sent - 1));
+        }
+        if (sent == 0) {
+            door_write(text.substr(start, 1));  // waits for room, as any byte may
+            sent = 1;
+        }
+        pos = start + sent;
+        last = text[pos - 1];
     }
     return true;
 }

@@ -122,19 +122,37 @@ void local_set_back(int colour) {
     }
 }
 
+namespace {
+
+const std::uint8_t* bytes_of(std::string_view text) {
+    return reinterpret_cast<const std::uint8_t*>(text.data());
+}
+
+void local_write_shown(std::string_view text) {
+    if (door_info.quiet && text.find(ascii::BEL) != std::string_view::npos) {
+        local_write(without_bells(text));
+    } else {
+        local_write(text);  // no copy: a screen file comes here in runs
+    }
+}
+
+}  // namespace
+
 void door_send(std::string_view text) {
     if (door_info.local_mode) return;
-    for (char c : text)
-        port_send(pc_code(c));
+    port_send_run(bytes_of(text), text.size());
 }
 
 void door_write(std::string_view text) {
     door_send(text);
-    if (door_info.quiet && text.find(ascii::BEL) != std::string_view::npos) {
-        local_write(without_bells(text));
-    } else {
-        local_write(text);  // no copy: a screen file comes here a byte at a time
-    }
+    local_write_shown(text);
+}
+
+std::size_t door_write_some(std::string_view text) {
+    const std::size_t taken =
+        door_info.local_mode ? text.size() : port_send_some(bytes_of(text), text.size());
+    if (taken > 0) local_write_shown(text.substr(0, taken));
+    return taken;
 }
 
 void door_writeln(std::string_view text) {

@@ -53,6 +53,9 @@ std::string ansi_goto_sequence(int column, int row);
 
 void door_send(std::string_view text);
 void door_write(std::string_view text);
+// As much of `text` as the caller's port takes now without waiting, to both sides; returns how
+// much (0 only when door_write of the first byte would wait for room).
+std::size_t door_write_some(std::string_view text);
 void door_writeln(std::string_view text);
 void door_fore(int colour);
 void door_back(int colour);

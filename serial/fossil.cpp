@@ -64,13 +64,13 @@ void fossil_send(std::uint16_t fossil_port, std::uint8_t byte) {
     call(fossil_fn::SEND, fossil_port, byte);
 }
 
-std::uint16_t fossil_send_block(std::uint16_t fossil_port, std::uint8_t* bytes,
+std::uint16_t fossil_send_block(std::uint16_t fossil_port, const std::uint8_t* bytes,
                                 std::uint16_t count) {
     Registers r;
     r.set_ah(fossil_fn::WRITE_BLOCK);
     r.cx = count;
     r.dx = fossil_port;
-    r.es_di = bytes;
+    r.es_di = const_cast<std::uint8_t*>(bytes);  // the block write only reads ES:DI
     cpu_int(fossil_fn::INTERRUPT, r);
     // A driver without the function leaves AX as it was loaded (19xxh): nothing taken.
     return r.ax <= count ? r.ax : 0;

@@ -9,7 +9,7 @@ void fossil_deinit(std::uint16_t fossil_port);
 void fossil_set_baud(std::uint16_t fossil_port, std::uint16_t bits_per_second);
 void fossil_send(std::uint16_t fossil_port, std::uint8_t byte);
 // Function 19h: hands up to `count` bytes over without waiting; returns how many were taken.
-std::uint16_t fossil_send_block(std::uint16_t fossil_port, std::uint8_t* bytes,
+std::uint16_t fossil_send_block(std::uint16_t fossil_port, const std::uint8_t* bytes,
                                 std::uint16_t count);
 std::uint8_t fossil_receive(std::uint16_t fossil_port);
 bool fossil_char_waiting(std::uint16_t fossil_port);

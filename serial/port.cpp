@@ -1,6 +1,8 @@
 #include "serial/port.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -43,10 +45,35 @@ std::uint16_t fossil_port() {
     return state.fossil_port.value_or(0);
 }
 
-void hand_over_to_fossil(std::uint8_t* bytes, std::size_t size) {
+// The block write's count is a 16-bit register.
+constexpr std::size_t BLOCK_LIMIT = 0xFFFF;
+
+// As many of the bytes as the FOSSIL takes now, without waiting for room.
+std::size_t fossil_take_some(const std::uint8_t* bytes, std::size_t size) {
+    std::size_t taken = 0;
+    while (taken < size) {
+        const auto asked = static_cast<std::uint16_t>(std::min(size - taken, BLOCK_LIMIT));
+        const std::uint16_t took = fossil_send_block(fossil_port(), bytes + taken, asked);
+        taken += took;
+        if (took < asked) break;
+    }
+    return taken;
+}
+
+void drop_pending_front(std::size_t count) {
+    if (count == 0) return;
+    std::memmove(pending.bytes.data(), pending.bytes.data() + count, pending.size - count);
+    pending.size -= count;
+}
+
+void gather(const std::uint8_t* bytes, std::size_t size) {
+    std::memcpy(pending.bytes.data() + pending.size, bytes, size);
+    pending.size += size;
+}
+
+void hand_over_to_fossil(const std::uint8_t* bytes, std::size_t size) {
     while (size > 0) {
-        std::uint16_t taken =
-            fossil_send_block(fossil_port(), bytes, static_cast<std::uint16_t>(size));
+        std::size_t taken = fossil_take_some(bytes, size);
         if (taken == 0) {
             // No room now: function 01h waits for it, as port_send always has.
             fossil_send(fossil_port(), bytes[0]);
@@ -110,12 +137,18 @@ bool port_open(std::uint16_t port_number) {
     return state.ready;
 }
 
-void port_set_baud(std::uint16_t bits_per_second) {
+void port_set_baud(std::uint32_t bits_per_second) {
     hand_over_pending();
     if (use_fossil()) {
-        fossil_set_baud(fossil_port(), bits_per_second);
+        // The FOSSIL's speed table ends at 19200: a rate above 16 bits takes the code of any other
+        // rate, as 65535 does, and never the code of the rate its low bits happen to spell.
+        fossil_set_baud(fossil_port(), static_cast<std::uint16_t>(
+                                           std::min<std::uint32_t>(bits_per_second, 0xFFFF)));
     } else {
-        uart_set_line(state.port_number, bits_per_second, 8, 'N', 1);
+        // The driver clamps to its fastest rate; a value past the signed range is faster still.
+        constexpr std::uint32_t SIGNED_MAX = 0x7FFFFFFF;
+        uart_set_line(state.port_number,
+                      static_cast<std::int32_t>(std::min(bits_per_second, SIGNED_MAX)), 8, 'N', 1);
     }
 }
 
@@ -131,6 +164,37 @@ void port_send(std::uint8_t byte) {
         return;
     }
     pending.bytes[pending.size++] = byte;
+}
+
+void port_send_run(const std::uint8_t* bytes, std::size_t size) {
+    while (size > 0) {
+        if (pending.handing_over) {
+            // Not in the middle of the run being handed over: straight to the driver.
+            for (std::size_t i = 0; i < size; ++i)
+                port_send(bytes[i]);
+            return;
+        }
+        if (pending.size == pending.bytes.size()) hand_over_pending();
+        const std::size_t part = std::min(size, pending.bytes.size() - pending.size);
+        gather(bytes, part);
+        bytes += part;
+        size -= part;
+    }
+}
+
+std::size_t port_send_some(const std::uint8_t* bytes, std::size_t size) {
+    if (pending.handing_over) return 0;
+    std::size_t taken = 0;
+    if (use_fossil() && pending.size + size > pending.bytes.size()) {
+        // Room without waiting: what was gathered goes first, then a big run goes straight to
+        // the driver rather than through the buffer.
+        drop_pending_front(fossil_take_some(pending.bytes.data(), pending.size));
+        if (pending.size == 0 && size >= pending.bytes.size())
+            taken = fossil_take_some(bytes, size);
+    }
+    const std::size_t part = std::min(size - taken, pending.bytes.size() - pending.size);
+    gather(bytes + taken, part);
+    return taken + part;
 }
 
 std::uint8_t port_receive() {

@@ -2,6 +2,7 @@
 // The port layer: every serial operation of the door goes through these, routed to the FOSSIL
 // calls or to the internal UART driver chosen at start-up. All act on the port last opened.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,8 +17,13 @@ enum class PortDriver : std::uint8_t { fossil = 0, internal = 1 };
 void port_use_fossil();
 void port_use_internal();
 bool port_open(std::uint16_t port_number);
-void port_set_baud(std::uint16_t bits_per_second);
+void port_set_baud(std::uint32_t bits_per_second);
 void port_send(std::uint8_t byte);
+// port_send of every byte of a run, without a call per byte.
+void port_send_run(const std::uint8_t* bytes, std::size_t size);
+// As many bytes of a run as the port takes now without waiting for room (gathered, or handed to
+// the driver); 0 only when it has no room at all, when port_send of the first byte would wait.
+std::size_t port_send_some(const std::uint8_t* bytes, std::size_t size);
 std::uint8_t port_receive();
 bool port_char_waiting();
 bool port_carrier();

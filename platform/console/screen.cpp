@@ -94,9 +94,60 @@ void screen_write_char(std::uint8_t c) {
     changed();
 }
 
+namespace {
+
+// The bytes screen_write_char does not draw as a glyph.
+constexpr bool is_screen_control(std::uint8_t c) {
+    return c < 16 && ((1u << c) & (1u << ascii::CR | 1u << ascii::LF | 1u << ascii::BS |
+                                   1u << ascii::BEL)) != 0;
+}
+
+}  // namespace
+
+void screen_write_glyphs(const std::uint8_t* glyphs, std::size_t count) {
+    while (count > 0) {
+        screen.cursor_column =
+            std::clamp(screen.cursor_column, screen.window_left, screen.window_right);
+        screen.cursor_row = std::clamp(screen.cursor_row, screen.window_top, screen.window_bottom);
+        // Up to the window's right edge in one go.
+        const std::size_t room =
+            static_cast<std::size_t>(screen.window_right - screen.cursor_column) + 1;
+        const std::size_t n = std::min(count, room);
+        const std::size_t at = index_of(screen.cursor_column, screen.cursor_row);
+        ScreenCell* cells = screen.cells.data() + at;
+        std::uint8_t* asked = screen.asked_attrs.data() + at;
+        const std::uint8_t attr = screen.attr;
+        const std::uint8_t asked_attr = screen.asked_attr;
+        // A few glyphs between two sequences, as a rule: one plain loop, no library call.
+        for (std::size_t i = 0; i < n; ++i) {
+            cells[i] = ScreenCell{glyphs[i], attr};
+            asked[i] = asked_attr;
+        }
+        screen.cursor_column += static_cast<int>(n);
+        if (screen.cursor_column > screen.window_right) {
+            screen.cursor_column = screen.window_left;
+            line_feed();
+        }
+        glyphs += n;
+        count -= n;
+    }
+    changed();
+}
+
 void screen_write(std::string_view text) {
-    for (char c : text)
-        screen_write_char(static_cast<std::uint8_t>(c));
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t glyphs = at;
+        while (glyphs < text.size() && !is_screen_control(bytes[glyphs]))
+            ++glyphs;
+        if (glyphs > at) {
+            screen_write_glyphs(bytes + at, glyphs - at);
+            at = glyphs;
+        } else {
+            screen_write_char(bytes[at++]);
+        }
+    }
 }
 
 void screen_writeln(std::string_view text) {

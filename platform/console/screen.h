@@ -68,6 +68,8 @@ void screen_reset();
 // every other byte its glyph; wrap after the window's last column, scroll at its bottom.
 void screen_write_char(std::uint8_t c);
 void screen_write(std::string_view text);
+// Glyphs only (no CR, LF, BS or BEL among them), each drawn as screen_write_char draws it.
+void screen_write_glyphs(const std::uint8_t* glyphs, std::size_t count);
 void screen_writeln(std::string_view text);
 
 // Colours: foreground 0-15 plus 128 for blink, background 0-7 (higher values keep bits 0-2).

@@ -452,13 +452,33 @@ void Line::queue_run(const std::uint8_t* bytes, std::size_t size) {
 
 std::size_t Line::put_output_run(const std::uint8_t* bytes, std::size_t size) {
     if (state_ != State::active || lost_ || !carrier()) return size;
-    if (!telnet_ && encoder_.passes_through()) {
+    if (!encoder_.passes_through()) return put_profiled_run(bytes, size);
+    if (!telnet_) {
         std::size_t written = 0;
         if (output_.empty() && !write_direct(bytes, size, written)) return size;
         const std::size_t queued = std::min(size - written, output_.room());
         queue_run(bytes + written, queued);
         return written + queued;
     }
+    // Telnet doubles every 0xFF. While nothing is queued the whole run goes to the stream at
+    // once; what it does not take is queued as far as the queue holds, never half a pair (the
+    // stream may have taken the first 0xFF of one: its second goes first in the queue).
+    const bool direct = output_.empty();
+    const std::size_t piece = direct ? size : std::min(size, output_.room());
+    run_out_.clear();
+    TelnetCodec::encode_run(bytes, piece, run_out_);
+    const auto* out = reinterpret_cast<const std::uint8_t*>(run_out_.data());
+    std::size_t written = 0;
+    if (direct && !write_direct(out, run_out_.size(), written)) return size;
+    if (written == run_out_.size()) return piece;
+    const std::size_t taken = TelnetCodec::run_fitting(bytes, piece, written + output_.room());
+    const std::size_t encoded =
+        taken + static_cast<std::size_t>(std::count(bytes, bytes + taken, telnet::IAC));
+    queue_run(out + written, encoded - written);
+    return taken;
+}
+
+std::size_t Line::put_profiled_run(const std::uint8_t* bytes, std::size_t size) {
     // The profile may make several bytes of one and telnet doubles every IAC: a piece small
     // enough that, at its widest, whatever the stream does not take now still fits the queue,
     // so no sequence or pair is ever split.
@@ -466,17 +486,13 @@ std::size_t Line::put_output_run(const std::uint8_t* bytes, std::size_t size) {
     const std::size_t piece = std::min({size, output_.room() / output_room_needed(), MAX_PIECE});
     if (piece == 0) return 0;
     std::string profiled;
-    const std::uint8_t* text = bytes;
-    std::size_t text_size = piece;
-    if (!encoder_.passes_through()) {
-        encoder_.encode(bytes, piece, profiled);
-        text = reinterpret_cast<const std::uint8_t*>(profiled.data());
-        text_size = profiled.size();
-    }
+    encoder_.encode(bytes, piece, profiled);
     run_out_.clear();
-    for (std::size_t i = 0; i < text_size; ++i) {
-        if (telnet_ && text[i] == telnet::IAC) run_out_.push_back(static_cast<char>(telnet::IAC));
-        run_out_.push_back(static_cast<char>(text[i]));
+    if (telnet_) {
+        TelnetCodec::encode_run(reinterpret_cast<const std::uint8_t*>(profiled.data()),
+                                profiled.size(), run_out_);
+    } else {
+        run_out_.swap(profiled);
     }
     const auto* out = reinterpret_cast<const std::uint8_t*>(run_out_.data());
     std::size_t written = 0;

@@ -104,6 +104,8 @@ class Line {
     // Queues bytes ready for the stream (profile and telnet applied), waking the device thread
     // when the queue was empty.
     void queue_run(const std::uint8_t* bytes, std::size_t size);
+    // put_output_run through a profile that changes the bytes.
+    std::size_t put_profiled_run(const std::uint8_t* bytes, std::size_t size);
     std::size_t output_room_needed() const;
     void queue_output(std::uint8_t byte);
     void take_caller_bytes(const std::uint8_t* bytes, std::size_t count);

@@ -1,5 +1,7 @@
 #include "platform/lines/telnet.h"
 
+#include <cstring>
+
 #include "platform/ascii.h"
 
 namespace {
@@ -160,4 +162,38 @@ void TelnetCodec::decode(const std::uint8_t* bytes, std::size_t count, std::stri
 void TelnetCodec::encode(std::uint8_t byte, std::string& out) {
     out.push_back(static_cast<char>(byte));
     if (byte == telnet::IAC) out.push_back(static_cast<char>(byte));
+}
+
+namespace {
+// The next 0xFF of the run at or after `from`, or `count`.
+std::size_t next_iac(const std::uint8_t* bytes, std::size_t from, std::size_t count) {
+    const void* found = std::memchr(bytes + from, telnet::IAC, count - from);
+    return found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - bytes)
+                 : count;
+}
+}  // namespace
+
+void TelnetCodec::encode_run(const std::uint8_t* bytes, std::size_t count, std::string& out) {
+    for (std::size_t at = 0; at < count;) {
+        const std::size_t iac = next_iac(bytes, at, count);
+        out.append(reinterpret_cast<const char*>(bytes + at), iac - at);
+        if (iac == count) break;
+        out.append(2, static_cast<char>(telnet::IAC));
+        at = iac + 1;
+    }
+}
+
+std::size_t TelnetCodec::run_fitting(const std::uint8_t* bytes, std::size_t count,
+                                     std::size_t room) {
+    std::size_t at = 0;
+    while (at < count) {
+        const std::size_t iac = next_iac(bytes, at, count);
+        if (iac - at >= room) return at + room;
+        room -= iac - at;
+        at = iac;
+        if (at == count || room < 2) break;
+        room -= 2;
+        ++at;
+    }
+    return at;
 }

@@ -45,6 +45,11 @@ class TelnetCodec {
                 std::string& replies);
     // One data byte for the caller.
     static void encode(std::uint8_t byte, std::string& out);
+    // A run of data bytes for the caller, appended to `out`.
+    static void encode_run(const std::uint8_t* bytes, std::size_t count, std::string& out);
+    // How many of the run's data bytes fit in `room` bytes once encoded (a doubled 0xFF is
+    // never cut in two).
+    static std::size_t run_fitting(const std::uint8_t* bytes, std::size_t count, std::size_t room);
 
     bool we_echo() const { return local_[telnet::OPT_ECHO]; }
     bool binary_in() const { return remote_binary_; }

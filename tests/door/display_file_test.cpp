@@ -183,4 +183,63 @@ TEST_F(DisplayFileTest, EndsWithoutAPromptWhenTheLastLineFeedEndsTheFile) {
     EXPECT_EQ(fake_port.sent, numbered_lines(1, 23) + GREY);
 }
 
+// A port that takes many bytes at once gets the file in runs: the caller's bytes, the page
+// prompts and the keys' effects stay those of a byte at a time wherever a key meets a run's end.
+class DisplayRunsTest : public DisplayFileTest {
+  protected:
+    void SetUp() override {
+        DisplayFileTest::SetUp();
+        fake_port.room = SIZE_MAX;
+    }
+};
+
+TEST_F(DisplayRunsTest, PagePromptsComeAfterEvery23LineFeedsAsBefore) {
+    struct Case {
+        std::vector<Keystroke> keys;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {{{PROMPT, ' ', true}, {PROMPT, '\r', true}},
+         numbered_lines(1, 23) + PROMPT + BACKSPACES + numbered_lines(24, 46) + PROMPT +
+             BACKSPACES + numbered_lines(47, 60) + GREY},
+        {{{PROMPT, 'n', true}},
+         numbered_lines(1, 23) + PROMPT + BACKSPACES + numbered_lines(24, 60) + GREY},
+        {{{PROMPT, 's', true}}, numbered_lines(1, 23) + PROMPT + BACKSPACES + GREY},
+    };
+    for (const Case& c : cases) {
+        fake_port.sent.clear();
+        Caller caller(c.keys);
+        door_show_file("TAMBLE1.DOC");
+        EXPECT_EQ(fake_port.sent, c.shown);
+        EXPECT_TRUE(caller.typed_everything());
+    }
+}
+
+TEST_F(DisplayRunsTest, AKeyIsSeenBeforeAnythingAfterAShiftOutGoesOut) {
+    write_file("TUNE.ANS",
+               "ab\x1b[MT255L64C\x0e"
+               "cd\x1a");
+    Caller caller({{"\x0e", 11, false}});
+    door_show_file("TUNE.ANS");
+    EXPECT_EQ(fake_port.sent, "ab\x1b[MT255L64C\x0e\r\n");
+    EXPECT_EQ(fake_port.purge_count, 1);
+}
+
+TEST_F(DisplayRunsTest, ARunIsWhatThePortTakesAtOnceAndAKeyStopsTheNext) {
+    write_file("PAUSE.ANS", "abcdefghij\x1a");
+    fake_port.room = 4;
+    Caller caller({{"abcd", 11, false}});
+    door_show_file("PAUSE.ANS");
+    EXPECT_EQ(fake_port.sent, "abcd\r\n");
+}
+
+TEST_F(DisplayRunsTest, APausedDisplayWaitsForAKeyBeforeEveryByte) {
+    write_file("PAUSE.ANS", "abcdefghij\x1a");
+    // ^S before the first byte, a second ^S keeps the pause for one byte, "x" ends it.
+    Caller caller({{"", 19, false}, {"", 19, true}, {"a", 'x', true}});
+    door_show_file("PAUSE.ANS");
+    EXPECT_EQ(fake_port.sent, "abcdefghij" + GREY);
+    EXPECT_TRUE(caller.typed_everything());
+}
+
 }  // namespace

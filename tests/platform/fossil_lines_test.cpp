@@ -128,10 +128,12 @@ TEST_F(FossilLines, WriteBlockCarriesRunsInOrder) {
         std::string got;
         std::thread reader([&] { got = read_some(caller, expected.size()); });
         std::size_t at = 0;
-        while (at < sent.size()) {
+        // Blocks small and as big as CX takes, so that the stream also stops in a long one.
+        for (int call = 0; at < sent.size(); ++call) {
+            const std::size_t block = call % 2 == 0 ? 4096 : 0xFFFF;
             Registers r;
             r.set_ah(0x19);
-            r.cx = static_cast<std::uint16_t>(std::min<std::size_t>(4096, sent.size() - at));
+            r.cx = static_cast<std::uint16_t>(std::min(block, sent.size() - at));
             r.es_di = reinterpret_cast<std::uint8_t*>(sent.data() + at);
             int14(r);
             ASSERT_LE(r.ax, r.cx);

@@ -76,6 +76,26 @@ TEST(TelnetCodec, OfferAndEncoding) {
     EXPECT_EQ(out, std::string("A\xff\xff\0", 4));
 }
 
+TEST(TelnetCodec, RunsDoubleEveryIacAndNeverFitHalfAPair) {
+    const std::string run(
+        "ab\xff\xff"
+        "c\xff",
+        6);
+    std::string out;
+    TelnetCodec::encode_run(reinterpret_cast<const std::uint8_t*>(run.data()), run.size(), out);
+    EXPECT_EQ(out, std::string("ab\xff\xff\xff\xff"
+                               "c\xff\xff",
+                               9));
+    // Room in encoded bytes -> data bytes that fit.
+    const std::pair<std::size_t, std::size_t> fits[] = {
+        {0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 3}, {5, 3}, {6, 4}, {7, 5}, {8, 5}, {9, 6}, {50, 6}};
+    for (const auto& [room, taken] : fits)
+        EXPECT_EQ(TelnetCodec::run_fitting(reinterpret_cast<const std::uint8_t*>(run.data()),
+                                           run.size(), room),
+                  taken)
+            << "room " << room;
+}
+
 TEST(TelnetCodec, RunawaySubnegotiationGivesTheLineBack) {
     TelnetCodec codec;
     std::string in = IAC + SB + NAWS + std::string(telnet::MAX_SUBNEGOTIATION + 10, 'x') + "yz";

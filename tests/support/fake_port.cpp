@@ -1,5 +1,7 @@
 #include "tests/support/fake_port.h"
 
+#include <algorithm>
+
 #include "platform/lines/lines.h"
 #include "serial/port.h"
 
@@ -20,11 +22,19 @@ bool port_open(std::uint16_t port_number) {
     fake_port.ready = true;
     return true;
 }
-void port_set_baud(std::uint16_t bits_per_second) {
+void port_set_baud(std::uint32_t bits_per_second) {
     fake_port.calls.push_back("baud " + std::to_string(bits_per_second));
 }
 void port_send(std::uint8_t byte) {
     fake_port.sent += static_cast<char>(byte);
+}
+void port_send_run(const std::uint8_t* bytes, std::size_t size) {
+    fake_port.sent.append(reinterpret_cast<const char*>(bytes), size);
+}
+std::size_t port_send_some(const std::uint8_t* bytes, std::size_t size) {
+    const std::size_t taken = std::min(size, fake_port.room);
+    port_send_run(bytes, taken);
+    return taken;
 }
 std::uint8_t port_receive() {
     if (fake_port.incoming.empty()) return 0;

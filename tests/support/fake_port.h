@@ -13,6 +13,9 @@
 struct FakePort {
     std::string sent;      // every byte passed to port_send
     std::string incoming;  // bytes the caller will type, taken from the front
+    // How many bytes port_send_some takes at once: one by default, so that a caller who types
+    // when given output appears sees the door check for keys before every byte.
+    std::size_t room = 1;
     bool carrier = true;
     bool ready = false;
     int purge_count = 0;

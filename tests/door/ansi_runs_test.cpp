@@ -1,0 +1,119 @@
+// Text handed to the interpreter in runs must leave the screen, the interpreter and the speaker
+// exactly as the same bytes handed over one at a time.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "door/ansi.h"
+#include "platform/clock.h"
+#include "platform/console/screen.h"
+#include "platform/speaker.h"
+
+namespace {
+
+struct Outcome {
+    std::vector<ScreenCell> cells;
+    std::vector<std::uint8_t> asked;
+    int column, row, attr, asked_attr;
+    bool in_sequence, after_escape, bold, blink;
+    std::string sequence_text;
+    int ansi_fore, saved_column, saved_row;
+    std::vector<std::pair<int, int>> tones;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome outcome() {
+    Outcome o{{screen.cells.begin(), screen.cells.end()},
+              {screen.asked_attrs.begin(), screen.asked_attrs.end()},
+              screen.cursor_column,
+              screen.cursor_row,
+              screen.attr,
+              screen.asked_attr,
+              ansi_state.in_sequence,
+              ansi_state.after_escape,
+              ansi_state.bold,
+              ansi_state.blink,
+              ansi_state.sequence_text,
+              ansi_state.ansi_fore,
+              ansi_state.saved_column,
+              ansi_state.saved_row,
+              {}};
+    for (const RecordedTone& t : speaker_recorded())
+        o.tones.emplace_back(t.hertz, static_cast<int>(t.duration_ms));
+    return o;
+}
+
+// ANSI art as screen files have it, with the odd broken, overlong or musical sequence and
+// control bytes anywhere.
+std::string art(std::mt19937& random, std::size_t pieces) {
+    static const std::vector<std::string> parts = {
+        "\x1b[0;1;33;40m", "\x1b[2;20H", "\x1b[25C", "\x1b[3A", "\x1b[K", "\x1b[s", "\x1b[u",
+        "\x1b[2J", "\x1b[5;44m", "\x1b[m", "\x1b[1m", "\x1b[", "\x1b", "[", "\x1b[12;",
+        "\x1b[Mt255l64c\x0e", "\x1b[9;1\x1b[4B", "\x1bx", "\r\n", "\r", "\n", "\t", "\f", "\b",
+        "\a", ";", "7", "m", "Tamble ", "\xc9\xcd\xcd\xcd\xbb", std::string(90, '\xcd'),
+        "\x1b[" + std::string(300, '1') + "m",
+        // The longest sequence kept whole, and one byte longer (its last parameter is lost).
+        "\x1b[" + std::string(253, '1') + "5m", "\x1b[" + std::string(254, '1') + "5m"};
+    std::string text;
+    for (std::size_t i = 0; i < pieces; ++i)
+        text += parts[random() % parts.size()];
+    return text;
+}
+
+void start() {
+    clock_set_manual(2026, 3, 7, 12, 0, 0);
+    screen_reset();
+    ansi_state_reset();
+    speaker_record_start();
+}
+
+void start_in_window(int top, int bottom) {
+    start();
+    screen_window(3, top, 70, bottom);
+}
+
+TEST(AnsiRuns, WholeTextAndPiecesDrawAndPlayAsByteByByte) {
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        std::mt19937 random(seed);
+        const std::string text = art(random, 400);
+        const int top = seed % 3 == 0 ? 5 : 1;
+        const int bottom = seed % 2 == 0 ? 24 : 25;
+
+        start_in_window(top, bottom);
+        for (const char c : text)
+            ansi_write(std::string_view(&c, 1));
+        const Outcome by_byte = outcome();
+
+        start_in_window(top, bottom);
+        ansi_write(text);
+        EXPECT_TRUE(outcome() == by_byte) << "whole, seed " << seed;
+
+        start_in_window(top, bottom);
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t piece = 1 + random() % 40;
+            ansi_write(std::string_view(text).substr(at, piece));
+            at += piece;
+        }
+        EXPECT_TRUE(outcome() == by_byte) << "pieces, seed " << seed;
+    }
+}
+
+TEST(AnsiRuns, FollowingWholeTextPlaysAndEndsAsByteByByte) {
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        std::mt19937 random(seed);
+        const std::string text = art(random, 400);
+
+        start();
+        for (const char c : text)
+            ansi_follow(std::string_view(&c, 1));
+        const Outcome by_byte = outcome();
+
+        start();
+        ansi_follow(text);
+        EXPECT_TRUE(outcome() == by_byte) << "seed " << seed;
+    }
+}
+
+}  // namespace
