@@ -81,7 +81,7 @@ Door32Line parse_door32_sys(std::string_view contents) {
     line.handle = descriptor_number(trim_drop_line(file.line(HANDLE)));
     // The port is the control file's: a handle is no COM port number.
     d.local_mode = line.comm == Door32Comm::local;
-    d.baud_rate = number_u16(trim_drop_line(file.line(SPEED)));
+    d.baud_rate = number_value(trim_drop_line(file.line(SPEED)));
     // Hosts write the alias where a caller has no real name on file.
     const std::string_view real_name = trim_drop_line(file.line(REAL_NAME));
     const std::string_view name = real_name.empty() ? trim_drop_line(file.line(ALIAS)) : real_name;

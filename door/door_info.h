@@ -44,7 +44,7 @@ struct DoorInfo {
     std::uint16_t access_level = 0;
     std::int16_t time_left = 0;  // minutes
     std::uint8_t com_port = 0;
-    std::uint16_t baud_rate = 0;
+    std::uint32_t baud_rate = 0;  // wide enough for 115200 and faster, as drop files give today
     std::uint8_t node = 0;
     bool local_mode = false;
     std::uint8_t graphics = 0;

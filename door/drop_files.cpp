@@ -187,7 +187,7 @@ void parse_dorinfo(std::string_view contents) {
     DoorInfo& d = door_info;
     d.com_port = com_port_line(file.line(4)).value_or(0);
     const std::string speed = dorinfo_speed_text(file.line(5));
-    d.baud_rate = number_u16(speed);
+    d.baud_rate = number_value(speed);
     d.user_first_name = door_field(file.line(7), USER_NAME_LENGTH);
     d.user_last_name = door_field(file.line(8), USER_NAME_LENGTH);
     const unsigned level = number_u8(trim_drop_line(file.line(10))) + 1u + (d.color1 ? 1u : 0u);
@@ -210,7 +210,7 @@ void parse_chain_txt(std::string_view contents) {
     const bool fraction_read =
         point == std::string_view::npos || all_decimal_digits(seconds.substr(point + 1));
     d.time_left = fraction_read ? allowance_from_seconds(seconds.substr(0, point)) : 0;
-    d.baud_rate = number_u16(file.line(20));
+    d.baud_rate = number_value(file.line(20));
     d.com_port = number_u8(file.line(21));
     d.bbs_name = door_field(file.line(22), BBS_NAME_LENGTH);
     const SplitName sysop = split_name_joined(file.line(23));
@@ -222,7 +222,7 @@ void parse_info_bbs(std::string_view contents) {
     const DropLines file(contents, 9);
     DoorInfo& d = door_info;
     set_user_name(split_name_whole_rest(file.line(1)));
-    d.baud_rate = number_u16(file.line(2));
+    d.baud_rate = number_value(file.line(2));
     d.com_port = number_u8(file.line(3));
     d.access_level = number_u16(file.line(4));
     d.local_mode = pc_upper(file.line(5)) == "TRUE";
@@ -241,7 +241,7 @@ void parse_callinfo_bbs(std::string_view contents) {
     const std::optional<std::uint8_t> port = com_port_line(file.line(29));
     d.com_port = port.value_or(0);
     d.local_mode = pc_upper(file.line(28)) != "REMOTE" || port == 0;
-    d.baud_rate = number_u16(file.line(31));
+    d.baud_rate = number_value(file.line(31));
 }
 
 void parse_door_sys(std::string_view contents) {
@@ -249,7 +249,7 @@ void parse_door_sys(std::string_view contents) {
     DoorInfo& d = door_info;
     d.com_port = door_sys_port(file.line(1));
     d.local_mode = d.com_port == 0;
-    d.baud_rate = number_u16(file.line(5));
+    d.baud_rate = number_value(file.line(5));
     set_user_name(split_name_joined(pc_upper(file.line(10))));
     d.access_level = number_u16(file.line(15));
     d.time_left = allowance_minutes(file.line(19));
@@ -260,7 +260,7 @@ void parse_sfdoors_dat(std::string_view contents) {
     const DropLines file(contents, 11);
     DoorInfo& d = door_info;
     set_user_name(split_name_joined(pc_upper(file.line(2))));
-    d.baud_rate = number_u16(file.line(5));
+    d.baud_rate = number_value(file.line(5));
     d.com_port = number_u8(file.line(6));
     d.local_mode = d.com_port == 0;
     d.time_left = allowance_minutes(file.line(7));
@@ -275,7 +275,7 @@ void parse_jumper_dat(std::string_view contents) {
     d.user_last_name = door_field(file.line(6), USER_NAME_LENGTH);
     d.time_left = allowance_minutes(file.line(8));
     d.com_port = number_u8(file.line(9));
-    d.baud_rate = number_u16(file.line(10));
+    d.baud_rate = number_value(file.line(10));
     d.access_level = 0;
     d.local_mode = d.com_port == 0 || d.baud_rate == 0;
     const std::string_view flag_a = file.line(15);

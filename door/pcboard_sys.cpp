@@ -103,7 +103,7 @@ void parse_pcboard14(std::string_view contents) {
     std::string_view speed = record.field(13, 5);
     while (!speed.empty() && speed.back() == BLANK)
         speed.remove_suffix(1);
-    d.baud_rate = number_u16(speed);
+    d.baud_rate = number_value(speed);
     d.user_first_name = door_field(trim_pads(record.field(25, 15)), USER_NAME_LENGTH);
     const std::string_view full = record.field(84, 25);
     const std::size_t blank = full.find(BLANK);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/events.h"
+#include "platform/hardware/cpu.h"
 #include "platform/lines/lines.h"
 #include "serial/fossil.h"
 #include "serial/uart.h"
@@ -89,11 +90,14 @@ void hand_over_pending() {
     if (use_fossil()) {
         hand_over_to_fossil(pending.bytes.data(), pending.size);
     } else {
-        // The driver still takes them a byte at a time, each through its ring and interrupt;
-        // the line writes them as one run.
+        // The driver still takes them a byte at a time, each through its ring and interrupt,
+        // in one burst that keeps the locks from one byte to the next; the line writes them as
+        // one run.
         line_hold_output(state.port_number);
+        cpu_begin_burst();
         for (std::size_t i = 0; i < pending.size; ++i)
             uart_send(state.port_number, pending.bytes[i]);
+        cpu_end_burst();
         line_release_output(state.port_number);
     }
     pending.size = 0;
@@ -133,12 +137,18 @@ bool port_open(std::uint16_t port_number) {
     return state.ready;
 }
 
-void port_set_baud(std::uint16_t bits_per_second) {
+void port_set_baud(std::uint32_t bits_per_second) {
     hand_over_pending();
     if (use_fossil()) {
-        fossil_set_baud(fossil_port(), bits_per_second);
+        // The FOSSIL's speed table ends at 19200: a rate above 16 bits takes the code of any other
+        // rate, as 65535 does, and never the code of the rate its low bits happen to spell.
+        fossil_set_baud(fossil_port(), static_cast<std::uint16_t>(
+                                           std::min<std::uint32_t>(bits_per_second, 0xFFFF)));
     } else {
-        uart_set_line(state.port_number, bits_per_second, 8, 'N', 1);
+        // The driver clamps to its fastest rate; a value past the signed range is faster still.
+        constexpr std::uint32_t SIGNED_MAX = 0x7FFFFFFF;
+        uart_set_line(state.port_number,
+                      static_cast<std::int32_t>(std::min(bits_per_second, SIGNED_MAX)), 8, 'N', 1);
     }
 }
 

@@ -17,7 +17,7 @@ enum class PortDriver : std::uint8_t { fossil = 0, internal = 1 };
 void port_use_fossil();
 void port_use_internal();
 bool port_open(std::uint16_t port_number);
-void port_set_baud(std::uint16_t bits_per_second);
+void port_set_baud(std::uint32_t bits_per_second);
 void port_send(std::uint8_t byte);
 // port_send of every byte of a run, without a call per byte.
 void port_send_run(const std::uint8_t* bytes, std::size_t size);

@@ -16,6 +16,7 @@
 #include "platform/console/caller_picture.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
+#include "platform/events.h"
 #include "platform/process.h"
 
 namespace {
@@ -120,6 +121,8 @@ void caller_terminal_poll_keys() {
         }
     }
     push_keys(keys);
+    // As on the host terminal: keys read from a wait's own hook must wake that wait.
+    if (!keys.empty()) event_notify();
 }
 
 int caller_terminal_input_fd() {

@@ -782,11 +782,12 @@ void host_poll_keys() {
     pollfd ready{host.input_fd, POLLIN, 0};
     if (!host.keys_left_over && poll(&ready, 1, 0) <= 0) return;
     host.keys_left_over = false;
+    bool read_any = false;
     for (int count = 0;; ++count) {
         // Checked before a key is read, so stopping here never drops one.
         if (count == MAX_KEYS_PER_POLL) {
             host.keys_left_over = true;
-            return;
+            break;
         }
         TerminalKey key;
         if (host.read_ahead_held) {
@@ -795,6 +796,7 @@ void host_poll_keys() {
         } else if (!read_key(key)) {
             break;
         }
+        read_any = true;
         if (host.notice_shown && !(key.function && key.value == KEY_RESIZE)) {
             // Keys for a screen nobody can see are dropped; the leave keys end the run the
             // program's own way, as an interrupt does.
@@ -818,8 +820,14 @@ void host_poll_keys() {
             push_character(key.value);
         }
     }
-    // A hung-up terminal reads as ready for ever; waiting on it would spin.
-    if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) host.input_lost = true;
+    // Keys are read here from a wait's own hook too, after the waiter found the queue empty: the
+    // wake makes that wait look again instead of sleeping on a terminal just drained.
+    if (read_any) event_notify();
+    // A hung-up terminal reads as ready for ever; waiting on it would spin. Keys left to read
+    // come first.
+    if (!host.keys_left_over && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        host.input_lost = true;
+    }
 }
 
 int host_input_fd() {

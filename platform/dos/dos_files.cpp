@@ -58,13 +58,23 @@ bool same_without_case(std::string_view a, std::string_view b) {
     return true;
 }
 
+// What resolving a name learnt of the entry it ends at: its lstat, when the last component was
+// there under the name as given (the usual case), so that nobody needs to ask the system again.
+struct ResolvedEntry {
+    bool seen = false;
+    struct stat st {};
+};
+
 // The entry of directory `dir` ("" for the current one) matching `component`: the exact name
 // if present, else the first name in byte order equal without regard to case, else the
 // component as given.
-std::string match_component(const std::string& dir, const std::string& component) {
+std::string match_component(const std::string& dir, const std::string& component,
+                            ResolvedEntry& found) {
     const std::string exact = dir.empty() ? component : dir + "/" + component;
-    struct stat st {};
-    if (lstat(exact.c_str(), &st) == 0) return component;
+    if (lstat(exact.c_str(), &found.st) == 0) {
+        found.seen = true;
+        return component;
+    }
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return component;
     std::string best;
@@ -76,9 +86,7 @@ std::string match_component(const std::string& dir, const std::string& component
     return best.empty() ? component : best;
 }
 
-}  // namespace
-
-std::string dos_resolve(std::string_view name) {
+std::string resolve(std::string_view name, ResolvedEntry& last) {
     std::string text(name);
     std::replace(text.begin(), text.end(), '\\', '/');
     // A drive letter means nothing here.
@@ -93,16 +101,32 @@ std::string dos_resolve(std::string_view name) {
         pos = next + 1;
         if (component.empty() || component == ".") continue;
         const std::string dir = path == "/" ? "/" : path;
-        const std::string matched = component == ".." ? component : match_component(dir, component);
+        last = {};
+        const std::string matched =
+            component == ".." ? component : match_component(dir, component, last);
         path = path.empty() ? matched : (path == "/" ? "/" + matched : path + "/" + matched);
     }
-    return path.empty() ? "." : path;
+    if (path.empty()) {
+        last = {};
+        return ".";
+    }
+    return path;
+}
+
+}  // namespace
+
+std::string dos_resolve(std::string_view name) {
+    ResolvedEntry last;
+    return resolve(name, last);
 }
 
 bool file_exists(std::string_view name) {
     if (name.empty()) return false;
+    ResolvedEntry last;
+    const std::string path = resolve(name, last);
+    if (last.seen) return true;
     struct stat st {};
-    return lstat(dos_resolve(name).c_str(), &st) == 0;
+    return lstat(path.c_str(), &st) == 0;
 }
 
 int dos_error_from_errno(int err) {
@@ -151,11 +175,17 @@ std::string dos_last_error_text() {
 int dos_read_file(std::string_view name, std::string& contents, std::size_t max_size) {
     last_failure = {};
     contents.clear();
-    const std::string path = dos_resolve(name);
+    ResolvedEntry last;
+    const std::string path = resolve(name, last);
     // Looked at before the open, so that no FIFO or device is ever opened in the usual case, and
     // again on the open descriptor, which is what is read, should the name change in between.
+    // A regular file found while resolving the name is what stat would report; a link is followed.
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return failed_errno(path, "open", errno);
+    if (last.seen && S_ISREG(last.st.st_mode)) {
+        st = last.st;
+    } else if (stat(path.c_str(), &st) != 0) {
+        return failed_errno(path, "open", errno);
+    }
     if (!S_ISREG(st.st_mode)) return refused_kind(path, st.st_mode);
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return failed_errno(path, "open", errno);

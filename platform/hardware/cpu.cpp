@@ -31,6 +31,11 @@ Cpu& cpu() {
 // The interrupt flag of the calling thread's processor: off while it holds the lock.
 thread_local bool interrupts_off_here = false;
 
+// In a burst (cpu_begin_burst), and whether this thread holds the interrupt lock with
+// interrupts enabled, kept for the next section.
+thread_local bool in_burst = false;
+thread_local bool lock_kept = false;
+
 bool held_here() {
     return interrupts_off_here;
 }
@@ -39,7 +44,11 @@ bool held_here() {
 
 void disable_interrupts() {
     if (held_here()) return;
-    cpu().interrupt_lock.lock();
+    if (lock_kept) {
+        lock_kept = false;
+    } else {
+        cpu().interrupt_lock.lock();
+    }
     interrupts_off_here = true;
 }
 
@@ -49,12 +58,42 @@ void enable_interrupts() {
     // to the device thread for a byte the driver has just queued, and no second trip through the
     // locks for it either.
     cpu_serve_before_enabling();
+    if (in_burst) {
+        // Nothing can raise a request while the hardware lock stays here, so none is missed.
+        io_bus_keep_section_lock();
+        interrupts_off_here = false;
+        lock_kept = true;
+        return;
+    }
     // The hardware lock is taken after the interrupt lock, so it is given back first.
     io_bus_end_section();
     interrupts_off_here = false;
     cpu().interrupt_lock.unlock();
     // A device on the other thread may have raised a request while the locks were held here.
     if (cpu_interrupt_hinted()) cpu_take_interrupts();
+}
+
+void cpu_give_back_kept_locks() {
+    if (!lock_kept) return;
+    lock_kept = false;
+    io_bus_end_section();
+    cpu().interrupt_lock.unlock();
+    if (cpu_interrupt_hinted()) cpu_take_interrupts();
+}
+
+void cpu_begin_burst() {
+    in_burst = true;
+}
+
+void cpu_end_burst() {
+    in_burst = false;
+    cpu_give_back_kept_locks();
+}
+
+void cpu_let_go() {
+    in_burst = false;
+    enable_interrupts();
+    cpu_give_back_kept_locks();
 }
 
 bool interrupts_enabled() {
@@ -74,6 +113,8 @@ void cpu_int(std::uint8_t vector, Registers& registers) {
 }
 
 void cpu_halt(std::int64_t timeout_ms) {
+    // The device thread needs both locks to make what this processor waits for happen.
+    cpu_give_back_kept_locks();
     device_thread_wait(timeout_ms);
 }
 

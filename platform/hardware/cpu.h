@@ -16,6 +16,19 @@ void enable_interrupts();
 // Whether the calling thread may be interrupted now.
 bool interrupts_enabled();
 
+// A burst: the program is about to queue a run of bytes through a driver that disables and
+// enables interrupts around each one. Until cpu_end_burst, enabling them serves what is pending
+// at once, as always, but this thread keeps the interrupt lock and the hardware lock for the next
+// section, so a byte costs no atomic instruction. The device thread waits for them meanwhile:
+// a halt, an access with interrupts enabled and the end of the burst give them back first. No
+// other lock may be taken inside a burst.
+void cpu_begin_burst();
+void cpu_end_burst();
+// Gives back the locks a burst keeps between two sections (nothing when none are kept).
+void cpu_give_back_kept_locks();
+// The way out, from whatever state: interrupts enabled and every lock given back.
+void cpu_let_go();
+
 // Hardware interrupts receive an unused register set; software interrupts the caller's.
 using InterruptHandler = void (*)(Registers&);
 InterruptHandler get_vector(std::uint8_t vector);

@@ -25,8 +25,9 @@ bool run_one_interrupt(Machine& m) {
         const int line = *vector - pic_reg::VECTOR_BASE;
         m.pic.write(pic_reg::MASK, static_cast<std::uint8_t>(m.pic.mask() | (1u << line)));
         m.pic.write(pic_reg::COMMAND, pic_reg::EOI);
-        m.request_hint.store(m.pic.requesting(), std::memory_order_relaxed);
     }
+    // The routine's accesses in its section leave the hint alone.
+    m.request_hint.store(m.pic.requesting(), std::memory_order_relaxed);
     return true;
 }
 
@@ -41,7 +42,7 @@ bool cpu_take_interrupts() {
     bool served = false;
     for (bool first = true;; first = false) {
         if (!m.request_hint.load(std::memory_order_relaxed)) {
-            if (!first) break;  // the routine's own last access set it
+            if (!first) break;  // set under the lock as the routine returned
             std::lock_guard lock(hardware_mutex());
             const bool requesting = m.pic.requesting();
             m.request_hint.store(requesting, std::memory_order_relaxed);
@@ -67,6 +68,7 @@ void cpu_serve_before_enabling() {
     }
     while (m.pic.requesting() && run_one_interrupt(m)) {
     }
+    m.request_hint.store(false, std::memory_order_relaxed);
 }
 
 bool cpu_interrupt_hinted() {
@@ -93,6 +95,6 @@ bool interrupt_requested() {
 }  // namespace
 
 const DeviceService& device_service() {
-    static const DeviceService service{serve_devices, interrupt_requested, enable_interrupts};
+    static const DeviceService service{serve_devices, interrupt_requested, cpu_let_go};
     return service;
 }

@@ -44,6 +44,17 @@ std::uint16_t uart_offset(int uart, std::uint16_t address) {
 
 // Whether this thread holds the hardware lock for the rest of its section.
 thread_local bool section_holds_lock = false;
+// Between two sections of a burst (cpu.h): held still, for the next section to take over.
+thread_local bool lock_kept = false;
+
+void take_lock_for_section() {
+    if (lock_kept) {
+        lock_kept = false;
+    } else {
+        hardware_mutex().lock();
+    }
+    section_holds_lock = true;
+}
 
 // The first touch of a UART plugs its line in (a listen line waits for its caller here), outside
 // the hardware lock.
@@ -75,10 +86,12 @@ class BusAccess {
   public:
     BusAccess() : for_section_(!interrupts_enabled()) {
         if (!for_section_) {
+            // An access with interrupts enabled in a burst: the kept locks go back first, as it
+            // takes the lock of its own and may have a request to serve.
+            cpu_give_back_kept_locks();
             hardware_mutex().lock();
         } else if (!section_holds_lock) {
-            hardware_mutex().lock();
-            section_holds_lock = true;
+            take_lock_for_section();
         }
     }
     ~BusAccess() {
@@ -94,9 +107,7 @@ class BusAccess {
 }  // namespace
 
 void io_bus_begin_section() {
-    if (section_holds_lock) return;
-    hardware_mutex().lock();
-    section_holds_lock = true;
+    if (!section_holds_lock) take_lock_for_section();
 }
 
 bool io_bus_in_section() {
@@ -104,16 +115,25 @@ bool io_bus_in_section() {
 }
 
 void io_bus_end_section() {
+    if (!section_holds_lock && !lock_kept) return;
+    section_holds_lock = false;
+    lock_kept = false;
+    hardware_mutex().unlock();
+}
+
+void io_bus_keep_section_lock() {
     if (!section_holds_lock) return;
     section_holds_lock = false;
-    hardware_mutex().unlock();
+    lock_kept = true;
 }
 
 namespace {
 
 // Inside a section (interrupts disabled here, so no wake-up to give either) a plugged-in UART's
 // register is one call: this is the path of every access of the driver's interrupt routine and
-// of its queueing of a byte.
+// of its queueing of a byte. The request hint is left as it is: the section's end sets it
+// (cpu_serve_before_enabling, an interrupt routine's return), and nobody trusts a hint that
+// says no without looking under the lock.
 Uart8250* section_uart(Machine& m, int device) {
     if (!section_holds_lock || !is_uart(device)) return nullptr;
     Uart8250& u = m.uarts[static_cast<std::size_t>(device)];
@@ -163,11 +183,7 @@ Uart8250* section_uart(Machine& m, int device) {
 std::uint8_t port_in(std::uint16_t address) {
     const int device = device_at(address);
     Machine& m = machine();
-    if (Uart8250* u = section_uart(m, device)) {
-        const std::uint8_t value = u->read(uart_offset(device, address));
-        note_requests(m);
-        return value;
-    }
+    if (Uart8250* u = section_uart(m, device)) return u->read(uart_offset(device, address));
     return port_in_with_lock(address, device);
 }
 
@@ -176,13 +192,10 @@ void port_out(std::uint16_t address, std::uint8_t value) {
     Machine& m = machine();
     if (Uart8250* u = section_uart(m, device)) {
         u->write(uart_offset(device, address), value);
-        note_requests(m);
         return;
     }
     if (device == PIC_DEVICE && section_holds_lock) {
-        // The interrupt routine's end of interrupt.
-        m.pic.write(address, value);
-        note_requests(m);
+        m.pic.write(address, value);  // the interrupt routine's end of interrupt
         return;
     }
     port_out_with_lock(address, device, value);

@@ -16,8 +16,10 @@ struct Machine {
     std::array<Uart8250, PORT_COUNT> uarts{
         Uart8250(PORT_TABLE[0].irq, &pic), Uart8250(PORT_TABLE[1].irq, &pic),
         Uart8250(PORT_TABLE[2].irq, &pic), Uart8250(PORT_TABLE[3].irq, &pic)};
-    // Whether the 8259 was requesting after the last access that could change it: read without
-    // the lock as a processor enables interrupts, so that most STIs cost no lock at all.
+    // Whether the 8259 was requesting after the last access outside a section, or as the last
+    // section or interrupt routine ended: read without the lock as a processor enables
+    // interrupts, so that most STIs cost no lock at all. A hint that says no is made sure of
+    // under the lock wherever a request could otherwise wait.
     std::atomic<bool> request_hint{false};
     Machine();
 };

@@ -63,9 +63,21 @@ std::uint8_t Uart8250::identify() const {
     return IIR_NO_INT;
 }
 
+inline bool Uart8250::interrupt_pending() const {
+    // identify() != IIR_NO_INT, without its priorities and branches: asked after every access.
+    // Each condition lands on its enable bit, and the enable register picks.
+    static_assert(LSR_DR == IER_RDI);
+    const unsigned lsr = lsr_;
+    const unsigned sources = (lsr & LSR_DR) | (unsigned{thr_interrupt_} << 1) |
+                             (unsigned{(lsr & LSR_ERRORS) != 0} << 2) |
+                             (unsigned{(msr_ & MSR_DELTAS) != 0} << 3);
+    static_assert(IER_THRI == 1u << 1 && IER_RLSI == 1u << 2 && IER_MSI == 1u << 3);
+    return (sources & ier_) != 0;
+}
+
 inline void Uart8250::update_irq() {
     // OUT2 drives the gate between the UART's interrupt and the bus; loopback cuts it off.
-    irq_level_ = (mcr_ & (MCR_OUT2 | MCR_LOOP)) == MCR_OUT2 && identify() != IIR_NO_INT;
+    irq_level_ = (mcr_ & (MCR_OUT2 | MCR_LOOP)) == MCR_OUT2 && interrupt_pending();
     pic_->set_input(irq_, irq_level_ || (partner_ && partner_->irq_level_));
 }
 

@@ -35,6 +35,7 @@ class Uart8250 {
 
   private:
     std::uint8_t identify() const;
+    [[gnu::always_inline]] inline bool interrupt_pending() const;
     // Must be called every time the interrupt output may have changed: after every register
     // access, so inlined into each.
     [[gnu::always_inline]] inline void update_irq();

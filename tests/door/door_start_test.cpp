@@ -135,6 +135,30 @@ TEST_F(DoorStartTest, RemoteCallerGetsThePortAndItsClose) {
     }
 }
 
+// Drop files of today give speeds past 16 bits: the port and the sysop's listing get them whole.
+TEST_F(DoorStartTest, ASpeedPast16BitsReachesThePortAndTheListingWhole) {
+    struct Case {
+        const char* speed;
+        const char* port_call;
+    };
+    const Case cases[] = {{"115200", "baud 115200"}, {"230400", "baud 230400"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        fresh();
+        write_file("TAMBLE.CTL", "BBSTYPE DOORSYS\r\n");
+        write_file("door.sys", door_sys("COM1:", c.speed));
+        ASSERT_EQ(start({"/N1"}), -1);
+        EXPECT_FALSE(door_info.local_mode);
+        EXPECT_EQ(fake_port.calls, (std::vector<std::string>{"fossil", "open 1", c.port_call}));
+        std::string listing;
+        for (int row = 1; row <= 25; ++row)
+            listing += screen_row_text(row) + "\n";
+        EXPECT_NE(listing.find(std::string("   Baud rate: ") + c.speed + " "), std::string::npos)
+            << listing;
+        EXPECT_EQ(finish(), 0);
+    }
+}
+
 TEST_F(DoorStartTest, DropFileMarkedLocalKeepsTheKeysForADeclaredSysopOnly) {
     write_file("TAMBLE.CTL", "BBSTYPE DOORSYS\r\n");
     write_file("DOOR.SYS", door_sys("COM0:", "0"));

@@ -450,10 +450,13 @@ TEST(DropFileRules, DorinfoLocalMode) {
         const char* port;
         const char* speed;
         bool local;
-        std::uint16_t baud;
+        std::uint32_t baud;
     };
     const Case cases[] = {
         {"COM1", "2400 BAUD,N,8,1", false, 2400},
+        // Past 16 bits the speed stays whole; 65536 would otherwise read as no speed: local.
+        {"COM1", "115200 BAUD,N,8,1", false, 115200},
+        {"COM1", "65536", false, 65536},
         {"COM0", "2400 BAUD,N,8,1", true, 2400},
         {"COM1", "LOCAL", true, 0},
         {"COM1", "LOCA BAUD", true, 0},

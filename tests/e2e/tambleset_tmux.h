@@ -142,13 +142,30 @@ class TmuxProgram {
     std::string tmux() const { return "tmux -u -f /dev/null -L " + socket_; }
 
     template <typename Ready>
-    static bool wait_until(Ready ready) {
+    bool wait_until(Ready ready) const {
         const auto deadline = std::chrono::steady_clock::now() + WAIT_BOUND;
         while (!ready()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
+            if (std::chrono::steady_clock::now() > deadline) {
+                std::fputs(diagnose().c_str(), stderr);
+                return false;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return true;
+    }
+    // What a wait that ran out leaves to go on: the pane's terminal modes, and who holds the
+    // pane's terminal and where each one sleeps.
+    std::string diagnose() const {
+        std::string tty = run_output(tmux() + " display -p -t main '#{pane_tty}' 2>/dev/null");
+        tty = tty.substr(0, tty.find('\n'));
+        if (tty.empty()) return "no pane terminal\n";
+        const std::string quoted = shell_quote(tty);
+        return run_output("echo 'pane terminal " + tty + ":'; stty -a -F " + quoted +
+                          " 2>&1; for p in /proc/[0-9]*; do"
+                          " if ls -l $p/fd 2>/dev/null | grep -q -e " +
+                          shell_quote(" -> " + tty + "$") +
+                          "; then echo \"held by ${p#/proc/} $(tr '\\0' ' ' < $p/cmdline)"
+                          " waiting in $(cat $p/wchan)\"; fi; done");
     }
 
     static constexpr std::string_view EXIT_TITLE = "tamble-e2e-exit:";

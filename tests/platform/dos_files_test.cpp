@@ -102,9 +102,14 @@ TEST_F(DosFilesTest, OnlyARegularFileWithinItsCapIsRead) {
         EXPECT_EQ(dos_last_failure().reason, c.reason);
     }
     close(sock);
-    std::string contents;
-    EXPECT_EQ(dos_read_file("full.ans", contents, 1024), dos_error::NONE);
-    EXPECT_EQ(contents.size(), 1024u);
+    // A link to a regular file is read as the file, whichever case the name is given in.
+    ASSERT_EQ(symlink("FULL.ANS", "LINK.ANS"), 0);
+    for (const char* name : {"full.ans", "FULL.ANS", "LINK.ANS", "link.ans"}) {
+        SCOPED_TRACE(name);
+        std::string contents;
+        EXPECT_EQ(dos_read_file(name, contents, 1024), dos_error::NONE);
+        EXPECT_EQ(contents.size(), 1024u);
+    }
 }
 
 TEST_F(DosFilesTest, AFailureIsToldWithTheWholePathTheOperationAndTheReason) {

@@ -441,6 +441,24 @@ TEST_F(HostTerminalTest, AFloodOfKeysLosesNoneAtThePollBound) {
     }
 }
 
+// A key that arrives after the program found the queue empty, and is read by the wait's own
+// hook (the console reads keys before it sleeps), ends that wait: nothing is left on the
+// terminal to wake its poll.
+TEST_F(HostTerminalTest, AKeyReadByTheWaitsHookEndsTheWait) {
+    event_add_wait_hook(host_poll_keys);
+    event_wait(0);  // whatever woke earlier waits is taken first
+    ASSERT_FALSE(keyboard_key_pressed());
+    event_watch_fd(host_input_fd());
+    terminal.type("\r");
+    ASSERT_TRUE(terminal.wait_until([&] { return terminal.unread_input() > 0; }));
+    const auto bound_ms = std::chrono::duration_cast<std::chrono::milliseconds>(WAIT_BOUND);
+    const auto start = std::chrono::steady_clock::now();
+    event_wait(bound_ms.count());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, WAIT_BOUND) << "slept with a key queued";
+    EXPECT_EQ(keys_delivered(1), std::vector<int>{13});
+    event_unwatch_fd(host_input_fd());
+}
+
 TEST_F(HostTerminalTest, OnA24LineTerminalTheBottomRowGoesToTheTitle) {
     terminal.resize(24, 80);
     host_poll_keys();

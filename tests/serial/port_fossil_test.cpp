@@ -106,11 +106,14 @@ TEST_F(PortFossil, InitWithoutTheSignatureLeavesThePortNotReady) {
 }
 
 TEST_F(PortFossil, SpeedCodes) {
+    // Rates past 16 bits never get the code of the table rate their low bits spell.
     const struct {
-        std::uint16_t speed;
+        std::uint32_t speed;
         std::uint8_t al;
-    } cases[] = {{300, 0x43},   {1200, 0x83},  {2400, 0xA3},  {4800, 0xC3}, {9600, 0xE3},
-                 {19200, 0x03}, {38400, 0x03}, {57600, 0x03}, {0, 0x03},    {600, 0x03}};
+    } cases[] = {{300, 0x43},        {1200, 0x83},  {2400, 0xA3},   {4800, 0xC3},
+                 {9600, 0xE3},       {19200, 0x03}, {38400, 0x03},  {57600, 0x03},
+                 {0, 0x03},          {600, 0x03},   {115200, 0x03}, {65536 + 2400, 0x03},
+                 {65536 + 300, 0x03}};
     port_open(1);
     for (const auto& c : cases) {
         calls.clear();

@@ -22,6 +22,23 @@ TEST_F(PortInternal, CharWaitingIncludesAFullRing) {
     EXPECT_EQ(port_receive(), 'k');
 }
 
+// Today's drop files give 115200 and more: the speed reaches the driver whole.
+TEST_F(PortInternal, SpeedsPast16BitsKeepTheirDivisor) {
+    struct Case {
+        std::uint32_t speed;
+        std::uint16_t divisor;
+    };
+    const Case cases[] = {{57600, 2}, {115200, 1},      {230400, 1},
+                          {65536, 2}, {65536 + 300, 2}, {0xFFFFFFFF, 1}};
+    connect_caller(1);
+    port_use_internal();
+    ASSERT_TRUE(port_open(1));
+    for (const Case& c : cases) {
+        port_set_baud(c.speed);
+        EXPECT_EQ(uart_divisor(0x3F8), c.divisor) << "speed " << c.speed;
+    }
+}
+
 TEST_F(PortInternal, OpenClosesAnotherOpenPortFirst) {
     connect_caller(1);
     connect_caller(3);

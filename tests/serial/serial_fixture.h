@@ -15,6 +15,7 @@
 #include "platform/hardware/cpu.h"
 #include "platform/hardware/io_bus.h"
 #include "platform/hardware/machine.h"
+#include "platform/hardware/uart_registers.h"
 #include "platform/lines/lines.h"
 #include "platform/process.h"
 #include "serial/port.h"
@@ -28,6 +29,16 @@ inline bool wait_for(const std::function<bool()>& done, int seconds = 20) {
         cpu_halt(20);
     }
     return true;
+}
+
+// The divisor latch of the UART at `base`, read as the driver wrote it.
+inline std::uint16_t uart_divisor(std::uint16_t base) {
+    const std::uint8_t lcr = port_in(base + uart_reg::LCR);
+    port_out(base + uart_reg::LCR, lcr | uart_bits::LCR_DLAB);
+    const std::uint16_t divisor = static_cast<std::uint16_t>(port_in(base + uart_reg::DLM) << 8 |
+                                                             port_in(base + uart_reg::DLL));
+    port_out(base + uart_reg::LCR, lcr);
+    return divisor;
 }
 
 class SerialBench : public ::testing::Test {

@@ -11,15 +11,6 @@ namespace {
 
 constexpr std::uint16_t COM1 = 0x3F8;
 
-std::uint16_t divisor_of(std::uint16_t base) {
-    const std::uint8_t lcr = port_in(base + uart_reg::LCR);
-    port_out(base + uart_reg::LCR, lcr | uart_bits::LCR_DLAB);
-    const std::uint16_t divisor = static_cast<std::uint16_t>(port_in(base + uart_reg::DLM) << 8 |
-                                                             port_in(base + uart_reg::DLL));
-    port_out(base + uart_reg::LCR, lcr);
-    return divisor;
-}
-
 void sentinel_handler(Registers&) {}
 
 using UartDriver = SerialBench;
@@ -35,7 +26,7 @@ TEST_F(UartDriver, SetLineWritesDivisorLineControlAndModemControl) {
     ASSERT_TRUE(uart_open(1, 2048, 256));
     for (const Case& c : cases) {
         uart_set_line(1, c.speed, 8, 'N', 1);
-        EXPECT_EQ(divisor_of(COM1), c.divisor) << "speed " << c.speed;
+        EXPECT_EQ(uart_divisor(COM1), c.divisor) << "speed " << c.speed;
         EXPECT_EQ(port_in(COM1 + uart_reg::LCR), 0x03) << "speed " << c.speed;
     }
     EXPECT_EQ(port_in(COM1 + uart_reg::MCR), 0x0B);

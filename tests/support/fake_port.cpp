@@ -22,7 +22,7 @@ bool port_open(std::uint16_t port_number) {
     fake_port.ready = true;
     return true;
 }
-void port_set_baud(std::uint16_t bits_per_second) {
+void port_set_baud(std::uint32_t bits_per_second) {
     fake_port.calls.push_back("baud " + std::to_string(bits_per_second));
 }
 void port_send(std::uint8_t byte) {
