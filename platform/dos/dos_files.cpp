@@ -197,6 +197,8 @@ int dos_read_file(std::string_view name, std::string& contents, std::size_t max_
     } else if (static_cast<std::uintmax_t>(st.st_size) > max_size) {
         error = refused_size(path, max_size);
     }
+    // Room for what fstat saw at once: a screen file of megabytes is not copied as it grows.
+    if (error == dos_error::NONE) contents.reserve(static_cast<std::size_t>(st.st_size));
     // The size is read again as it comes: a file can grow after fstat.
     char buffer[65536];
     while (error == dos_error::NONE) {

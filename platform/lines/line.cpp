@@ -455,8 +455,24 @@ void Line::queue_run(const std::uint8_t* bytes, std::size_t size) {
     output_.push_run(bytes, size);
 }
 
+bool Line::write_queued() {
+    while (!output_.empty()) {
+        std::size_t length = 0;
+        const std::uint8_t* run = output_.front_run(length);
+        std::size_t written = 0;
+        if (!write_direct(run, length, written)) return false;
+        output_.drop_front(written);
+        if (written < length) break;
+    }
+    return true;
+}
+
 std::size_t Line::put_output_run(const std::uint8_t* bytes, std::size_t size) {
     if (state_ != State::active || lost_ || !carrier()) return size;
+    // What is queued goes first, written from here while the stream takes it, so that the run
+    // can follow it straight to the stream instead of a queue's worth at a time through the
+    // device thread.
+    if (!output_.empty() && !write_queued()) return size;
     if (!encoder_.passes_through()) return put_profiled_run(bytes, size);
     if (!telnet_) {
         std::size_t written = 0;

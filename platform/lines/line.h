@@ -101,6 +101,8 @@ class Line {
     long write_some(const std::uint8_t* buffer, std::size_t size);
     // Writes what it can of `size` bytes now; false when the stream is gone.
     bool write_direct(const std::uint8_t* buffer, std::size_t size, std::size_t& written);
+    // Writes what is queued as far as the stream takes it now; false when the stream is gone.
+    bool write_queued();
     // Queues bytes ready for the stream (profile and telnet applied), waking the device thread
     // when the queue was empty.
     void queue_run(const std::uint8_t* bytes, std::size_t size);
