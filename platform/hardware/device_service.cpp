@@ -34,27 +34,27 @@ bool run_one_interrupt(Machine& m) {
 }  // namespace
 
 // The processor's side of the 8259: take every request the controller has for it. The hint says
-// whether to look; a hint that says no is made sure of under the lock the first time round, since
-// a device on the other thread may have raised a request since. Each routine runs with the
-// hardware lock held from the acknowledge to its end, as one section.
+// whether to look; a hint that says no is made sure of under the lock, since a device on the
+// other thread may have raised a request since. Each routine runs with the hardware lock held
+// from the acknowledge to its end, as one section, and the next request one routine's return
+// leaves is taken in the same section, as a processor takes it right after IRET: a byte the
+// routine hands the UART raises the next transmit interrupt at once, and the ring empties
+// without a trip through the locks per byte.
 bool cpu_take_interrupts() {
     Machine& m = machine();
-    bool served = false;
-    for (bool first = true;; first = false) {
-        if (!m.request_hint.load(std::memory_order_relaxed)) {
-            if (!first) break;  // set under the lock as the routine returned
-            std::lock_guard lock(hardware_mutex());
-            const bool requesting = m.pic.requesting();
-            m.request_hint.store(requesting, std::memory_order_relaxed);
-            if (!requesting) break;
-        }
-        cpu_enter_interrupt();
-        io_bus_begin_section();
-        const bool ran = run_one_interrupt(m);
-        cpu_leave_interrupt();
-        if (!ran) break;  // the other thread took it
-        served = true;
+    if (!m.request_hint.load(std::memory_order_relaxed)) {
+        std::lock_guard lock(hardware_mutex());
+        const bool requesting = m.pic.requesting();
+        m.request_hint.store(requesting, std::memory_order_relaxed);
+        if (!requesting) return false;
     }
+    cpu_enter_interrupt();
+    io_bus_begin_section();
+    bool served = false;
+    while (m.pic.requesting() && run_one_interrupt(m))
+        served = true;
+    m.request_hint.store(false, std::memory_order_relaxed);
+    cpu_leave_interrupt();
     return served;
 }
 

@@ -135,7 +135,13 @@ namespace {
 // (cpu_serve_before_enabling, an interrupt routine's return), and nobody trusts a hint that
 // says no without looking under the lock.
 Uart8250* section_uart(Machine& m, int device) {
-    if (!section_holds_lock || !is_uart(device)) return nullptr;
+    if (!is_uart(device)) return nullptr;
+    if (!section_holds_lock) {
+        // The first access of a section in a burst takes over the lock the last one kept.
+        if (!lock_kept || interrupts_enabled()) return nullptr;
+        lock_kept = false;
+        section_holds_lock = true;
+    }
     Uart8250& u = m.uarts[static_cast<std::size_t>(device)];
     return u.attached() ? &u : nullptr;
 }

@@ -371,9 +371,14 @@ bool Line::carrier_seen() const {
 }
 
 bool Line::carrier() {
-    if (state_ == State::active && !lost_ && hangup_ends_line() && process_hangup_seen())
+    // carrier_seen, with a hang-up noticed on the way: asked twice for every byte the UART model
+    // sends, so each condition is looked at once.
+    if (state_ != State::active || lost_) return false;
+    if (hangup_ends_line() && process_hangup_seen()) {
         lose_carrier();
-    return carrier_seen();
+        return false;
+    }
+    return has_modem_lines_ ? dcd_.load() : true;
 }
 
 void Line::lose_carrier() {
