@@ -256,14 +256,14 @@ def wakeups(pid):
     return total
 
 
-class SyscallCount:
-    """System calls a running process makes from now until stop(), counted by perf when the
-    machine lets it (None otherwise)."""
+class PerfCount:
+    """Events of a running process from now until stop(), counted by perf when the machine lets
+    it: a dict of event name to count (events perf could not count are left out), or None."""
 
-    def __init__(self, pid):
+    def __init__(self, pid, events=("raw_syscalls:sys_enter",)):
         self.output = tempfile.mktemp(prefix="tamble-perf-")
         try:
-            self.perf = subprocess.Popen(["perf", "stat", "-x,", "-e", "raw_syscalls:sys_enter",
+            self.perf = subprocess.Popen(["perf", "stat", "-x,", "-e", ",".join(events),
                                           "-p", str(pid), "-o", self.output],
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(0.3)  # perf attaches
@@ -275,18 +275,28 @@ class SyscallCount:
             return None
         self.perf.send_signal(2)
         self.perf.wait()
+        counts = {}
         try:
             with open(self.output) as f:
                 for line in f:
                     fields = line.split(",")
-                    if len(fields) > 2 and "raw_syscalls" in line and fields[0].isdigit():
-                        return int(fields[0])
+                    if len(fields) > 2 and fields[0].replace(".", "", 1).isdigit():
+                        counts[fields[2]] = float(fields[0])
         except FileNotFoundError:
             pass
         finally:
             if os.path.exists(self.output):
                 os.unlink(self.output)
-        return None
+        return counts or None
+
+
+class SyscallCount(PerfCount):
+    """System calls a running process makes from now until stop() (None when perf cannot)."""
+
+    def stop(self):
+        counts = super().stop()
+        calls = (counts or {}).get("raw_syscalls:sys_enter")
+        return None if calls is None else int(calls)
 
 
 def blocked_read(seconds):

@@ -24,7 +24,7 @@ import tempfile
 import time
 import tty
 
-from door_run import (DEFAULT_TAMBLE, LINES, SOURCE, Door, PtyCaller, SyscallCount, cpu_ns,
+from door_run import (DEFAULT_TAMBLE, LINES, SOURCE, Door, PerfCount, PtyCaller, cpu_ns,
                       door_dir, median, wakeups)
 
 
@@ -36,6 +36,12 @@ def screen_bytes(megabytes):
     return screens * max(1, int(megabytes * 1e6 / len(screens)))
 
 
+# What the door's CPU per KB is made of: its system calls, the sends among them, its page faults
+# and the part of its cycles spent in its own code (the rest is the kernel's).
+EVENTS = ("raw_syscalls:sys_enter", "syscalls:sys_enter_sendto", "syscalls:sys_enter_write",
+          "page-faults", "cycles", "cycles:u", "instructions:u")
+
+
 def door_send(args, contents):
     # The clock runs 1000 times faster: five minutes of inactivity pass in 0.3 s.
     directory = door_dir(args.internal, extra=["INACTIVITY 0"])
@@ -45,7 +51,7 @@ def door_send(args, contents):
         door = Door(args.tamble, directory, telnet=args.telnet, clock_rate=1000, line=args.line)
         if not door.wait_for(b"(y/N): "):
             sys.exit("the door did not reach the instructions question")
-        syscalls = SyscallCount(door.pid)
+        counts = PerfCount(door.pid, EVENTS)
         received_before = len(door.output)
         cpu_before, wakeups_before = cpu_ns(door.pid), wakeups(door.pid)
         started = time.perf_counter()
@@ -57,14 +63,14 @@ def door_send(args, contents):
         seconds = time.perf_counter() - started
         cpu = cpu_ns(door.pid) - cpu_before
         woken = wakeups(door.pid) - wakeups_before
-        calls = syscalls.stop()
+        counted = counts.stop() or {}
         sent = len(door.output) - received_before
         door.hang_up()
         code = door.finish()
     finally:
         shutil.rmtree(directory, ignore_errors=True)
     return {"bytes": sent, "seconds": seconds, "cpu_ns": cpu, "wakeups": woken,
-            "syscalls": calls, "code": code}
+            "syscalls": counted.get("raw_syscalls:sys_enter"), "counted": counted, "code": code}
 
 
 def read_all(caller, count):
@@ -144,6 +150,20 @@ def main():
                                           else ""))
     print(f"  cat  {cat_rate:8.2f} MB/s   CPU {cat_per_kb * 1000:7.2f} us/KB   "
           f"{cat_woken:6.3f} wake-ups/KB")
+    def per_kb_of(event):
+        values = [r["counted"][event] / (r["bytes"] / 1024) for r in doors
+                  if event in r["counted"]]
+        return median(values) if values else None
+
+    sends = [per_kb_of(e) for e in ("syscalls:sys_enter_sendto", "syscalls:sys_enter_write")]
+    faults, cycles, user = (per_kb_of(e) for e in ("page-faults", "cycles", "cycles:u"))
+    instructions = per_kb_of("instructions:u")
+    if faults is not None:
+        print(f"  door {faults:6.3f} page faults/KB"
+              + (f"   {sum(s for s in sends if s):6.4f} sends or writes/KB" if any(sends) else "")
+              + (f"   {instructions / 1024:6.1f} user instructions/byte" if instructions else "")
+              + (f"   cycles/byte {cycles / 1024:6.1f}, {user / 1024:.1f} in user code"
+                 if cycles and user else ""))
     print(f"  door/cat: throughput {rate / cat_rate:.3f}, CPU per KB {per_kb / cat_per_kb:.1f}x;"
           f" door exit code {code}")
     return 0 if code == 0 else 1

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "platform/ascii.h"
@@ -181,9 +182,31 @@ struct RememberedColours {
 
 std::array<RememberedColours, 512> remembered_colours;
 
+// Up to 8 bytes as one word, the first byte lowest, the rest zero. Built in registers: bytes
+// stored one by one and read back as a word would stall the processor on every sequence.
+std::uint64_t word_of(const char* bytes, std::size_t length) {
+    const auto load = [bytes](std::size_t at, auto word) {
+        std::memcpy(&word, bytes + at, sizeof word);
+        return static_cast<std::uint64_t>(word);
+    };
+    if constexpr (std::endian::native == std::endian::little) {
+        // Two loads that may overlap; the bytes they share are the same in both.
+        if (length >= 4) {
+            if (length == 8) return load(0, std::uint64_t{});
+            return load(0, std::uint32_t{}) | load(length - 4, std::uint32_t{}) << 8 * (length - 4);
+        }
+    }
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        word |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(bytes[i])) << 8 * i;
+    return word;
+}
+
 ColourKey colour_key(std::string_view params) {
     ColourKey key;
-    std::memcpy(key.text, params.data(), params.size());
+    const std::size_t low = std::min<std::size_t>(params.size(), 8);
+    key.text[0] = word_of(params.data(), low);
+    key.text[1] = word_of(params.data() + low, params.size() - low);
     key.length = params.size();
     key.before = colours_now();
     return key;
@@ -295,6 +318,31 @@ std::uint8_t role_outside(char c) {
     return BYTE_ROLES.outside[static_cast<std::uint8_t>(c)];
 }
 
+// Where the glyphs from `pos` end: the first byte that is not drawn as it is. Every other byte
+// is below a space, so eight bytes at a time are passed over while none of them is.
+std::size_t glyphs_end(std::string_view text, std::size_t pos) {
+    constexpr std::uint64_t ONES = 0x0101010101010101u;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080u;
+    const char* bytes = text.data();
+    while (pos + 8 <= text.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + pos, sizeof word);
+        // A high bit for each byte below a space; only those above the first may be false.
+        const std::uint64_t below_space = (word - ONES * ' ') & ~word & HIGHS;
+        if (below_space == 0) {
+            pos += 8;
+            continue;
+        }
+        if constexpr (std::endian::native != std::endian::little) break;
+        pos += static_cast<std::size_t>(std::countr_zero(below_space)) / 8;
+        if (role_outside(bytes[pos]) != GLYPH) return pos;
+        ++pos;  // a glyph below a space
+    }
+    while (pos < text.size() && role_outside(bytes[pos]) == GLYPH)
+        ++pos;
+    return pos;
+}
+
 // A whole sequence at `pos` (its escape): "[", what is collected and a terminator, with nothing
 // in it that the byte-at-a-time path treats on its own. Gives the terminator's position, so that
 // the sequence can be carried out straight from the text; npos sends it the byte-at-a-time way.
@@ -369,9 +417,7 @@ void ansi_write(std::string_view text) {
         if (!ansi_state.in_sequence) {
             // Text between sequences goes to the screen as one piece, and a whole sequence is
             // carried out straight from the text.
-            std::size_t glyphs = pos;
-            while (glyphs < text.size() && role_outside(text[glyphs]) == GLYPH)
-                ++glyphs;
+            const std::size_t glyphs = glyphs_end(text, pos);
             if (glyphs > pos) {
                 screen_write_glyphs(bytes + pos, glyphs - pos);
                 pos = glyphs;

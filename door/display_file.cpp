@@ -1,6 +1,7 @@
 #include "door/display_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -82,7 +83,17 @@ std::size_t run_end(std::string_view contents, std::size_t start, std::size_t en
 }
 
 int line_feeds_in(std::string_view text) {
-    return static_cast<int>(std::count(text.begin(), text.end(), ascii::LF));
+    // Counted in blocks a byte can count, which the compiler does sixteen or more at a time.
+    constexpr std::size_t BLOCK = 255;
+    int count = 0;
+    for (std::size_t at = 0; at < text.size(); at += BLOCK) {
+        const std::string_view block = text.substr(at, BLOCK);
+        std::uint8_t in_block = 0;
+        for (const char c : block)
+            in_block = static_cast<std::uint8_t>(in_block + (c == ascii::LF));
+        count += in_block;
+    }
+    return count;
 }
 
 // Shows the file; false when it was missing or the display was aborted, which leave the colour

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,6 +173,32 @@ std::string dos_last_error_text() {
     return last_failure.reason;
 }
 
+namespace {
+
+// A file of megabytes read into fresh memory would fault a page at a time as the copy reaches
+// it: a thousand faults for 4 MB. The room is asked for in large pages where the system gives
+// them, and faulted in at once; where it cannot, the copy faults as before.
+void fault_in_room(std::string& contents) {
+    constexpr std::uintptr_t PAGE = 4096;
+    constexpr std::uintptr_t LARGE_PAGE = 2 << 20;
+    constexpr std::size_t WORTH_IT = 1 << 20;
+    if (contents.capacity() < WORTH_IT) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(contents.data());
+    const std::uintptr_t end = start + contents.capacity();
+    const std::uintptr_t large_start = (start + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+    const std::uintptr_t large_end = end & ~(LARGE_PAGE - 1);
+    if (large_start < large_end)
+        madvise(reinterpret_cast<void*>(large_start), large_end - large_start, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    const std::uintptr_t page_start = (start + PAGE - 1) & ~(PAGE - 1);
+    const std::uintptr_t page_end = end & ~(PAGE - 1);
+    if (page_start < page_end)
+        madvise(reinterpret_cast<void*>(page_start), page_end - page_start, MADV_POPULATE_WRITE);
+#endif
+}
+
+}  // namespace
+
 int dos_read_file(std::string_view name, std::string& contents, std::size_t max_size) {
     last_failure = {};
     contents.clear();
@@ -198,7 +225,10 @@ int dos_read_file(std::string_view name, std::string& contents, std::size_t max_
         error = refused_size(path, max_size);
     }
     // Room for what fstat saw at once: a screen file of megabytes is not copied as it grows.
-    if (error == dos_error::NONE) contents.reserve(static_cast<std::size_t>(st.st_size));
+    if (error == dos_error::NONE) {
+        contents.reserve(static_cast<std::size_t>(st.st_size));
+        fault_in_room(contents);
+    }
     // The size is read again as it comes: a file can grow after fstat.
     char buffer[65536];
     while (error == dos_error::NONE) {

@@ -52,8 +52,8 @@ std::string art(std::mt19937& random, std::size_t pieces) {
         "\x1b[0;1;33;40m", "\x1b[2;20H", "\x1b[25C", "\x1b[3A", "\x1b[K", "\x1b[s", "\x1b[u",
         "\x1b[2J", "\x1b[5;44m", "\x1b[m", "\x1b[1m", "\x1b[", "\x1b", "[", "\x1b[12;",
         "\x1b[Mt255l64c\x0e", "\x1b[9;1\x1b[4B", "\x1bx", "\r\n", "\r", "\n", "\t", "\f", "\b",
-        "\a", ";", "7", "m", "Tamble ", "\xc9\xcd\xcd\xcd\xbb", std::string(90, '\xcd'),
-        "\x1b[" + std::string(300, '1') + "m",
+        "\a", ";", "7", "m", "Tamble ", "\x01\x02 glyphs below a space \x1f\x7f",
+        "\xc9\xcd\xcd\xcd\xbb", std::string(90, '\xcd'), "\x1b[" + std::string(300, '1') + "m",
         // The longest sequence kept whole, and one byte longer (its last parameter is lost).
         "\x1b[" + std::string(253, '1') + "5m", "\x1b[" + std::string(254, '1') + "5m"};
     std::string text;
@@ -120,7 +120,9 @@ TEST(AnsiRuns, FollowingWholeTextPlaysAndEndsAsByteByByte) {
 // afresh from the same colours, whatever else was remembered before.
 TEST(AnsiRuns, ARememberedColourSequenceSetsWhatReadingItDoes) {
     const std::vector<std::string> sequences = {
-        "0;1;34;44", "1;33", "0", "", "5", "1", "37;40", "0;5;31", "1;5", "44", "9", "0;44", "2"};
+        "0;1;34;44", "1;33", "0", "", "5", "1", "37;40", "0;5;31", "1;5", "44", "9", "0;44", "2",
+        // and so up to the sixteen bytes of text remembered
+        "0;1;5;33;44", "0;1;5;33;44;1", "0;1;5;33;44;1;5", "1;33;1;33;1;33;1", "1;33;1;33;1;33;5"};
     struct Start {
         std::uint8_t attr, asked;
         std::uint16_t fore;

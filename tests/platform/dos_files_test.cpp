@@ -43,6 +43,17 @@ TEST_F(DosFilesTest, AnExactNameWinsOverOtherCases) {
     EXPECT_EQ(contents, "upper");  // "TOP10.DAT" is the first in byte order
 }
 
+// A file of megabytes has its room made ready at once; what is read is the file, whole.
+TEST_F(DosFilesTest, AFileOfMegabytesIsReadWholeAndExact) {
+    std::string big(3 << 20, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7 + i / 4096);
+    write_file("BIG.ANS", big);
+    std::string contents = "left from before";
+    ASSERT_EQ(dos_read_file("big.ans", contents, 16 << 20), 0);
+    EXPECT_TRUE(contents == big);
+}
+
 TEST_F(DosFilesTest, ReplaceIsWholeOrNothing) {
     write_file("TOP10.DAT", "old");
     ASSERT_EQ(dos_replace_file("top10.dat", "new contents"), 0);
