@@ -92,8 +92,10 @@ bool line_in_use_by_other(std::uint16_t port) {
     return false;
 }
 
+// Without a division: taken twice for every byte sent.
 std::uint16_t advance(std::uint16_t index, std::uint16_t size) {
-    return static_cast<std::uint16_t>((index + 1u) % size);
+    const auto next = static_cast<std::uint16_t>(index + 1u);
+    return next == size ? std::uint16_t{0} : next;
 }
 
 std::uint16_t output_used(const UartPort& p) {
