@@ -95,7 +95,9 @@ int pc_fore(bool bright) {
     return bright ? ANSI_TO_PC_BRIGHT[ansi_state.ansi_fore] : ANSI_TO_PC[ansi_state.ansi_fore];
 }
 
-void graphics(std::string_view params) {
+// False when the sequence did more than set colours (it cleared the window).
+bool graphics(std::string_view params) {
+    bool colours_only = true;
     AnsiState& s = ansi_state;
     bool reset_seen = false, handled = false, fore_given = false, back_given = false;
     for (std::size_t pos = 0; pos < params.size();) {
@@ -112,6 +114,7 @@ void graphics(std::string_view params) {
         } else if (v == 2) {
             screen_clear_window();
             handled = true;
+            colours_only = false;
         } else if (v == 5) {
             s.blink = handled = true;
         } else if (v >= 30 && v <= 37) {
@@ -136,6 +139,80 @@ void graphics(std::string_view params) {
     // ESC[1m, ESC[m and sequences of unknown parameters brighten the current colour.
     if (!handled) screen_text_color(pc_fore(true));
     if (s.bold && !fore_given) screen_text_color(pc_fore(true));
+    return colours_only;
+}
+
+// ANSI art sets the same few colours thousands of times: what a colour sequence did is
+// remembered by its text and the colours it met, and done again without reading it.
+struct Colours {
+    std::uint8_t attr = 0, asked_attr = 0;
+    std::uint16_t ansi_fore = 0;
+    bool bold = false, blink = false;
+    bool operator==(const Colours&) const = default;
+};
+
+Colours colours_now() {
+    return {screen.attr, screen.asked_attr, ansi_state.ansi_fore, ansi_state.bold,
+            ansi_state.blink};
+}
+
+void set_colours(const Colours& c) {
+    screen.attr = c.attr;
+    screen.asked_attr = c.asked_attr;
+    ansi_state.ansi_fore = c.ansi_fore;
+    ansi_state.bold = c.bold;
+    ansi_state.blink = c.blink;
+}
+
+constexpr std::size_t REMEMBERED_TEXT = 16;
+
+// A colour sequence's text (up to 16 bytes, zero-filled) and the colours it met.
+struct ColourKey {
+    std::uint64_t text[2] = {0, 0};
+    std::size_t length = REMEMBERED_TEXT + 1;  // no sequence is this long: nothing remembered
+    Colours before;
+    bool operator==(const ColourKey&) const = default;
+};
+
+struct RememberedColours {
+    ColourKey key;
+    Colours after;
+};
+
+std::array<RememberedColours, 512> remembered_colours;
+
+ColourKey colour_key(std::string_view params) {
+    ColourKey key;
+    std::memcpy(key.text, params.data(), params.size());
+    key.length = params.size();
+    key.before = colours_now();
+    return key;
+}
+
+std::size_t remembered_slot(const ColourKey& key) {
+    const std::uint64_t colours = key.before.attr | key.before.asked_attr << 8 |
+                                  key.before.ansi_fore << 16 | (key.before.bold ? 1u << 20 : 0) |
+                                  (key.before.blink ? 1u << 21 : 0);
+    const std::uint64_t mixed = (key.text[0] * 0x9E3779B97F4A7C15u) ^
+                                (key.text[1] * 0xC2B2AE3D27D4EB4Fu) ^
+                                (colours * 0x165667B19E3779F9u);
+    return static_cast<std::size_t>(mixed >> 55) % remembered_colours.size();
+}
+
+void colour_sequence(std::string_view params) {
+    if (params.size() > REMEMBERED_TEXT) {
+        graphics(params);
+        return;
+    }
+    const ColourKey key = colour_key(params);
+    RememberedColours& r = remembered_colours[remembered_slot(key)];
+    if (r.key == key) {
+        set_colours(r.after);
+        return;
+    }
+    if (!graphics(params)) return;
+    r.key = key;
+    r.after = colours_now();
 }
 
 void carry_out(char terminator, std::string_view text) {
@@ -165,7 +242,7 @@ void carry_out(char terminator, std::string_view text) {
             break;
         case 'm':
         case 'J':
-            graphics(params);
+            colour_sequence(params);
             break;
         default:  // SHIFT_OUT: "[M" and the music
             ansi_play(text.substr(std::min<std::size_t>(2, text.size())));
@@ -358,4 +435,5 @@ void ansi_follow(std::string_view text) {
 void ansi_state_reset() {
     ansi_state = AnsiState{};
     music_state = MusicState{};
+    remembered_colours = {};
 }

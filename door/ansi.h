@@ -46,5 +46,6 @@ void ansi_follow(std::string_view text);
 // Plays an ANSI music string on the speaker; returns when it has been played.
 void ansi_play(std::string_view music);
 
-// Tests and fuzzers: both records back to their initial values, nothing written.
+// Tests and fuzzers: both records back to their initial values (and no colour sequence
+// remembered), nothing written.
 void ansi_state_reset();

@@ -116,4 +116,60 @@ TEST(AnsiRuns, FollowingWholeTextPlaysAndEndsAsByteByByte) {
     }
 }
 
+// A colour sequence met again is done from memory: the colours must be those of reading it
+// afresh from the same colours, whatever else was remembered before.
+TEST(AnsiRuns, ARememberedColourSequenceSetsWhatReadingItDoes) {
+    const std::vector<std::string> sequences = {
+        "0;1;34;44", "1;33", "0", "", "5", "1", "37;40", "0;5;31", "1;5", "44", "9", "0;44", "2"};
+    struct Start {
+        std::uint8_t attr, asked;
+        std::uint16_t fore;
+        bool bold, blink;
+    };
+    const auto set = [](const Start& s) {
+        screen.attr = s.attr;
+        screen.asked_attr = s.asked;
+        ansi_state.ansi_fore = s.fore;
+        ansi_state.bold = s.bold;
+        ansi_state.blink = s.blink;
+    };
+    const auto colours = [] {
+        return std::vector<int>{screen.attr, screen.asked_attr, ansi_state.ansi_fore,
+                                ansi_state.bold, ansi_state.blink};
+    };
+    std::mt19937 random(7);
+    std::vector<Start> starts;
+    // Colours alike in all but one part, so that each part must tell them apart.
+    for (int i = 0; i < 2; ++i) {
+        const Start base{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                         static_cast<std::uint16_t>(random() % 8), false, false};
+        starts.push_back(base);
+        starts.push_back(
+            {base.attr, static_cast<std::uint8_t>(base.asked ^ 0x11), base.fore, false, false});
+        starts.push_back(
+            {base.attr, base.asked, static_cast<std::uint16_t>((base.fore + 3) % 8), false, false});
+        starts.push_back({base.attr, base.asked, base.fore, true, false});
+        starts.push_back({base.attr, base.asked, base.fore, false, true});
+    }
+    const auto sequence = [&](std::size_t k) { return "\x1b[" + sequences[k] + "m"; };
+    // Read afresh: nothing remembered before each.
+    std::vector<std::vector<std::vector<int>>> fresh(starts.size());
+    for (std::size_t i = 0; i < starts.size(); ++i)
+        for (std::size_t k = 0; k < sequences.size(); ++k) {
+            start();
+            set(starts[i]);
+            ansi_write(sequence(k));
+            fresh[i].push_back(colours());
+        }
+    // Met again and again in any order, from the same few colours, the memory filling up.
+    start();
+    for (int round = 0; round < 3000; ++round) {
+        const std::size_t i = random() % starts.size();
+        const std::size_t k = random() % sequences.size();
+        set(starts[i]);
+        ansi_write(sequence(k));
+        EXPECT_EQ(colours(), fresh[i][k]) << "sequence " << sequences[k] << ", round " << round;
+    }
+}
+
 }  // namespace
