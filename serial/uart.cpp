@@ -92,8 +92,10 @@ bool line_in_use_by_other(std::uint16_t port) {
     return false;
 }
 
+// Without a division: taken twice for every byte sent.
 std::uint16_t advance(std::uint16_t index, std::uint16_t size) {
-    return static_cast<std::uint16_t>((index + 1u) % size);
+    const auto next = static_cast<std::uint16_t>(index + 1u);
+    return next == size ? std::uint16_t{0} : next;
 }
 
 std::uint16_t output_used(const UartPort& p) {
@@ -266,9 +268,12 @@ void uart_reset_buffers(std::uint16_t port, char which) {
     enable_interrupts();
 }
 
-[[gnu::flatten]] void uart_send(std::uint16_t port, std::uint8_t byte) {
-    if (!valid(port) || !port_of(port).is_open) return;
+namespace {
+
+// uart_send for one port, inlined with the port as a constant (see serve_if_pending).
+[[gnu::always_inline]] inline void send_on(std::uint16_t port, std::uint8_t byte) {
     UartPort& p = port_of(port);
+    if (!p.is_open) return;
     if (has_flag(p, uart_status::output_full)) {
         const std::int64_t started = clock_now_ms();
         while (has_flag(p, uart_status::output_full)) {
@@ -284,6 +289,24 @@ void uart_reset_buffers(std::uint16_t port, char which) {
     port_out(reg(port, uart_reg::IER),
              static_cast<std::uint8_t>(port_in(reg(port, uart_reg::IER)) | IER_THRI));
     enable_interrupts();
+}
+
+}  // namespace
+
+[[gnu::flatten]] void uart_send(std::uint16_t port, std::uint8_t byte) {
+    static_assert(PORT_COUNT == 4);
+    switch (port) {
+        case 1:
+            return send_on(1, byte);
+        case 2:
+            return send_on(2, byte);
+        case 3:
+            return send_on(3, byte);
+        case 4:
+            return send_on(4, byte);
+        default:
+            return;
+    }
 }
 
 std::uint8_t uart_receive(std::uint16_t port) {
@@ -359,20 +382,28 @@ void uart_close_all() {
     }
 }
 
+namespace {
+
+// One port's turn in the routine's scan: whether it had something to serve. Inlined with the
+// port as a constant, so that each register's address is known where it is used.
+[[gnu::always_inline]] inline bool serve_if_pending(std::uint16_t port) {
+    UartPort& p = port_of(port);
+    if (!p.is_open) return false;
+    const std::uint8_t iir = port_in(reg(port, uart_reg::IIR));
+    if (iir & IIR_NO_INT) return false;
+    // Only the 8250's identification bits: a 16550 left with its FIFOs on adds bits 6 and 7,
+    // and its character time-out (0x0C) is received data too.
+    serve(port, p, iir & IIR_ID);
+    return true;
+}
+
+}  // namespace
+
 [[gnu::flatten]] void uart_interrupt(Registers&) {
-    bool served = true;
-    while (served) {
-        served = false;
-        for (std::uint16_t port = 1; port <= PORT_COUNT && !served; ++port) {
-            UartPort& p = port_of(port);
-            if (!p.is_open) continue;
-            const std::uint8_t iir = port_in(reg(port, uart_reg::IIR));
-            if (iir & IIR_NO_INT) continue;
-            // Only the 8250's identification bits: a 16550 left with its FIFOs on adds bits 6
-            // and 7, and its character time-out (0x0C) is received data too.
-            serve(port, p, iir & IIR_ID);
-            served = true;  // and the scan starts again at port 1
-        }
+    static_assert(PORT_COUNT == 4);
+    // After each port served the scan starts again at port 1.
+    while (serve_if_pending(1) || serve_if_pending(2) || serve_if_pending(3) ||
+           serve_if_pending(4)) {
     }
     port_out(pic_reg::COMMAND, pic_reg::EOI);
 }

@@ -13,9 +13,9 @@ namespace {
 
 // One interrupt, with interrupts disabled on this thread and the hardware lock held: the
 // acknowledge, then the installed routine, as one section. False when nothing was requesting.
+// The request hint is left to the end of the section: nobody else can take a request meanwhile.
 bool run_one_interrupt(Machine& m) {
     const std::optional<std::uint8_t> vector = m.pic.acknowledge();
-    m.request_hint.store(m.pic.requesting(), std::memory_order_relaxed);
     if (!vector) return false;
     Registers registers;
     if (InterruptHandler handler = get_vector(*vector)) {
@@ -26,8 +26,6 @@ bool run_one_interrupt(Machine& m) {
         m.pic.write(pic_reg::MASK, static_cast<std::uint8_t>(m.pic.mask() | (1u << line)));
         m.pic.write(pic_reg::COMMAND, pic_reg::EOI);
     }
-    // The routine's accesses in its section leave the hint alone.
-    m.request_hint.store(m.pic.requesting(), std::memory_order_relaxed);
     return true;
 }
 

@@ -13,33 +13,36 @@
 
 namespace {
 
-// Which device answers at each address the PC decodes, found with one load instead of a search
-// on every IN and OUT: a UART's index, the 8259, or nothing.
+// Which device answers at each address the PC decodes, and which of its registers, found with
+// one load instead of a search on every IN and OUT: a UART's index, the 8259, or nothing.
 constexpr std::uint16_t DECODED_ADDRESSES = 0x400;
 constexpr std::int8_t NO_DEVICE = -1;
 constexpr std::int8_t PIC_DEVICE = PORT_COUNT;
 
-constexpr std::array<std::int8_t, DECODED_ADDRESSES> build_decoder() {
-    std::array<std::int8_t, DECODED_ADDRESSES> decoder{};
-    decoder.fill(NO_DEVICE);
+struct Decoded {
+    std::int8_t device = NO_DEVICE;
+    std::uint8_t offset = 0;  // a UART's register
+};
+
+constexpr std::array<Decoded, DECODED_ADDRESSES> build_decoder() {
+    std::array<Decoded, DECODED_ADDRESSES> decoder{};
     for (std::size_t i = 0; i < PORT_TABLE.size(); ++i) {
-        for (std::uint16_t offset = 0; offset < uart_reg::COUNT; ++offset)
-            decoder[PORT_TABLE[i].base + offset] = static_cast<std::int8_t>(i);
+        for (std::uint16_t offset = 0; offset < uart_reg::COUNT; ++offset) {
+            decoder[PORT_TABLE[i].base + offset] = {static_cast<std::int8_t>(i),
+                                                    static_cast<std::uint8_t>(offset)};
+        }
     }
-    decoder[pic_reg::COMMAND] = PIC_DEVICE;
-    decoder[pic_reg::MASK] = PIC_DEVICE;
+    decoder[pic_reg::COMMAND] = {PIC_DEVICE, 0};
+    decoder[pic_reg::MASK] = {PIC_DEVICE, 0};
     return decoder;
 }
-constexpr std::array<std::int8_t, DECODED_ADDRESSES> DECODER = build_decoder();
+constexpr std::array<Decoded, DECODED_ADDRESSES> DECODER = build_decoder();
 
-int device_at(std::uint16_t address) {
-    return address < DECODED_ADDRESSES ? DECODER[address] : NO_DEVICE;
+Decoded decode(std::uint16_t address) {
+    return address < DECODED_ADDRESSES ? DECODER[address] : Decoded{};
 }
 bool is_uart(int device) {
     return device >= 0 && device < PIC_DEVICE;
-}
-std::uint16_t uart_offset(int uart, std::uint16_t address) {
-    return static_cast<std::uint16_t>(address - PORT_TABLE[static_cast<std::size_t>(uart)].base);
 }
 
 // Whether this thread holds the hardware lock for the rest of its section.
@@ -56,6 +59,10 @@ void take_lock_for_section() {
     section_holds_lock = true;
 }
 
+// The UARTs plugged in so far, by device: what a section's access goes to, with no look at the
+// machine or at the UART's own flag. Changed and read under the hardware lock.
+std::array<Uart8250*, PORT_COUNT> plugged{};
+
 // The first touch of a UART plugs its line in (a listen line waits for its caller here), outside
 // the hardware lock.
 void plug_in_slowly(Machine& m, int uart) {
@@ -64,6 +71,7 @@ void plug_in_slowly(Machine& m, int uart) {
     Line* line = line_open_port(uart + 1);
     std::lock_guard lock(hardware_mutex());
     if (!u.attached()) u.attach(line);
+    plugged[static_cast<std::size_t>(uart)] = &u;
 }
 
 void plug_in(Machine& m, int uart) {
@@ -106,6 +114,10 @@ class BusAccess {
 
 }  // namespace
 
+void io_bus_unplug_all() {
+    plugged.fill(nullptr);
+}
+
 void io_bus_begin_section() {
     if (!section_holds_lock) take_lock_for_section();
 }
@@ -134,7 +146,7 @@ namespace {
 // of its queueing of a byte. The request hint is left as it is: the section's end sets it
 // (cpu_serve_before_enabling, an interrupt routine's return), and nobody trusts a hint that
 // says no without looking under the lock.
-Uart8250* section_uart(Machine& m, int device) {
+Uart8250* section_uart(int device) {
     if (!is_uart(device)) return nullptr;
     if (!section_holds_lock) {
         // The first access of a section in a burst takes over the lock the last one kept.
@@ -142,14 +154,14 @@ Uart8250* section_uart(Machine& m, int device) {
         lock_kept = false;
         section_holds_lock = true;
     }
-    Uart8250& u = m.uarts[static_cast<std::size_t>(device)];
-    return u.attached() ? &u : nullptr;
+    return plugged[static_cast<std::size_t>(device)];
 }
 
 // The way of every access outside a section, and of a section's first: the lock, the first touch
 // of a UART, a wake-up for the device thread. Kept out of line so that the section's way stays a
 // short leaf.
-[[gnu::noinline]] std::uint8_t port_in_with_lock(std::uint16_t address, int device) {
+[[gnu::noinline]] std::uint8_t port_in_with_lock(std::uint16_t address, Decoded at) {
+    const int device = at.device;
     Machine& m = machine();
     if (is_uart(device)) plug_in(m, device);
     std::uint8_t value = 0xFF;
@@ -157,7 +169,7 @@ Uart8250* section_uart(Machine& m, int device) {
     {
         const BusAccess access;
         if (is_uart(device)) {
-            value = m.uarts[static_cast<std::size_t>(device)].read(uart_offset(device, address));
+            value = m.uarts[static_cast<std::size_t>(device)].read(at.offset);
         } else if (device == PIC_DEVICE) {
             value = m.pic.read(address);
         }
@@ -168,14 +180,15 @@ Uart8250* section_uart(Machine& m, int device) {
     return value;
 }
 
-[[gnu::noinline]] void port_out_with_lock(std::uint16_t address, int device, std::uint8_t value) {
+[[gnu::noinline]] void port_out_with_lock(std::uint16_t address, Decoded at, std::uint8_t value) {
+    const int device = at.device;
     Machine& m = machine();
     if (is_uart(device)) plug_in(m, device);
     bool wake = false;
     {
         const BusAccess access;
         if (is_uart(device)) {
-            m.uarts[static_cast<std::size_t>(device)].write(uart_offset(device, address), value);
+            m.uarts[static_cast<std::size_t>(device)].write(at.offset, value);
         } else if (device == PIC_DEVICE) {
             m.pic.write(address, value);
         }
@@ -187,22 +200,20 @@ Uart8250* section_uart(Machine& m, int device) {
 }  // namespace
 
 std::uint8_t port_in(std::uint16_t address) {
-    const int device = device_at(address);
-    Machine& m = machine();
-    if (Uart8250* u = section_uart(m, device)) return u->read(uart_offset(device, address));
-    return port_in_with_lock(address, device);
+    const Decoded at = decode(address);
+    if (Uart8250* u = section_uart(at.device)) return u->read(at.offset);
+    return port_in_with_lock(address, at);
 }
 
 void port_out(std::uint16_t address, std::uint8_t value) {
-    const int device = device_at(address);
-    Machine& m = machine();
-    if (Uart8250* u = section_uart(m, device)) {
-        u->write(uart_offset(device, address), value);
+    const Decoded at = decode(address);
+    if (Uart8250* u = section_uart(at.device)) {
+        u->write(at.offset, value);
         return;
     }
-    if (device == PIC_DEVICE && section_holds_lock) {
-        m.pic.write(address, value);  // the interrupt routine's end of interrupt
+    if (at.device == PIC_DEVICE && section_holds_lock) {
+        machine().pic.write(address, value);  // the interrupt routine's end of interrupt
         return;
     }
-    port_out_with_lock(address, device, value);
+    port_out_with_lock(address, at, value);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/hardware/cpu.h"
 #include "platform/hardware/device_service.h"
+#include "platform/hardware/io_bus.h"
 #include "platform/lines/device_thread.h"
 #include "platform/lines/hardware_lock.h"
 #include "platform/lines/lines.h"
@@ -25,6 +26,7 @@ void hardware_reset() {
     m.pic.reset();
     for (auto& uart : m.uarts)
         uart.reset();
+    io_bus_unplug_all();
     m.request_hint = false;
     cpu_reset_vectors();
 }

@@ -43,13 +43,9 @@ void Pic8259::write(std::uint16_t address, std::uint8_t value) {
             isr_ = static_cast<std::uint8_t>(isr_ & ~bit(value & 0x07));
             return;
         }
-        // Non-specific: the highest priority in service, which is the lowest line number.
-        for (int line = 0; line < 8; ++line) {
-            if (isr_ & bit(line)) {
-                isr_ = static_cast<std::uint8_t>(isr_ & ~bit(line));
-                break;
-            }
-        }
+        // Non-specific: the highest priority in service, which is the lowest line number, is
+        // the lowest bit set.
+        isr_ = static_cast<std::uint8_t>(isr_ & (isr_ - 1u));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/hardware/uart_8250.h"
 
+#include <array>
+
 #include "platform/hardware/pic_8259.h"
 #include "platform/hardware/uart_registers.h"
 #include "platform/lines/line.h"
@@ -8,7 +10,28 @@ using namespace uart_bits;
 
 namespace {
 constexpr std::uint32_t CLOCK_DIVIDEND = 115200;  // 1.8432 MHz crystal / 16
+
+// IIR for each set of enabled pending conditions (on their IER bits), by the 8250's fixed
+// priorities: line status, received data, transmitter, modem status.
+constexpr std::array<std::uint8_t, 16> build_identities() {
+    std::array<std::uint8_t, 16> ids{};
+    for (unsigned pending = 0; pending < ids.size(); ++pending) {
+        if (pending & IER_RLSI) {
+            ids[pending] = IIR_RLSI;
+        } else if (pending & IER_RDI) {
+            ids[pending] = IIR_RDI;
+        } else if (pending & IER_THRI) {
+            ids[pending] = IIR_THRI;
+        } else if (pending & IER_MSI) {
+            ids[pending] = IIR_MSI;
+        } else {
+            ids[pending] = IIR_NO_INT;
+        }
+    }
+    return ids;
 }
+constexpr std::array<std::uint8_t, 16> IDENTITIES = build_identities();
+}  // namespace
 
 void Uart8250::reset() {
     line_ = nullptr;
@@ -16,7 +39,8 @@ void Uart8250::reset() {
     irq_level_ = false;
     rbr_ = thr_ = ier_ = lcr_ = mcr_ = msr_ = scr_ = dll_ = dlm_ = 0;
     lsr_ = LSR_THRE | LSR_TEMT;
-    thr_interrupt_ = divisor_changed_ = false;
+    sources_ = 0;
+    divisor_changed_ = false;
     fifo_bits_ = 0;
 }
 
@@ -25,6 +49,7 @@ void Uart8250::attach(Line* line) {
     attached_.store(true, std::memory_order_release);
     // The cable was there before the program looked: the inputs show, without change bits.
     msr_ = modem_inputs();
+    set_source(IER_MSI, false);
     update_irq();
 }
 
@@ -45,6 +70,7 @@ std::uint8_t Uart8250::modem_inputs() const {
 
 void Uart8250::set_modem_inputs(std::uint8_t inputs) {
     const std::uint8_t old = msr_ & 0xF0;
+    if (old == inputs) return;  // the usual case: no new delta, so the sources stand
     const std::uint8_t changed = old ^ inputs;
     std::uint8_t deltas = msr_ & MSR_DELTAS;
     if (changed & MSR_CTS) deltas |= MSR_DCTS;
@@ -52,33 +78,19 @@ void Uart8250::set_modem_inputs(std::uint8_t inputs) {
     if ((old & MSR_RI) && !(inputs & MSR_RI)) deltas |= MSR_TERI;  // trailing edge only
     if (changed & MSR_DCD) deltas |= MSR_DDCD;
     msr_ = static_cast<std::uint8_t>(inputs | deltas);
+    set_source(IER_MSI, deltas != 0);
 }
 
 std::uint8_t Uart8250::identify() const {
-    // The 8250's fixed priorities: line status, received data, transmitter, modem status.
-    if ((ier_ & IER_RLSI) && (lsr_ & LSR_ERRORS)) return IIR_RLSI;
-    if ((ier_ & IER_RDI) && (lsr_ & LSR_DR)) return IIR_RDI;
-    if ((ier_ & IER_THRI) && thr_interrupt_) return IIR_THRI;
-    if ((ier_ & IER_MSI) && (msr_ & MSR_DELTAS)) return IIR_MSI;
-    return IIR_NO_INT;
+    return IDENTITIES[sources_ & ier_];
 }
 
-inline bool Uart8250::interrupt_pending() const {
-    // identify() != IIR_NO_INT, without its priorities and branches: asked after every access.
-    // Each condition lands on its enable bit, and the enable register picks.
-    static_assert(LSR_DR == IER_RDI);
-    const unsigned lsr = lsr_;
-    const unsigned sources = (lsr & LSR_DR) | (unsigned{thr_interrupt_} << 1) |
-                             (unsigned{(lsr & LSR_ERRORS) != 0} << 2) |
-                             (unsigned{(msr_ & MSR_DELTAS) != 0} << 3);
-    static_assert(IER_THRI == 1u << 1 && IER_RLSI == 1u << 2 && IER_MSI == 1u << 3);
-    return (sources & ier_) != 0;
-}
-
-inline void Uart8250::update_irq() {
+void Uart8250::update_irq() {
     // OUT2 drives the gate between the UART's interrupt and the bus; loopback cuts it off.
-    irq_level_ = (mcr_ & (MCR_OUT2 | MCR_LOOP)) == MCR_OUT2 && interrupt_pending();
-    pic_->set_input(irq_, irq_level_ || (partner_ && partner_->irq_level_));
+    const bool level = (mcr_ & (MCR_OUT2 | MCR_LOOP)) == MCR_OUT2 && (sources_ & ier_) != 0;
+    if (level == irq_level_) return;
+    irq_level_ = level;
+    pic_->set_input(irq_, level || (partner_ && partner_->irq_level_));
 }
 
 void Uart8250::receive_next() {
@@ -87,14 +99,19 @@ void Uart8250::receive_next() {
     if (line_->take_input(byte)) {
         rbr_ = byte;
         lsr_ |= LSR_DR;
+        set_source(IER_RDI, true);
     }
 }
 
 void Uart8250::transmit(std::uint8_t byte) {
     if (mcr_ & MCR_LOOP) {
-        if (lsr_ & LSR_DR) lsr_ |= LSR_OE;  // the unread byte is overwritten
+        if (lsr_ & LSR_DR) {
+            lsr_ |= LSR_OE;  // the unread byte is overwritten
+            set_source(IER_RLSI, true);
+        }
         rbr_ = byte;
         lsr_ |= LSR_DR;
+        set_source(IER_RDI, true);
         return;
     }
     if (line_) line_->put_output(byte);  // without a carrier it goes nowhere
@@ -108,46 +125,58 @@ void Uart8250::transmit_held() {
     if (stalled) return;
     transmit(thr_);
     lsr_ |= LSR_THRE | LSR_TEMT;
-    thr_interrupt_ = true;
+    set_source(IER_THRI, true);
 }
 
 std::uint8_t Uart8250::read(std::uint16_t offset) {
-    std::uint8_t value = 0;
+    // Only the accesses that can change a condition look at the interrupt output again.
     switch (offset) {
-        case uart_reg::RBR:
+        case uart_reg::RBR: {
             if (lcr_ & LCR_DLAB) return dll_;
-            value = rbr_;
+            const std::uint8_t value = rbr_;
             lsr_ = static_cast<std::uint8_t>(lsr_ & ~LSR_DR);
+            set_source(IER_RDI, false);
             receive_next();
-            break;
+            update_irq();
+            return value;
+        }
         case uart_reg::IER:
             return (lcr_ & LCR_DLAB) ? dlm_ : ier_;
-        case uart_reg::IIR:
-            value = identify();
+        case uart_reg::IIR: {
+            const std::uint8_t id = identify();
             // Reporting the transmitter's interrupt is what clears it.
-            if (value == IIR_THRI) thr_interrupt_ = false;
-            value |= fifo_bits_;
-            break;
+            if (id == IIR_THRI) {
+                set_source(IER_THRI, false);
+                update_irq();
+            }
+            return static_cast<std::uint8_t>(id | fifo_bits_);
+        }
         case uart_reg::LCR:
             return lcr_;
         case uart_reg::MCR:
             return mcr_;
-        case uart_reg::LSR:
-            value = lsr_;
-            lsr_ = static_cast<std::uint8_t>(lsr_ & ~LSR_ERRORS);
-            break;
-        case uart_reg::MSR:
+        case uart_reg::LSR: {
+            const std::uint8_t value = lsr_;
+            if (value & LSR_ERRORS) {
+                lsr_ = static_cast<std::uint8_t>(lsr_ & ~LSR_ERRORS);
+                set_source(IER_RLSI, false);
+                update_irq();
+            }
+            return value;
+        }
+        case uart_reg::MSR: {
             set_modem_inputs(modem_inputs());
-            value = msr_;
+            const std::uint8_t value = msr_;
             msr_ = static_cast<std::uint8_t>(msr_ & ~MSR_DELTAS);
-            break;
+            set_source(IER_MSI, false);
+            update_irq();
+            return value;
+        }
         case uart_reg::SCR:
             return scr_;
         default:
             return 0xFF;
     }
-    update_irq();
-    return value;
 }
 
 void Uart8250::write(std::uint16_t offset, std::uint8_t value) {
@@ -160,7 +189,7 @@ void Uart8250::write(std::uint16_t offset, std::uint8_t value) {
             }
             thr_ = value;
             lsr_ = static_cast<std::uint8_t>(lsr_ & ~(LSR_THRE | LSR_TEMT));
-            thr_interrupt_ = false;
+            set_source(IER_THRI, false);
             transmit_held();
             break;
         case uart_reg::IER:
@@ -173,9 +202,9 @@ void Uart8250::write(std::uint16_t offset, std::uint8_t value) {
             // As on the real part, enabling the transmitter's interrupt while the holding
             // register is empty raises it at once; this is what starts a transmission.
             if (ier_ & IER_THRI) {
-                if (lsr_ & LSR_THRE) thr_interrupt_ = true;
+                if (lsr_ & LSR_THRE) set_source(IER_THRI, true);
             } else {
-                thr_interrupt_ = false;
+                set_source(IER_THRI, false);
             }
             break;
         case uart_reg::FCR:

@@ -35,10 +35,15 @@ class Uart8250 {
 
   private:
     std::uint8_t identify() const;
-    [[gnu::always_inline]] inline bool interrupt_pending() const;
-    // Must be called every time the interrupt output may have changed: after every register
-    // access, so inlined into each.
-    [[gnu::always_inline]] inline void update_irq();
+    // The conditions that can interrupt, each on the bit of IER that enables it, are kept as
+    // they change rather than worked out again at every register access: an access that changes
+    // none of them leaves the interrupt output alone.
+    void set_source(std::uint8_t ier_bit, bool on) {
+        sources_ = static_cast<std::uint8_t>(on ? (sources_ | ier_bit) : (sources_ & ~ier_bit));
+    }
+    // After any change of the sources, IER or MCR: the output follows, and the 8259 hears of an
+    // edge only.
+    void update_irq();
     void receive_next();
     void transmit_held();
     void transmit(std::uint8_t byte);
@@ -53,17 +58,19 @@ class Uart8250 {
     Line* line_ = nullptr;
     std::atomic<bool> attached_{false};
 
-    std::uint8_t rbr_ = 0;        // receive buffer
-    std::uint8_t thr_ = 0;        // transmit holding register
-    std::uint8_t ier_ = 0;        // interrupt enable
-    std::uint8_t lcr_ = 0;        // line control
-    std::uint8_t mcr_ = 0;        // modem control
-    std::uint8_t lsr_ = 0;        // line status
-    std::uint8_t msr_ = 0;        // modem status
-    std::uint8_t scr_ = 0;        // scratch
-    std::uint8_t dll_ = 0;        // divisor latch, low byte
-    std::uint8_t dlm_ = 0;        // divisor latch, high byte
-    bool thr_interrupt_ = false;  // THRE interrupt pending until IIR reports it or THR is written
+    std::uint8_t rbr_ = 0;  // receive buffer
+    std::uint8_t thr_ = 0;  // transmit holding register
+    std::uint8_t ier_ = 0;  // interrupt enable
+    std::uint8_t lcr_ = 0;  // line control
+    std::uint8_t mcr_ = 0;  // modem control
+    std::uint8_t lsr_ = 0;  // line status
+    std::uint8_t msr_ = 0;  // modem status
+    std::uint8_t scr_ = 0;  // scratch
+    std::uint8_t dll_ = 0;  // divisor latch, low byte
+    std::uint8_t dlm_ = 0;  // divisor latch, high byte
+    // Pending conditions on their IER bits: received data (LSR DR), the transmitter's interrupt
+    // (pending until IIR reports it or THR is written), line status errors, modem status deltas.
+    std::uint8_t sources_ = 0;
     bool divisor_changed_ = false;
     std::uint8_t fifo_bits_ = 0;
 };

@@ -412,7 +412,8 @@ void Line::queue_output(std::uint8_t byte) {
 
 void Line::put_output(std::uint8_t byte) {
     // Without a carrier the bytes go nowhere, as they would on a modem line with nobody on it.
-    if (state_ != State::active || lost_ || !carrier()) return;
+    // (carrier() looks at the line's state and loss itself.)
+    if (!carrier()) return;
     if (output_.empty()) {
         stall_since_ms_ = real_now_ms();
         if (!held_) device_thread_kick();
