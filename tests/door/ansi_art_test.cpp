@@ -60,8 +60,7 @@ int back_of(int column, int row) {
 // A field the game writes: blank cells on the given background.
 void expect_free(int column, int row, int width, int back, const char* what) {
     for (int x = column; x < column + width; ++x) {
-        SCOPED_TRACE(std::string(what) + " at column " + std::to_string(x) + ", row " +
-                     std::to_string(row));
+        SCOPED_TRACE(testing::Message() << what << " at column " << x << ", row " << row);
         EXPECT_EQ(screen_cell(x, row).ch, ' ');
         EXPECT_EQ(back_of(x, row), back);
     }

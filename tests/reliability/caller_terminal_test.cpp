@@ -210,8 +210,15 @@ TEST(SysopsShell, RunsOnTheSysopsTerminalAloneAndTheCallerGetsNothingFromIt) {
     }));
     door.sysop_types("\x04");  // end of input: the shell ends and the door goes on
     ASSERT_TRUE(within_bound([&] { return children_running(door.pid(), "cat").empty(); }));
-    door.type("x");  // no menu key: the menu is drawn again
-    ASSERT_TRUE(door.wait_for("]uit: ")) << door.output();
+    // No menu key: the menu is drawn again. The door takes the line back only after the shell
+    // has gone, and opening the line clears what its receiver held, so a key sent in between is
+    // lost: the caller presses it again, as a caller told to stand by would.
+    bool menu_again = false;
+    for (int attempt = 0; attempt < 15 && !menu_again && door.running(); ++attempt) {
+        door.type("x");
+        menu_again = door.wait_for("]uit: ", 2s);
+    }
+    ASSERT_TRUE(menu_again) << door.output();
     door.hang_up();
     EXPECT_EQ(door.wait_exit(), 0);
     EXPECT_EQ(door.output().find("shell-says-hi"), std::string::npos) << door.output();
