@@ -351,7 +351,27 @@ std::size_t whole_sequence_end(std::string_view text, std::size_t pos) {
         return std::string_view::npos;
     // "[" and what follows it, as long as the collected text is kept whole.
     const std::size_t last = std::min(text.size() - 1, pos + 1 + ANSI_SEQUENCE_LENGTH);
-    for (std::size_t at = pos + 2; at <= last; ++at) {
+    std::size_t at = pos + 2;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Parameters are digits and ";" as a rule: passed over eight at a time, up to the first
+        // byte that is neither.
+        constexpr std::uint64_t HIGHS = 0x8080808080808080u;
+        while (at + 8 <= last) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + at, sizeof word);
+            const std::uint64_t low_bits = word & ~HIGHS;
+            const std::uint64_t from_digits = low_bits + 0x5050505050505050u;     // at least '0'
+            const std::uint64_t past_semicolon = low_bits + 0x4444444444444444u;  // above ';'
+            const std::uint64_t other = ~(from_digits & ~past_semicolon & ~word) & HIGHS;
+            if (other == 0) {
+                at += 8;
+                continue;
+            }
+            at += static_cast<std::size_t>(std::countr_zero(other)) / 8;
+            break;
+        }
+    }
+    for (; at <= last; ++at) {
         const std::uint8_t role = BYTE_ROLES.inside[static_cast<std::uint8_t>(text[at])];
         if (role == COLLECTED) continue;
         return role == TERMINATOR ? at : std::string_view::npos;
