@@ -36,13 +36,16 @@ def screen_bytes(megabytes):
     return screens * max(1, int(megabytes * 1e6 / len(screens)))
 
 
-# What the door's CPU per KB is made of: its system calls, the sends among them, its page faults
-# and the part of its cycles spent in its own code (the rest is the kernel's).
+# What the door's CPU per KB is made of: its system calls, the sends among them and its page
+# faults, counted in the measured runs; the part of its cycles spent in its own code (the rest is
+# the kernel's) in one more run of its own, because counting the processor's cycles costs a
+# virtual machine a trap at every context switch, which slowed the door on a pty five times.
 EVENTS = ("raw_syscalls:sys_enter", "syscalls:sys_enter_sendto", "syscalls:sys_enter_write",
-          "page-faults", "cycles", "cycles:u", "instructions:u")
+          "page-faults")
+CYCLE_EVENTS = ("cycles", "cycles:u", "instructions:u")
 
 
-def door_send(args, contents):
+def door_send(args, contents, events=EVENTS):
     # The clock runs 1000 times faster: five minutes of inactivity pass in 0.3 s.
     directory = door_dir(args.internal, extra=["INACTIVITY 0"])
     try:
@@ -51,7 +54,7 @@ def door_send(args, contents):
         door = Door(args.tamble, directory, telnet=args.telnet, clock_rate=1000, line=args.line)
         if not door.wait_for(b"(y/N): "):
             sys.exit("the door did not reach the instructions question")
-        counts = PerfCount(door.pid, EVENTS)
+        counts = PerfCount(door.pid, events)
         received_before = len(door.output)
         cpu_before, wakeups_before = cpu_ns(door.pid), wakeups(door.pid)
         started = time.perf_counter()
@@ -132,6 +135,7 @@ def main():
     for _ in range(args.runs):
         doors.append(door_send(args, contents))
         cats.append(cat_send(args.line, contents))
+    cycle_run = door_send(args, contents, CYCLE_EVENTS)
 
     def figures(runs):
         rate = median([r["bytes"] / r["seconds"] / 1e6 for r in runs])
@@ -151,9 +155,10 @@ def main():
     print(f"  cat  {cat_rate:8.2f} MB/s   CPU {cat_per_kb * 1000:7.2f} us/KB   "
           f"{cat_woken:6.3f} wake-ups/KB")
     def per_kb_of(event):
-        values = [r["counted"][event] / (r["bytes"] / 1024) for r in doors
+        values = [r["counted"][event] / (r["bytes"] / 1024) for r in doors + [cycle_run]
                   if event in r["counted"]]
         return median(values) if values else None
+
 
     sends = [per_kb_of(e) for e in ("syscalls:sys_enter_sendto", "syscalls:sys_enter_write")]
     faults, cycles, user = (per_kb_of(e) for e in ("page-faults", "cycles", "cycles:u"))
@@ -163,7 +168,8 @@ def main():
               + (f"   {sum(s for s in sends if s):6.4f} sends or writes/KB" if any(sends) else "")
               + (f"   {instructions / 1024:6.1f} user instructions/byte" if instructions else "")
               + (f"   cycles/byte {cycles / 1024:6.1f}, {user / 1024:.1f} in user code"
-                 if cycles and user else ""))
+                 if cycles and user else "")
+              + ("   (cycles and instructions: one more run)" if cycles or instructions else ""))
     print(f"  door/cat: throughput {rate / cat_rate:.3f}, CPU per KB {per_kb / cat_per_kb:.1f}x;"
           f" door exit code {code}")
     return 0 if code == 0 else 1
