@@ -213,9 +213,11 @@ ColourKey colour_key(std::string_view params) {
 }
 
 std::size_t remembered_slot(const ColourKey& key) {
-    const std::uint64_t colours = key.before.attr | key.before.asked_attr << 8 |
-                                  key.before.ansi_fore << 16 | (key.before.bold ? 1u << 20 : 0) |
-                                  (key.before.blink ? 1u << 21 : 0);
+    const Colours& c = key.before;
+    const std::uint64_t colours = std::uint64_t{c.attr} | std::uint64_t{c.asked_attr} << 8 |
+                                  std::uint64_t{c.ansi_fore} << 16 |
+                                  (c.bold ? std::uint64_t{1} << 20 : 0) |
+                                  (c.blink ? std::uint64_t{1} << 21 : 0);
     const std::uint64_t mixed = (key.text[0] * 0x9E3779B97F4A7C15u) ^
                                 (key.text[1] * 0xC2B2AE3D27D4EB4Fu) ^
                                 (colours * 0x165667B19E3779F9u);
