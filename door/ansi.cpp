@@ -303,8 +303,9 @@ struct ByteRoles {
 
 constexpr ByteRoles BYTE_ROLES = [] {
     ByteRoles roles;
-    for (const char c : {ascii::CR, ascii::LF, ascii::BS, ascii::BEL})
-        roles.outside[static_cast<std::uint8_t>(c)] = SCREEN_CONTROL;
+    for (int c = 0; c < 256; ++c)
+        if (screen_is_control(static_cast<std::uint8_t>(c)))
+            roles.outside[static_cast<std::size_t>(c)] = SCREEN_CONTROL;
     for (const char c : {ascii::ESC, ascii::FF, ascii::TAB}) {
         roles.outside[static_cast<std::uint8_t>(c)] = INTERPRETED;
         roles.inside[static_cast<std::uint8_t>(c)] = SPECIAL;

@@ -94,16 +94,6 @@ void screen_write_char(std::uint8_t c) {
     changed();
 }
 
-namespace {
-
-// The bytes screen_write_char does not draw as a glyph.
-constexpr bool is_screen_control(std::uint8_t c) {
-    return c < 16 && ((1u << c) & (1u << ascii::CR | 1u << ascii::LF | 1u << ascii::BS |
-                                   1u << ascii::BEL)) != 0;
-}
-
-}  // namespace
-
 void screen_write_glyphs(const std::uint8_t* glyphs, std::size_t count) {
     while (count > 0) {
         screen.cursor_column =
@@ -139,7 +129,7 @@ void screen_write(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t glyphs = at;
-        while (glyphs < text.size() && !is_screen_control(bytes[glyphs]))
+        while (glyphs < text.size() && !screen_is_control(bytes[glyphs]))
             ++glyphs;
         if (glyphs > at) {
             screen_write_glyphs(bytes + at, glyphs - at);

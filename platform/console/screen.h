@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii.h"
+
 inline constexpr int SCREEN_COLUMNS = 80;
 inline constexpr int SCREEN_MAX_ROWS = 50;
 // The part of video memory the sysop's help box and shell save: 80 x 25 cells of two bytes.
@@ -68,7 +70,12 @@ void screen_reset();
 // every other byte its glyph; wrap after the window's last column, scroll at its bottom.
 void screen_write_char(std::uint8_t c);
 void screen_write(std::string_view text);
-// Glyphs only (no CR, LF, BS or BEL among them), each drawn as screen_write_char draws it.
+// The bytes screen_write_char acts on instead of drawing them: CR, LF, BS and BEL.
+constexpr bool screen_is_control(std::uint8_t c) {
+    return c < 16 && ((1u << c) & (1u << ascii::CR | 1u << ascii::LF | 1u << ascii::BS |
+                                   1u << ascii::BEL)) != 0;
+}
+// Glyphs only (no screen_is_control byte among them), each drawn as screen_write_char draws it.
 void screen_write_glyphs(const std::uint8_t* glyphs, std::size_t count);
 void screen_writeln(std::string_view text);
 

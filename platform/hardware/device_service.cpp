@@ -29,6 +29,16 @@ bool run_one_interrupt(Machine& m) {
     return true;
 }
 
+// Every request the controller has, each routine's return leaving the next to be taken in the
+// same section; then the hint says none, which holds until the section's end lets others raise.
+bool run_requested_interrupts(Machine& m) {
+    bool served = false;
+    while (m.pic.requesting() && run_one_interrupt(m))
+        served = true;
+    m.request_hint.store(false, std::memory_order_relaxed);
+    return served;
+}
+
 }  // namespace
 
 // The processor's side of the 8259: take every request the controller has for it. The hint says
@@ -48,10 +58,7 @@ bool cpu_take_interrupts() {
     }
     cpu_enter_interrupt();
     io_bus_begin_section();
-    bool served = false;
-    while (m.pic.requesting() && run_one_interrupt(m))
-        served = true;
-    m.request_hint.store(false, std::memory_order_relaxed);
+    const bool served = run_requested_interrupts(m);
     cpu_leave_interrupt();
     return served;
 }
@@ -64,9 +71,7 @@ void cpu_serve_before_enabling() {
         if (!m.request_hint.load(std::memory_order_relaxed)) return;
         io_bus_begin_section();
     }
-    while (m.pic.requesting() && run_one_interrupt(m)) {
-    }
-    m.request_hint.store(false, std::memory_order_relaxed);
+    run_requested_interrupts(m);
 }
 
 bool cpu_interrupt_hinted() {

@@ -371,14 +371,12 @@ bool Line::carrier_seen() const {
 }
 
 bool Line::carrier() {
-    // carrier_seen, with a hang-up noticed on the way: asked twice for every byte the UART model
-    // sends, so each condition is looked at once.
-    if (state_ != State::active || lost_) return false;
-    if (hangup_ends_line() && process_hangup_seen()) {
+    // Asked twice for every byte the UART model sends: a carrier that is there is one look.
+    if (carrier_seen()) return true;
+    // A hang-up noticed on the way ends the line.
+    if (state_ == State::active && !lost_ && hangup_ends_line() && process_hangup_seen())
         lose_carrier();
-        return false;
-    }
-    return has_modem_lines_ ? dcd_.load() : true;
+    return false;
 }
 
 void Line::lose_carrier() {
