@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "door/door_info.h"
@@ -24,11 +25,13 @@ constexpr std::string_view PAGE_PROMPT = "Continue,Stop,Non-stop ? ";
 // One more than the prompt is long, so the caller's cursor surely reaches its start.
 constexpr std::size_t PROMPT_BACKSPACES = 26;
 // Screen and text files are a few KB, rarely a few hundred; this would take a 115200 bps line
-// over twenty minutes, and bounds what a display holds in memory.
+// over twenty minutes, so a file larger is no screen file but a mistake.
 constexpr std::size_t SCREEN_FILE_LIMIT = 16 << 20;
 // The longest run looked at between two key checks: more than a line takes at once, and a
 // bound on what is searched for the run's end when the line takes less.
 constexpr std::size_t RUN_LIMIT = 64 << 10;
+// What is read of the file at a time: a run's worth.
+constexpr std::size_t PIECE_BYTES = RUN_LIMIT;
 
 // The terminal settings a display changes, put back on every way out.
 class DisplaySettings {
@@ -96,57 +99,86 @@ int line_feeds_in(std::string_view text) {
     return count;
 }
 
-// Shows the file; false when it was missing or the display was aborted, which leave the colour
-// as it stands.
-bool show_contents(std::string_view name) {
-    std::string contents;
-    if (dos_read_file(name, contents, SCREEN_FILE_LIMIT) != dos_error::NONE) {
-        report_io_failure();
-        door_writeln("File " + std::string(name) + " missing - please inform sysop");
-        return false;
-    }
-    const std::size_t end = std::min(contents.find(ascii::SUB), contents.size());
-    const std::string_view text(contents.data(), end);
+// Where a display stands between two pieces of the file.
+struct DisplayProgress {
     bool nonstop = false;
     bool stopped = false;
     int page_lines = 1;
     char control_key = ' ';
     char last = 0;
+};
+
+// Shows one piece of the file; false when the display was aborted.
+bool show_piece(std::string_view text, DisplayProgress& p) {
+    const std::size_t end = text.size();
     std::size_t pos = 0;
-    while (pos < end && !stopped) {
-        if (last == ascii::LF && !nonstop) ++page_lines;
-        if (page_lines == PROMPT_AT_LINE && !nonstop) {
-            page_lines = 1;
+    while (pos < end && !p.stopped) {
+        if (p.last == ascii::LF && !p.nonstop) ++p.page_lines;
+        if (p.page_lines == PROMPT_AT_LINE && !p.nonstop) {
+            p.page_lines = 1;
             const PageAnswer answer = page_prompt();
-            stopped = answer.stop;
-            nonstop = answer.nonstop;
+            p.stopped = answer.stop;
+            p.nonstop = answer.nonstop;
         }
         const std::size_t start = pos;
         const bool key_came = door_key_waiting();
-        if (key_came) control_key = door_read_key();
-        if (control_key == PAUSE_KEY) control_key = door_read_key();
-        if (control_key == ABORT_KEY || control_key == BREAK_KEY) {
+        if (key_came) p.control_key = door_read_key();
+        if (p.control_key == PAUSE_KEY) p.control_key = door_read_key();
+        if (p.control_key == ABORT_KEY || p.control_key == BREAK_KEY) {
             if (!door_info.local_mode) port_purge_output();
             door_writeln("");
             return false;
         }
-        if (stopped) break;
+        if (p.stopped) break;
         // With no key in the way, the bytes after this one would each find none either (a key
         // that comes meanwhile is seen before the next run), so they go out with it, as far as
         // the port takes them now; a paused display waits for a key before every byte.
         std::size_t sent = 0;
-        if (!key_came && control_key != PAUSE_KEY) {
-            const int line_feeds_left = nonstop ? -1 : PROMPT_AT_LINE - page_lines;
+        if (!key_came && p.control_key != PAUSE_KEY) {
+            const int line_feeds_left = p.nonstop ? -1 : PROMPT_AT_LINE - p.page_lines;
             const std::size_t stop = run_end(text, start, end, line_feeds_left);
             sent = door_write_some(text.substr(start, stop - start));
-            if (!nonstop && sent > 1) page_lines += line_feeds_in(text.substr(start, sent - 1));
+            if (!p.nonstop && sent > 1) p.page_lines += line_feeds_in(text.substr(start, sent - 1));
         }
         if (sent == 0) {
             door_write(text.substr(start, 1));  // waits for room, as any byte may
             sent = 1;
         }
         pos = start + sent;
-        last = text[pos - 1];
+        p.last = text[pos - 1];
+    }
+    return true;
+}
+
+// Shows the file; false when it was missing or the display was aborted, which leave the colour
+// as it stands.
+bool show_contents(std::string_view name) {
+    // The file is read as it is shown, a piece at a time, as `cat` would: megabytes never sit in
+    // fresh memory the kernel has to clear first, and a piece stays in the processor's cache
+    // while it is drawn and sent.
+    DosFileReader file;
+    const auto piece = std::make_unique_for_overwrite<char[]>(PIECE_BYTES);
+    std::size_t got = 0;
+    int error = file.open(name, SCREEN_FILE_LIMIT);
+    if (error == dos_error::NONE) error = file.read_some(piece.get(), PIECE_BYTES, got);
+    if (error != dos_error::NONE) {
+        report_io_failure();
+        door_writeln("File " + std::string(name) + " missing - please inform sysop");
+        return false;
+    }
+    DisplayProgress progress;
+    while (got > 0 && !progress.stopped) {
+        std::string_view text(piece.get(), got);
+        const std::size_t sub = text.find(ascii::SUB);
+        if (sub != std::string_view::npos) text = text.substr(0, sub);
+        if (!show_piece(text, progress)) return false;
+        if (sub != std::string_view::npos) break;
+        if (file.read_some(piece.get(), PIECE_BYTES, got) != dos_error::NONE) {
+            // Part of it is on the caller's screen already: the display ends there, as a
+            // stopped one does, and the sysop learns why.
+            report_io_failure();
+            return false;
+        }
     }
     return true;
 }

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,77 +172,82 @@ std::string dos_last_error_text() {
     return last_failure.reason;
 }
 
-namespace {
-
-// A file of megabytes read into fresh memory would fault a page at a time as the copy reaches
-// it: a thousand faults for 4 MB. The room is asked for in large pages where the system gives
-// them, and faulted in at once; where it cannot, the copy faults as before.
-void fault_in_room(std::string& contents) {
-    constexpr std::uintptr_t PAGE = 4096;
-    constexpr std::uintptr_t LARGE_PAGE = 2 << 20;
-    constexpr std::size_t WORTH_IT = 1 << 20;
-    if (contents.capacity() < WORTH_IT) return;
-    const auto start = reinterpret_cast<std::uintptr_t>(contents.data());
-    const std::uintptr_t end = start + contents.capacity();
-    const std::uintptr_t large_start = (start + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
-    const std::uintptr_t large_end = end & ~(LARGE_PAGE - 1);
-    if (large_start < large_end)
-        madvise(reinterpret_cast<void*>(large_start), large_end - large_start, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-    const std::uintptr_t page_start = (start + PAGE - 1) & ~(PAGE - 1);
-    const std::uintptr_t page_end = end & ~(PAGE - 1);
-    if (page_start < page_end)
-        madvise(reinterpret_cast<void*>(page_start), page_end - page_start, MADV_POPULATE_WRITE);
-#endif
+DosFileReader::~DosFileReader() {
+    if (fd_ >= 0) close(fd_);
 }
 
-}  // namespace
-
-int dos_read_file(std::string_view name, std::string& contents, std::size_t max_size) {
+int DosFileReader::open(std::string_view name, std::size_t max_size) {
     last_failure = {};
-    contents.clear();
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    read_so_far_ = 0;
+    max_size_ = max_size;
     ResolvedEntry last;
-    const std::string path = resolve(name, last);
+    path_ = resolve(name, last);
     // Looked at before the open, so that no FIFO or device is ever opened in the usual case, and
     // again on the open descriptor, which is what is read, should the name change in between.
     // A regular file found while resolving the name is what stat would report; a link is followed.
     struct stat st {};
     if (last.seen && S_ISREG(last.st.st_mode)) {
         st = last.st;
-    } else if (stat(path.c_str(), &st) != 0) {
-        return failed_errno(path, "open", errno);
+    } else if (stat(path_.c_str(), &st) != 0) {
+        return failed_errno(path_, "open", errno);
     }
-    if (!S_ISREG(st.st_mode)) return refused_kind(path, st.st_mode);
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return failed_errno(path, "open", errno);
+    if (!S_ISREG(st.st_mode)) return refused_kind(path_, st.st_mode);
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return failed_errno(path_, "open", errno);
     int error = dos_error::NONE;
     if (fstat(fd, &st) != 0) {
-        error = failed_errno(path, "open", errno);
+        error = failed_errno(path_, "open", errno);
     } else if (!S_ISREG(st.st_mode)) {
-        error = refused_kind(path, st.st_mode);
+        error = refused_kind(path_, st.st_mode);
     } else if (static_cast<std::uintmax_t>(st.st_size) > max_size) {
-        error = refused_size(path, max_size);
+        error = refused_size(path_, max_size);
     }
-    // Room for what fstat saw at once: a screen file of megabytes is not copied as it grows.
-    if (error == dos_error::NONE) {
-        contents.reserve(static_cast<std::size_t>(st.st_size));
-        fault_in_room(contents);
+    if (error != dos_error::NONE) {
+        close(fd);
+        return error;
     }
-    // The size is read again as it comes: a file can grow after fstat.
+    fd_ = fd;
+    size_hint_ = static_cast<std::size_t>(st.st_size);
+    return dos_error::NONE;
+}
+
+int DosFileReader::read_some(char* buffer, std::size_t room, std::size_t& got) {
+    last_failure = {};
+    got = 0;
+    if (fd_ < 0) return dos_error::NONE;
+    // One byte past the cap is asked for, so that a file grown past it since the open is told
+    // from one that ends there.
+    const std::size_t want = std::min(room, max_size_ + 1 - read_so_far_);
+    for (;;) {
+        const ssize_t n = read(fd_, buffer, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failed(path_, "read", std::strerror(errno), dos_error::DISK_READ_ERROR);
+        got = static_cast<std::size_t>(n);
+        break;
+    }
+    read_so_far_ += got;
+    if (read_so_far_ > max_size_) {
+        got = 0;
+        return refused_size(path_, max_size_);
+    }
+    return dos_error::NONE;
+}
+
+int dos_read_file(std::string_view name, std::string& contents, std::size_t max_size) {
+    contents.clear();
+    DosFileReader file;
+    int error = file.open(name, max_size);
+    // Room for what fstat saw at once: a file is not copied as it grows.
+    if (error == dos_error::NONE) contents.reserve(file.size_hint());
     char buffer[65536];
+    std::size_t got = 0;
     while (error == dos_error::NONE) {
-        const std::size_t want = std::min(sizeof buffer, max_size + 1 - contents.size());
-        const ssize_t n = read(fd, buffer, want);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = failed(path, "read", std::strerror(errno), dos_error::DISK_READ_ERROR);
-            break;
-        }
-        if (n == 0) break;
-        contents.append(buffer, static_cast<std::size_t>(n));
-        if (contents.size() > max_size) error = refused_size(path, max_size);
+        error = file.read_some(buffer, sizeof buffer, got);
+        if (got == 0) break;
+        contents.append(buffer, got);
     }
-    close(fd);
     if (error != dos_error::NONE) contents.clear();
     return error;
 }

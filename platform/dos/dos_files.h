@@ -42,6 +42,29 @@ std::string dos_last_error_text();
 // error), so that nothing a hostile or careless hand puts there can block the program or fill
 // its memory. Each kind of file names a cap that no real file of its kind reaches.
 int dos_read_file(std::string_view name, std::string& contents, std::size_t max_size);
+// The same file a piece at a time, with the same refusals: what is shown as it is read never
+// needs the whole file in memory. A file grown past `max_size` since the open fails its read
+// there.
+class DosFileReader {
+  public:
+    DosFileReader() = default;
+    ~DosFileReader();
+    DosFileReader(const DosFileReader&) = delete;
+    DosFileReader& operator=(const DosFileReader&) = delete;
+    // A DOS error number, 0 on success.
+    int open(std::string_view name, std::size_t max_size);
+    // Up to `room` bytes; `got` is 0 at the end of the file (or on failure). A DOS error number.
+    int read_some(char* buffer, std::size_t room, std::size_t& got);
+    // The size the open saw.
+    std::size_t size_hint() const { return size_hint_; }
+
+  private:
+    int fd_ = -1;
+    std::string path_;
+    std::size_t max_size_ = 0;
+    std::size_t read_so_far_ = 0;
+    std::size_t size_hint_ = 0;
+};
 // Replaces a file atomically: a hidden temporary file beside it, written, flushed, renamed over
 // the old one. On failure the old file stays whole and no temporary file is left behind. The new
 // file takes the old one's read and write bits only (never execute, setuid, setgid or sticky),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -239,6 +240,26 @@ TEST_F(DisplayRunsTest, APausedDisplayWaitsForAKeyBeforeEveryByte) {
     Caller caller({{"", 19, false}, {"", 19, true}, {"a", 'x', true}});
     door_show_file("PAUSE.ANS");
     EXPECT_EQ(fake_port.sent, "abcdefghij" + GREY);
+    EXPECT_TRUE(caller.typed_everything());
+}
+
+// A file longer than what is read of it at a time comes out as one: the page prompts count line
+// feeds across the pieces, and Ctrl-Z ends it in a later piece.
+TEST_F(DisplayRunsTest, AFileOfManyPiecesShowsAsOne) {
+    const int lines = 9000;  // about 100 KB
+    write_file("LONG.DOC", numbered_lines(1, lines) + "\x1a" + numbered_lines(1, 10));
+    std::vector<Keystroke> keys;
+    std::string shown;
+    for (int from = 1; from <= lines; from += 23) {
+        shown += numbered_lines(from, std::min(from + 22, lines));
+        if (from + 22 < lines) {
+            shown += PROMPT + BACKSPACES;
+            keys.push_back({PROMPT, ' ', true});
+        }
+    }
+    Caller caller(keys);
+    door_show_file("LONG.DOC");
+    EXPECT_EQ(fake_port.sent, shown + GREY);
     EXPECT_TRUE(caller.typed_everything());
 }
 
