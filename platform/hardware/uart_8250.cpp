@@ -114,7 +114,8 @@ void Uart8250::transmit_held() {
     if (lsr_ & LSR_THRE) return;
     // Room is asked first: it is there nearly always, and the byte's own way out looks at the
     // carrier anyway.
-    const bool stalled = !(mcr_ & MCR_LOOP) && line_ && !line_->output_room() && line_->carrier();
+    const bool stalled =
+        !(mcr_ & MCR_LOOP) && line_ && !line_->make_output_room() && line_->carrier();
     if (stalled) return;
     transmit(thr_);
     lsr_ |= LSR_THRE | LSR_TEMT;

@@ -530,13 +530,19 @@ void Line::release_output() {
     if (state_ != State::active || lost_ || output_.empty()) return;
     // Both pieces of a run that wrapped round the queue: a piece left for the device thread
     // would wake it and have it wait for the lock while the next run is handed over.
-    if (!write_queued()) return;
-    if (output_.empty()) {
-        // The next run starts at the front again, so that it goes out in one write.
-        output_.clear();
-    } else {
-        device_thread_kick();
-    }
+    if (write_queued_from_program() && !output_.empty()) device_thread_kick();
+}
+
+bool Line::write_queued_from_program() {
+    if (!write_queued()) return false;
+    // The next run starts at the front again, so that it goes out in one write.
+    if (output_.empty()) output_.clear();
+    return true;
+}
+
+bool Line::write_held_output() {
+    if (!held_ || state_ != State::active || lost_) return false;
+    return write_queued_from_program() && output_room();
 }
 
 void Line::set_speed(std::uint32_t bits_per_second) {

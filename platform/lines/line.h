@@ -51,6 +51,10 @@ class Line {
     bool has_input() const { return !input_.empty(); }
     bool take_input(std::uint8_t& byte);
     bool output_room() const { return output_.room() >= output_room_needed(); }
+    // The UART's look for room for the byte it transmits: while the program hands over a run,
+    // a full queue is written to the stream from the program's thread first, as at the run's
+    // end, rather than left for the device thread while the program waits for it.
+    bool make_output_room() { return output_room() || write_held_output(); }
     void put_output(std::uint8_t byte);
     // A run of bytes from the program's own thread: written straight to the stream while nothing
     // is queued before it (no hand-over to the device thread), the rest queued as far as there
@@ -103,6 +107,10 @@ class Line {
     bool write_direct(const std::uint8_t* buffer, std::size_t size, std::size_t& written);
     // Writes what is queued as far as the stream takes it now; false when the stream is gone.
     bool write_queued();
+    // make_output_room's way when the queue is full; whether there is room now.
+    bool write_held_output();
+    // write_queued from the program's thread, handing over a run; false when the stream is gone.
+    bool write_queued_from_program();
     // Queues bytes ready for the stream (profile and telnet applied), waking the device thread
     // when the queue was empty.
     void queue_run(const std::uint8_t* bytes, std::size_t size);
