@@ -133,6 +133,12 @@ void io_bus_end_section() {
     hardware_mutex().unlock();
 }
 
+void io_bus_resume_section() {
+    if (!lock_kept) return;
+    lock_kept = false;
+    section_holds_lock = true;
+}
+
 void io_bus_keep_section_lock() {
     if (!section_holds_lock) return;
     section_holds_lock = false;
@@ -147,13 +153,7 @@ namespace {
 // (cpu_serve_before_enabling, an interrupt routine's return), and nobody trusts a hint that
 // says no without looking under the lock.
 Uart8250* section_uart(int device) {
-    if (!is_uart(device)) return nullptr;
-    if (!section_holds_lock) {
-        // The first access of a section in a burst takes over the lock the last one kept.
-        if (!lock_kept || interrupts_enabled()) return nullptr;
-        lock_kept = false;
-        section_holds_lock = true;
-    }
+    if (!is_uart(device) || !section_holds_lock) return nullptr;
     return plugged[static_cast<std::size_t>(device)];
 }
 
