@@ -103,7 +103,7 @@ int connect_within(int fd, const sockaddr* address, socklen_t length) {
 
 }  // namespace
 
-Line::Line(LineSpec spec) : spec_(std::move(spec)) {}
+Line::Line(LineSpec spec) : spec_(std::move(spec)), hangup_ends_(kind_ends_on_hangup(spec_.kind)) {}
 
 Line::~Line() {
     if (own_in_) close(in_fd_);
@@ -359,9 +359,12 @@ void Line::start_telnet() {
 }
 
 bool Line::hangup_ends_line() const {
+    return hangup_ends_;
+}
+
+bool Line::kind_ends_on_hangup(LineKind kind) {
     // SIGHUP is the BBS (or the kernel, for its pty) saying the caller has gone.
-    return spec_.kind == LineKind::stdio || spec_.kind == LineKind::fd ||
-           spec_.kind == LineKind::connect;
+    return kind == LineKind::stdio || kind == LineKind::fd || kind == LineKind::connect;
 }
 
 bool Line::carrier_seen() const {

@@ -91,6 +91,7 @@ class Line {
     void lose_carrier();
     void note_progress();
     bool hangup_ends_line() const;
+    static bool kind_ends_on_hangup(LineKind kind);
     void open_stdio_or_fd(int in_source, int out_source);
     void open_tty();
     void open_listen();
@@ -121,6 +122,9 @@ class Line {
     void take_caller_bytes(const std::uint8_t* bytes, std::size_t count);
 
     LineSpec spec_;
+    // kind_ends_on_hangup of the kind, kept: the carrier is asked twice for every byte the UART
+    // model sends.
+    bool hangup_ends_;
     enum class State : std::uint8_t { idle, activating, active };
     std::atomic<State> state_{State::idle};
     std::string problem_;
