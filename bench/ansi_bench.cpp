@@ -70,7 +70,8 @@ double ns_per_byte(const std::string& text, const std::function<void(std::string
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string text = screens(argc > 1 ? argv[1] : "data", argc > 2 ? std::atof(argv[2]) : 4);
+    const std::string text =
+        screens(argc > 1 ? argv[1] : "data", argc > 2 ? std::atof(argv[2]) : 4);
     if (text.empty()) {
         std::fprintf(stderr, "no .ANS screens found\n");
         return 1;
@@ -89,8 +90,10 @@ int main(int argc, char** argv) {
     }
     std::size_t escapes = 0;
     const double scan = ns_per_byte(text, [&escapes](std::string_view piece) {
-        for (const char* at = piece.data(), *end = at + piece.size();
-             (at = static_cast<const char*>(std::memchr(at, ascii::ESC, static_cast<std::size_t>(end - at)))); ++at)
+        for (const char *at = piece.data(), *end = at + piece.size();
+             (at = static_cast<const char*>(
+                  std::memchr(at, ascii::ESC, static_cast<std::size_t>(end - at))));
+             ++at)
             ++escapes;
     });
     const double drawn = ns_per_byte(text, [](std::string_view piece) { ansi_write(piece); });
@@ -104,7 +107,6 @@ int main(int argc, char** argv) {
                 static_cast<double>(text.size() * ROUNDS) / static_cast<double>(escapes), ROUNDS);
     std::printf("  memchr for escapes      %6.3f ns/byte\n", scan);
     std::printf("  every row drawn         %6.3f ns/byte   %5.1fx memchr\n", drawn, drawn / scan);
-    std::printf("  from the notice row     %6.3f ns/byte   %5.1fx memchr\n", unseen,
-                unseen / scan);
+    std::printf("  from the notice row     %6.3f ns/byte   %5.1fx memchr\n", unseen, unseen / scan);
     return 0;
 }

@@ -1,22 +1,86 @@
 // Screen-file bytes through the local interpreter, fed in pieces whose sizes come from the
-// input, so that sequences are split at every kind of boundary.
+// input, so that sequences are split at every kind of boundary. The short cuts are checked
+// against the general way: the pieces must leave what the same bytes one at a time leave, and a
+// screen drawn only from the notice row down must keep that row, the cursor and the colours.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "door/ansi.h"
 #include "platform/clock.h"
 #include "platform/console/screen.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    clock_set_manual(2026, 3, 7, 12, 0, 0);
+namespace {
+
+constexpr int NOTICE_ROW = 24;
+
+struct Outcome {
+    std::vector<ScreenCell> cells;
+    std::vector<std::uint8_t> asked;
+    int column, row, attr, asked_attr;
+    bool in_sequence, after_escape, bold, blink;
+    std::string sequence_text;
+    int ansi_fore, saved_column, saved_row;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome outcome(int from_row) {
+    const auto first = static_cast<std::size_t>((from_row - 1) * SCREEN_COLUMNS);
+    return {
+        {screen.cells.begin() + static_cast<std::ptrdiff_t>(first), screen.cells.end()},
+        {screen.asked_attrs.begin() + static_cast<std::ptrdiff_t>(first), screen.asked_attrs.end()},
+        screen.cursor_column,
+        screen.cursor_row,
+        screen.attr,
+        screen.asked_attr,
+        ansi_state.in_sequence,
+        ansi_state.after_escape,
+        ansi_state.bold,
+        ansi_state.blink,
+        ansi_state.sequence_text,
+        ansi_state.ansi_fore,
+        ansi_state.saved_column,
+        ansi_state.saved_row};
+}
+
+void start() {
     screen_reset();
     ansi_state_reset();
-    if (size == 0) return 0;
-    const std::size_t piece = 1 + data[0] % 16;
-    const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    // The door's text window, with the status row below it.
+    screen_window(1, 1, SCREEN_COLUMNS, NOTICE_ROW);
+}
+
+void write_in_pieces(std::string_view text, std::size_t piece) {
     for (std::size_t at = 0; at < text.size(); at += piece)
         ansi_write(text.substr(at, piece));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    clock_set_manual(2026, 3, 7, 12, 0, 0);
+    if (size == 0) return 0;
+    // Pieces of 1 to 16 bytes, or (high bit) the rest of the input whole.
+    const std::size_t piece = data[0] & 0x80 ? size : 1 + data[0] % 16;
+    const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+    start();
+    write_in_pieces(text, piece);
+    const Outcome in_pieces = outcome(1);
+    const Outcome kept = outcome(NOTICE_ROW);
+
+    start();
+    write_in_pieces(text, 1);
+    if (!(outcome(1) == in_pieces)) std::abort();
+
+    start();
+    screen_draw_from_row(NOTICE_ROW);
+    write_in_pieces(text, piece);
+    screen_draw_from_row(1);
+    if (!(outcome(NOTICE_ROW) == kept)) std::abort();
     return 0;
 }
