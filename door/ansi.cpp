@@ -515,8 +515,8 @@ std::size_t art_run(std::string_view text, std::size_t pos) {
     const char* glyphs = at;  // the run of glyphs not yet drawn begins here
     const auto draw_glyphs = [&glyphs, &at] {
         if (at > glyphs)
-            screen_write_glyphs(reinterpret_cast<const std::uint8_t*>(glyphs),
-                                static_cast<std::size_t>(at - glyphs));
+            screen_write_short_glyphs(reinterpret_cast<const std::uint8_t*>(glyphs),
+                                      static_cast<std::size_t>(at - glyphs));
     };
     while (at <= last_block) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -559,6 +559,8 @@ std::size_t art_run(std::string_view text, std::size_t pos) {
             if (!full_colour_sequence(last_eight, params)) remembered_colour_sequence(params);
         } else if (terminator == 'H' || terminator == 'f') {
             move_to(params);
+        } else if (terminator == 'C') {
+            relative_move(terminator, count_or_one(params));
         } else if (is_terminator(terminator)) {
             carry_out(terminator, std::string_view(at + 1, end - 1));
         } else {
