@@ -360,27 +360,11 @@ std::uint8_t role_outside(char c) {
 }
 
 // Where the glyphs from `pos` end: the first byte that is not drawn as it is. Every other byte
-// is below a space, so many bytes at a time are passed over while none of them is.
+// is below a space, so eight bytes at a time are passed over while none of them is.
 std::size_t glyphs_end(std::string_view text, std::size_t pos) {
-    const char* bytes = text.data();
-#if defined(__SSE2__)
-    // Sixteen at a time: most runs between two sequences end in the first block.
-    const __m128i last_control = _mm_set1_epi8(0x1F);  // the last byte below a space
-    while (pos + 16 <= text.size()) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + pos));
-        const __m128i below_space = _mm_cmpeq_epi8(_mm_min_epu8(block, last_control), block);
-        const auto found = static_cast<unsigned>(_mm_movemask_epi8(below_space));
-        if (found == 0) {
-            pos += 16;
-            continue;
-        }
-        pos += static_cast<std::size_t>(std::countr_zero(found));
-        if (role_outside(bytes[pos]) != GLYPH) return pos;
-        ++pos;  // a glyph below a space
-    }
-#endif
     constexpr std::uint64_t ONES = 0x0101010101010101u;
     constexpr std::uint64_t HIGHS = 0x8080808080808080u;
+    const char* bytes = text.data();
     while (pos + 8 <= text.size()) {
         std::uint64_t word = 0;
         std::memcpy(&word, bytes + pos, sizeof word);
@@ -409,28 +393,6 @@ std::size_t whole_sequence_end(std::string_view text, std::size_t pos) {
     // "[" and what follows it, as long as the collected text is kept whole.
     const std::size_t last = std::min(text.size() - 1, pos + 1 + ANSI_SEQUENCE_LENGTH);
     std::size_t at = pos + 2;
-#if defined(__SSE2__)
-    // Parameters are digits and ";" as a rule, and a sequence short: sixteen bytes at a time, up
-    // to the first byte that is neither.
-    if (at + 16 <= text.size()) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-        const __m128i from_digits = _mm_sub_epi8(block, _mm_set1_epi8('0'));
-        const __m128i up_to_semicolon = _mm_set1_epi8(';' - '0');
-        const __m128i collected =
-            _mm_cmpeq_epi8(_mm_min_epu8(from_digits, up_to_semicolon), from_digits);
-        const auto other = static_cast<unsigned>(_mm_movemask_epi8(collected)) ^ 0xFFFFu;
-        if (other != 0) {
-            at += static_cast<std::size_t>(std::countr_zero(other));
-            if (at > last) return std::string_view::npos;
-            const std::uint8_t role = BYTE_ROLES.inside[static_cast<std::uint8_t>(text[at])];
-            if (role == TERMINATOR) return at;
-            if (role == SPECIAL) return std::string_view::npos;
-            // ':' to '/' or above: collected, and the rest is looked at below.
-        } else {
-            at += 16;
-        }
-    }
-#endif
     if constexpr (std::endian::native == std::endian::little) {
         // Parameters are digits and ";" as a rule: passed over eight at a time, up to the first
         // byte that is neither.
@@ -506,7 +468,6 @@ void interpret(char c) {
 std::size_t art_run(std::string_view text, std::size_t pos) {
     if (text.size() - pos < 16 || !ansi_state.sequence_text.empty()) return pos;
     const char* const bytes = text.data();
-    const char* const start = bytes;
     const char* at = bytes + pos;
     const char* const last_block = bytes + text.size() - 16;
     const __m128i last_control = _mm_set1_epi8(0x1F);  // the last byte below a space
@@ -536,7 +497,7 @@ std::size_t art_run(std::string_view text, std::size_t pos) {
                 continue;
             }
             draw_glyphs();
-            if (role != SCREEN_CONTROL) return static_cast<std::size_t>(at - start);
+            if (role != SCREEN_CONTROL) return static_cast<std::size_t>(at - bytes);
             screen_write_char(static_cast<std::uint8_t>(c));
             glyphs = ++at;
             continue;
@@ -549,7 +510,7 @@ std::size_t art_run(std::string_view text, std::size_t pos) {
             _mm_cmpeq_epi8(_mm_min_epu8(from_digits, up_to_semicolon), from_digits)));
         // Bits 0 and 1 are the escape and "[", neither of them collected.
         const unsigned others = ~collected & 0xFFFCu;
-        if (at[1] != '[' || others == 0) return static_cast<std::size_t>(at - start);
+        if (at[1] != '[' || others == 0) return static_cast<std::size_t>(at - bytes);
         const auto end = static_cast<std::size_t>(std::countr_zero(others));
         const char terminator = at[end];
         const std::string_view params(at + 2, end - 2);
@@ -564,12 +525,12 @@ std::size_t art_run(std::string_view text, std::size_t pos) {
         } else if (is_terminator(terminator)) {
             carry_out(terminator, std::string_view(at + 1, end - 1));
         } else {
-            return static_cast<std::size_t>(at - start);
+            return static_cast<std::size_t>(at - bytes);
         }
         glyphs = at += end + 1;
     }
     draw_glyphs();
-    return static_cast<std::size_t>(at - start);
+    return static_cast<std::size_t>(at - bytes);
 }
 #else
 std::size_t art_run(std::string_view, std::size_t pos) {
@@ -601,27 +562,16 @@ void ansi_write(std::string_view text) {
             if (glyphs > pos) {
                 screen_write_glyphs(bytes + pos, glyphs - pos);
                 pos = glyphs;
-                if (pos == text.size()) break;
+                continue;
             }
-            const char c = text[pos];
-            if (c == ascii::ESC) {
-                const std::size_t end = whole_sequence_end(text, pos);
-                if (end != std::string_view::npos) {
-                    // The sequences art is made of, straight to their work.
-                    const std::string_view params = text.substr(pos + 2, end - pos - 2);
-                    const char terminator = text[end];
-                    if (terminator == 'm') {
-                        colour_sequence(params);
-                    } else if (terminator == 'H' || terminator == 'f') {
-                        move_to(params);
-                    } else {
-                        carry_out(terminator, text.substr(pos + 1, end - pos - 1));
-                    }
-                    pos = end + 1;
-                    continue;
-                }
-            } else if (role_outside(c) == SCREEN_CONTROL) {
+            if (role_outside(text[pos]) == SCREEN_CONTROL) {
                 screen_write_char(bytes[pos++]);
+                continue;
+            }
+            const std::size_t end = whole_sequence_end(text, pos);
+            if (end != std::string_view::npos) {
+                carry_out(text[end], text.substr(pos + 1, end - pos - 1));
+                pos = end + 1;
                 continue;
             }
         }
