@@ -95,8 +95,7 @@ void hand_over_pending() {
         // one run.
         line_hold_output(state.port_number);
         cpu_begin_burst();
-        for (std::size_t i = 0; i < pending.size; ++i)
-            uart_send(state.port_number, pending.bytes[i]);
+        uart_send_run(state.port_number, pending.bytes.data(), pending.size);
         cpu_end_burst();
         line_release_output(state.port_number);
     }

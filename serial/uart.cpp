@@ -309,6 +309,34 @@ namespace {
     }
 }
 
+namespace {
+
+// The run's bytes one at a time, each exactly as uart_send takes it: one call and one choice of
+// port for the run instead of for every byte.
+template <std::uint16_t Port>
+[[gnu::flatten]] void send_run_on(const std::uint8_t* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i)
+        send_on(Port, bytes[i]);
+}
+
+}  // namespace
+
+void uart_send_run(std::uint16_t port, const std::uint8_t* bytes, std::size_t size) {
+    static_assert(PORT_COUNT == 4);
+    switch (port) {
+        case 1:
+            return send_run_on<1>(bytes, size);
+        case 2:
+            return send_run_on<2>(bytes, size);
+        case 3:
+            return send_run_on<3>(bytes, size);
+        case 4:
+            return send_run_on<4>(bytes, size);
+        default:
+            return;
+    }
+}
+
 std::uint8_t uart_receive(std::uint16_t port) {
     if (!valid(port) || !port_of(port).is_open) return 0;
     UartPort& p = port_of(port);

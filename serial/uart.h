@@ -3,6 +3,7 @@
 // addresses: one interrupt routine for all ports, a receive ring and a transmit ring per port.
 // No flow control, no FIFO programming, and DTR is never lowered: hanging up is the BBS's job.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/hardware/com_ports.h"
@@ -23,6 +24,8 @@ void uart_set_line(std::uint16_t port, std::int32_t speed, std::uint8_t data_bit
 // `which`: 'I' input ring, 'O' output ring, 'B' both, in either case.
 void uart_reset_buffers(std::uint16_t port, char which);
 void uart_send(std::uint16_t port, std::uint8_t byte);
+// uart_send for each of `size` bytes in turn.
+void uart_send_run(std::uint16_t port, const std::uint8_t* bytes, std::size_t size);
 std::uint8_t uart_receive(std::uint16_t port);
 std::uint16_t uart_input_free(std::uint16_t port);
 bool uart_carrier(std::uint16_t port);

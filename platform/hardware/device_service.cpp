@@ -33,7 +33,8 @@ bool run_one_interrupt(Machine& m) {
 // same section; then the hint says none, which holds until the section's end lets others raise.
 bool run_requested_interrupts(Machine& m) {
     bool served = false;
-    while (m.pic.requesting() && run_one_interrupt(m))
+    // The acknowledge finds whether there is one: no second look at the 8259 per interrupt.
+    while (run_one_interrupt(m))
         served = true;
     m.request_hint.store(false, std::memory_order_relaxed);
     return served;

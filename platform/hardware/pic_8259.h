@@ -17,7 +17,10 @@ class Pic8259 {
     // A device's interrupt output (IRQ `line`, 0-7) as it is now. Inline, with requesting():
     // every register access of a device asks both.
     void set_input(int line, bool level) {
-        const auto b = static_cast<std::uint8_t>(1u << line);
+        set_input_bit(static_cast<std::uint8_t>(1u << line), level);
+    }
+    // The same for the line on bit `b`, as a device wired to it knows it.
+    void set_input_bit(std::uint8_t b, bool level) {
         const bool was = (inputs_ & b) != 0;
         if (level == was) return;  // no edge, and a low line has no latched request left
         if (level) {

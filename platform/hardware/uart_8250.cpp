@@ -37,6 +37,7 @@ void Uart8250::reset() {
     line_ = nullptr;
     attached_ = false;
     irq_level_ = false;
+    gate_open_ = false;
     rbr_ = thr_ = ier_ = lcr_ = mcr_ = msr_ = scr_ = dll_ = dlm_ = 0;
     lsr_ = LSR_THRE | LSR_TEMT;
     sources_ = 0;
@@ -83,14 +84,6 @@ void Uart8250::set_modem_inputs(std::uint8_t inputs) {
 
 std::uint8_t Uart8250::identify() const {
     return IDENTITIES[sources_ & ier_];
-}
-
-void Uart8250::update_irq() {
-    // OUT2 drives the gate between the UART's interrupt and the bus; loopback cuts it off.
-    const bool level = (mcr_ & (MCR_OUT2 | MCR_LOOP)) == MCR_OUT2 && (sources_ & ier_) != 0;
-    if (level == irq_level_) return;
-    irq_level_ = level;
-    pic_->set_input(irq_, level || (partner_ && partner_->irq_level_));
 }
 
 void Uart8250::receive_next() {
@@ -167,9 +160,13 @@ std::uint8_t Uart8250::read(std::uint16_t offset) {
         case uart_reg::MSR: {
             set_modem_inputs(modem_inputs());
             const std::uint8_t value = msr_;
-            msr_ = static_cast<std::uint8_t>(msr_ & ~MSR_DELTAS);
-            set_source(IER_MSI, false);
-            update_irq();
+            // The modem status condition stands exactly while a delta bit does: with none, the
+            // read changes no condition (the transmit interrupt's every byte reads MSR).
+            if (value & MSR_DELTAS) {
+                msr_ = static_cast<std::uint8_t>(msr_ & ~MSR_DELTAS);
+                set_source(IER_MSI, false);
+                update_irq();
+            }
             return value;
         }
         case uart_reg::SCR:
@@ -220,6 +217,8 @@ void Uart8250::write(std::uint16_t offset, std::uint8_t value) {
         }
         case uart_reg::MCR:
             mcr_ = value & MCR_MASK;
+            // OUT2 drives the gate between the UART's interrupt and the bus; loopback cuts it off.
+            gate_open_ = (mcr_ & (MCR_OUT2 | MCR_LOOP)) == MCR_OUT2;
             set_modem_inputs(modem_inputs());
             break;
         case uart_reg::SCR:

@@ -10,12 +10,13 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/hardware/pic_8259.h"
+
 class Line;
-class Pic8259;
 
 class Uart8250 {
   public:
-    Uart8250(int irq, Pic8259* pic) : irq_(irq), pic_(pic) {}
+    Uart8250(int irq, Pic8259* pic) : irq_bit_(static_cast<std::uint8_t>(1u << irq)), pic_(pic) {}
     // The other UART wired to the same IRQ line: the line is high while either drives it.
     void share_irq_with(const Uart8250* other) { partner_ = other; }
     void reset();
@@ -42,8 +43,13 @@ class Uart8250 {
         sources_ = static_cast<std::uint8_t>(on ? (sources_ | ier_bit) : (sources_ & ~ier_bit));
     }
     // After any change of the sources, IER or MCR: the output follows, and the 8259 hears of an
-    // edge only.
-    void update_irq();
+    // edge only. Inline: the driver's every byte passes here five times.
+    void update_irq() {
+        const bool level = gate_open_ && (sources_ & ier_) != 0;
+        if (level == irq_level_) return;
+        irq_level_ = level;
+        pic_->set_input_bit(irq_bit_, level || (partner_ && partner_->irq_level_));
+    }
     void receive_next();
     void transmit_held();
     void transmit(std::uint8_t byte);
@@ -51,10 +57,13 @@ class Uart8250 {
 
     std::uint8_t modem_inputs() const;
 
-    int irq_;
+    std::uint8_t irq_bit_;  // the 8259 input this UART drives
     Pic8259* pic_;
     const Uart8250* partner_ = nullptr;
     bool irq_level_ = false;
+    // OUT2 set and loopback off: the gate between the UART's interrupt and the bus is open.
+    // Kept with MCR, so that the interrupt output's every look is one load.
+    bool gate_open_ = false;
     Line* line_ = nullptr;
     std::atomic<bool> attached_{false};
 

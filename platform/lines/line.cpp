@@ -528,12 +528,15 @@ void Line::hold_output() {
 void Line::release_output() {
     held_ = false;
     if (state_ != State::active || lost_ || output_.empty()) return;
-    std::size_t length = 0;
-    const std::uint8_t* run = output_.front_run(length);
-    std::size_t written = 0;
-    if (!write_direct(run, length, written)) return;
-    output_.drop_front(written);
-    if (!output_.empty()) device_thread_kick();
+    // Both pieces of a run that wrapped round the queue: a piece left for the device thread
+    // would wake it and have it wait for the lock while the next run is handed over.
+    if (!write_queued()) return;
+    if (output_.empty()) {
+        // The next run starts at the front again, so that it goes out in one write.
+        output_.clear();
+    } else {
+        device_thread_kick();
+    }
 }
 
 void Line::set_speed(std::uint32_t bits_per_second) {
