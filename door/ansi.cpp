@@ -388,7 +388,9 @@ std::size_t glyphs_end(std::string_view text, std::size_t pos) {
 // in it that the byte-at-a-time path treats on its own. Gives the terminator's position, so that
 // the sequence can be carried out straight from the text; npos sends it the byte-at-a-time way.
 std::size_t whole_sequence_end(std::string_view text, std::size_t pos) {
-    if (!ansi_state.sequence_text.empty() || pos + 1 >= text.size() || text[pos + 1] != '[')
+    // A form feed or tab before "[" is drawn, and what follows it is text.
+    if (text[pos] != ascii::ESC || !ansi_state.sequence_text.empty() || pos + 1 >= text.size() ||
+        text[pos + 1] != '[')
         return std::string_view::npos;
     // "[" and what follows it, as long as the collected text is kept whole.
     const std::size_t last = std::min(text.size() - 1, pos + 1 + ANSI_SEQUENCE_LENGTH);

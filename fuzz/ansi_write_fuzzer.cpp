@@ -6,46 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "door/ansi.h"
 #include "platform/clock.h"
 #include "platform/console/screen.h"
+#include "tests/support/ansi_outcome.h"
 
 namespace {
 
 constexpr int NOTICE_ROW = 24;
-
-struct Outcome {
-    std::vector<ScreenCell> cells;
-    std::vector<std::uint8_t> asked;
-    int column, row, attr, asked_attr;
-    bool in_sequence, after_escape, bold, blink;
-    std::string sequence_text;
-    int ansi_fore, saved_column, saved_row;
-    bool operator==(const Outcome&) const = default;
-};
-
-Outcome outcome(int from_row) {
-    const auto first = static_cast<std::size_t>((from_row - 1) * SCREEN_COLUMNS);
-    return {
-        {screen.cells.begin() + static_cast<std::ptrdiff_t>(first), screen.cells.end()},
-        {screen.asked_attrs.begin() + static_cast<std::ptrdiff_t>(first), screen.asked_attrs.end()},
-        screen.cursor_column,
-        screen.cursor_row,
-        screen.attr,
-        screen.asked_attr,
-        ansi_state.in_sequence,
-        ansi_state.after_escape,
-        ansi_state.bold,
-        ansi_state.blink,
-        ansi_state.sequence_text,
-        ansi_state.ansi_fore,
-        ansi_state.saved_column,
-        ansi_state.saved_row};
-}
 
 void start() {
     screen_reset();
@@ -70,17 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     start();
     write_in_pieces(text, piece);
-    const Outcome in_pieces = outcome(1);
-    const Outcome kept = outcome(NOTICE_ROW);
+    const AnsiOutcome in_pieces = ansi_outcome_from_row(1);
+    const AnsiOutcome kept = ansi_outcome_from_row(NOTICE_ROW);
 
     start();
     write_in_pieces(text, 1);
-    if (!(outcome(1) == in_pieces)) std::abort();
+    if (!(ansi_outcome_from_row(1) == in_pieces)) std::abort();
 
     start();
     screen_draw_from_row(NOTICE_ROW);
     write_in_pieces(text, piece);
     screen_draw_from_row(1);
-    if (!(outcome(NOTICE_ROW) == kept)) std::abort();
+    if (!(ansi_outcome_from_row(NOTICE_ROW) == kept)) std::abort();
     return 0;
 }

@@ -9,42 +9,11 @@
 #include "door/ansi.h"
 #include "platform/clock.h"
 #include "platform/console/screen.h"
+#include "tests/support/ansi_outcome.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/whole_file.h"
 
 namespace {
-
-struct Kept {
-    std::vector<ScreenCell> cells;  // from the notice row down
-    std::vector<std::uint8_t> asked;
-    int column, row, attr, asked_attr;
-    bool in_sequence, bold, blink;
-    std::string sequence_text;
-    int ansi_fore, saved_column, saved_row;
-    bool operator==(const Kept&) const = default;
-};
-
-Kept kept_from(int notice_row) {
-    Kept k{{},
-           {},
-           screen.cursor_column,
-           screen.cursor_row,
-           screen.attr,
-           screen.asked_attr,
-           ansi_state.in_sequence,
-           ansi_state.bold,
-           ansi_state.blink,
-           ansi_state.sequence_text,
-           ansi_state.ansi_fore,
-           ansi_state.saved_column,
-           ansi_state.saved_row};
-    for (int row = notice_row; row <= screen.rows; ++row)
-        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-            k.cells.push_back(screen_cell(column, row));
-            k.asked.push_back(screen_asked_attr(column, row));
-        }
-    return k;
-}
 
 // The door's screen: a status row below the text window, whose last row the notices use.
 void start(bool tall) {
@@ -96,16 +65,30 @@ TEST(AnsiUnseen, NoticeRowCursorAndColoursComeOutAsWhenEveryRowIsDrawn) {
                 start(tall);
                 for (std::size_t at = 0; at < text.size(); at += piece)
                     ansi_write(std::string_view(text).substr(at, piece));
-                const Kept drawn = kept_from(notice_row);
+                const AnsiOutcome drawn = ansi_outcome_from_row(notice_row);
 
                 start(tall);
                 screen_draw_from_row(notice_row);
                 for (std::size_t at = 0; at < text.size(); at += piece)
                     ansi_write(std::string_view(text).substr(at, piece));
                 screen_draw_from_row(1);
-                EXPECT_TRUE(kept_from(notice_row) == drawn)
+                EXPECT_TRUE(ansi_outcome_from_row(notice_row) == drawn)
                     << what << (tall ? ", 50 rows" : ", 25 rows") << ", pieces of " << piece;
             }
+    }
+}
+
+// A form feed or a tab is interpreted alone: a "[" after it begins no sequence, whether the text
+// comes whole or a byte at a time.
+TEST(AnsiWholeText, AFormFeedOrTabBeforeABracketStartsNoSequence) {
+    for (const std::string text : {"\f[H", "\t[2J", "ab\f[1;1H", "\t[0;1;33;40m tail"}) {
+        start(false);
+        for (const char c : text)
+            ansi_write(std::string_view(&c, 1));
+        const AnsiOutcome by_byte = ansi_outcome_from_row(1);
+        start(false);
+        ansi_write(text);
+        EXPECT_TRUE(ansi_outcome_from_row(1) == by_byte) << text;
     }
 }
 
@@ -115,12 +98,12 @@ TEST(AnsiUnseen, PlainTextScreenKeepsTheNoticeRowAsWhenEveryRowIsDrawn) {
                                       12);
     start(false);
     screen_write(text);
-    const Kept drawn = kept_from(24);
+    const AnsiOutcome drawn = ansi_outcome_from_row(24);
     start(false);
     screen_draw_from_row(24);
     screen_write(text);
     screen_draw_from_row(1);
-    EXPECT_TRUE(kept_from(24) == drawn);
+    EXPECT_TRUE(ansi_outcome_from_row(24) == drawn);
 }
 
 // "0;3F;4B" and "0;1;3F;4B" are read from their text; a ";" in front (skipped by any reading)
