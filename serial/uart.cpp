@@ -37,6 +37,8 @@ struct UartPort {
 };
 
 std::array<UartPort, PORT_COUNT> ports;
+// Bit n-1 for each open port n: changed with interrupts disabled, read by the interrupt routine.
+std::uint8_t open_ports = 0;
 std::uint8_t saved_ier = 0;
 std::array<std::optional<InterruptHandler>, 5> saved_vector;  // IRQ lines 1 to 4
 
@@ -47,6 +49,9 @@ bool valid(std::uint16_t port) {
 }
 UartPort& port_of(std::uint16_t port) {
     return ports[port - 1u];
+}
+std::uint8_t port_bit(std::uint16_t port) {
+    return static_cast<std::uint8_t>(1u << (port - 1u));
 }
 std::uint16_t reg(std::uint16_t port, std::uint16_t offset) {
     return static_cast<std::uint16_t>(PORT_TABLE[port - 1u].base + offset);
@@ -119,7 +124,8 @@ void modem_status_step(std::uint16_t port, UartPort& p) {
              static_cast<std::uint8_t>(more ? (ier | IER_THRI) : (ier & ~IER_THRI)));
 }
 
-void serve(std::uint16_t port, UartPort& p, std::uint8_t id) {
+// Every condition but the transmitter's, out of the way of the byte sent.
+[[gnu::noinline]] void serve_other(std::uint16_t port, UartPort& p, std::uint8_t id) {
     switch (id) {
         case IIR_RDI: {
             const std::uint8_t byte = port_in(reg(port, uart_reg::RBR));
@@ -135,15 +141,6 @@ void serve(std::uint16_t port, UartPort& p, std::uint8_t id) {
             rearm_transmitter(port);
             break;
         }
-        case IIR_THRI:
-            if (!has_flag(p, uart_status::output_empty)) {
-                p.out_tail = advance(p.out_tail, p.out_size);
-                port_out(reg(port, uart_reg::THR), p.out_buf[p.out_tail]);
-                if (p.out_tail == p.out_head) set_flag(p, uart_status::output_empty);
-            }
-            clear_flag(p, uart_status::output_full);
-            modem_status_step(port, p);
-            break;
         case IIR_MSI:
             modem_status_step(port, p);
             break;
@@ -154,6 +151,21 @@ void serve(std::uint16_t port, UartPort& p, std::uint8_t id) {
         default:
             break;
     }
+}
+
+// Inlined with the port as a constant (see serve_if_pending).
+[[gnu::always_inline]] inline void serve(std::uint16_t port, UartPort& p, std::uint8_t id) {
+    if (id != IIR_THRI) [[unlikely]] {
+        serve_other(port, p, id);
+        return;
+    }
+    if (!has_flag(p, uart_status::output_empty)) {
+        p.out_tail = advance(p.out_tail, p.out_size);
+        port_out(reg(port, uart_reg::THR), p.out_buf[p.out_tail]);
+        if (p.out_tail == p.out_head) set_flag(p, uart_status::output_empty);
+    }
+    clear_flag(p, uart_status::output_full);
+    modem_status_step(port, p);
 }
 
 }  // namespace
@@ -170,6 +182,7 @@ void uart_reset_tables() {
         p.status = uart_status::input_empty | uart_status::output_empty;
         p.in_free = 0;
     }
+    open_ports = 0;
     saved_vector.fill(std::nullopt);
 }
 
@@ -197,6 +210,7 @@ bool uart_open(std::uint16_t port, std::uint16_t in_size, std::uint16_t out_size
     p.status = uart_status::input_empty | uart_status::output_empty;
     publish_input_free(p);
     p.is_open = true;
+    open_ports |= port_bit(port);
     enable_interrupts();
     return true;
 }
@@ -270,17 +284,21 @@ void uart_reset_buffers(std::uint16_t port, char which) {
 
 namespace {
 
+// While the output ring is full: false when no room came within the stall limit.
+[[gnu::noinline]] bool wait_for_room(const UartPort& p) {
+    const std::int64_t started = clock_now_ms();
+    while (has_flag(p, uart_status::output_full)) {
+        if (clock_now_ms() - started >= STALL_LIMIT_MS) return false;  // the byte is dropped
+        cpu_halt(WAIT_SLICE_MS);
+    }
+    return true;
+}
+
 // uart_send for one port, inlined with the port as a constant (see serve_if_pending).
 [[gnu::always_inline]] inline void send_on(std::uint16_t port, std::uint8_t byte) {
     UartPort& p = port_of(port);
     if (!p.is_open) return;
-    if (has_flag(p, uart_status::output_full)) {
-        const std::int64_t started = clock_now_ms();
-        while (has_flag(p, uart_status::output_full)) {
-            if (clock_now_ms() - started >= STALL_LIMIT_MS) return;  // the byte is dropped
-            cpu_halt(WAIT_SLICE_MS);
-        }
-    }
+    if (has_flag(p, uart_status::output_full) && !wait_for_room(p)) return;
     disable_interrupts();
     p.out_head = advance(p.out_head, p.out_size);
     p.out_buf[p.out_head] = byte;
@@ -393,6 +411,7 @@ void uart_close(std::uint16_t port) {
     disable_interrupts();
     port_out(reg(port, uart_reg::IER), saved_ier);
     p.is_open = false;
+    open_ports = static_cast<std::uint8_t>(open_ports & ~port_bit(port));
     if (!line_in_use_by_other(port)) {
         set_vector(entry.vector, saved_vector[entry.irq].value_or(nullptr));
     }
@@ -429,9 +448,15 @@ namespace {
 
 [[gnu::flatten]] void uart_interrupt(Registers&) {
     static_assert(PORT_COUNT == 4);
-    // After each port served the scan starts again at port 1.
-    while (serve_if_pending(1) || serve_if_pending(2) || serve_if_pending(3) ||
-           serve_if_pending(4)) {
+    // After each port served the scan starts again at port 1. A closed port is never looked at,
+    // so with COM1 alone open (a door's usual case) the scan is its IIR until that says none.
+    if (open_ports == 0b0001) {
+        while (serve_if_pending(1)) {
+        }
+    } else {
+        while (serve_if_pending(1) || serve_if_pending(2) || serve_if_pending(3) ||
+               serve_if_pending(4)) {
+        }
     }
     port_out(pic_reg::COMMAND, pic_reg::EOI);
 }

@@ -46,6 +46,8 @@ void disable_interrupts() {
     if (held_here()) return;
     if (lock_kept) {
         lock_kept = false;
+        // The section's accesses go straight to the devices from the first.
+        io_bus_resume_section();
     } else {
         cpu().interrupt_lock.lock();
     }

@@ -45,10 +45,24 @@ bool is_uart(int device) {
     return device >= 0 && device < PIC_DEVICE;
 }
 
-// Whether this thread holds the hardware lock for the rest of its section.
-thread_local bool section_holds_lock = false;
+// The UARTs plugged in so far, by device: what a section's access goes to, with no look at the
+// machine or at the UART's own flag. Changed and read under the hardware lock.
+std::array<Uart8250*, PORT_COUNT> plugged{};
+constexpr std::array<Uart8250*, PORT_COUNT> NONE_HELD{};
+
+// The UARTs this thread's section reaches straight: the plugged ones while it holds the
+// hardware lock for the rest of its section, none otherwise, so that an access's one load
+// answers both questions.
+thread_local Uart8250* const* section_uarts = NONE_HELD.data();
 // Between two sections of a burst (cpu.h): held still, for the next section to take over.
 thread_local bool lock_kept = false;
+
+bool section_holds_lock() {
+    return section_uarts != NONE_HELD.data();
+}
+void set_section_holds_lock(bool holds) {
+    section_uarts = holds ? plugged.data() : NONE_HELD.data();
+}
 
 void take_lock_for_section() {
     if (lock_kept) {
@@ -56,12 +70,8 @@ void take_lock_for_section() {
     } else {
         hardware_mutex().lock();
     }
-    section_holds_lock = true;
+    set_section_holds_lock(true);
 }
-
-// The UARTs plugged in so far, by device: what a section's access goes to, with no look at the
-// machine or at the UART's own flag. Changed and read under the hardware lock.
-std::array<Uart8250*, PORT_COUNT> plugged{};
 
 // The first touch of a UART plugs its line in (a listen line waits for its caller here), outside
 // the hardware lock.
@@ -98,7 +108,7 @@ class BusAccess {
             // takes the lock of its own and may have a request to serve.
             cpu_give_back_kept_locks();
             hardware_mutex().lock();
-        } else if (!section_holds_lock) {
+        } else if (!section_holds_lock()) {
             take_lock_for_section();
         }
     }
@@ -119,23 +129,29 @@ void io_bus_unplug_all() {
 }
 
 void io_bus_begin_section() {
-    if (!section_holds_lock) take_lock_for_section();
+    if (!section_holds_lock()) take_lock_for_section();
 }
 
 bool io_bus_in_section() {
-    return section_holds_lock;
+    return section_holds_lock();
 }
 
 void io_bus_end_section() {
-    if (!section_holds_lock && !lock_kept) return;
-    section_holds_lock = false;
+    if (!section_holds_lock() && !lock_kept) return;
+    set_section_holds_lock(false);
     lock_kept = false;
     hardware_mutex().unlock();
 }
 
+void io_bus_resume_section() {
+    if (!lock_kept) return;
+    lock_kept = false;
+    set_section_holds_lock(true);
+}
+
 void io_bus_keep_section_lock() {
-    if (!section_holds_lock) return;
-    section_holds_lock = false;
+    if (!section_holds_lock()) return;
+    set_section_holds_lock(false);
     lock_kept = true;
 }
 
@@ -148,13 +164,7 @@ namespace {
 // says no without looking under the lock.
 Uart8250* section_uart(int device) {
     if (!is_uart(device)) return nullptr;
-    if (!section_holds_lock) {
-        // The first access of a section in a burst takes over the lock the last one kept.
-        if (!lock_kept || interrupts_enabled()) return nullptr;
-        lock_kept = false;
-        section_holds_lock = true;
-    }
-    return plugged[static_cast<std::size_t>(device)];
+    return section_uarts[device];
 }
 
 // The way of every access outside a section, and of a section's first: the lock, the first touch
@@ -211,7 +221,7 @@ void port_out(std::uint16_t address, std::uint8_t value) {
         u->write(at.offset, value);
         return;
     }
-    if (at.device == PIC_DEVICE && section_holds_lock) {
+    if (at.device == PIC_DEVICE && section_holds_lock()) {
         machine().pic.write(address, value);  // the interrupt routine's end of interrupt
         return;
     }

@@ -20,5 +20,7 @@ bool io_bus_in_section();
 // The end of a section inside a burst (cpu.h): the lock stays held for the next section, and
 // io_bus_end_section gives it back.
 void io_bus_keep_section_lock();
+// The next section of the burst takes over the lock the last one kept (nothing when none is).
+void io_bus_resume_section();
 // Power-on: no UART plugged in any more (the devices' reset, under the hardware lock).
 void io_bus_unplug_all();

@@ -96,27 +96,26 @@ void Uart8250::receive_next() {
     }
 }
 
-void Uart8250::transmit(std::uint8_t byte) {
-    if (mcr_ & MCR_LOOP) {
-        if (lsr_ & LSR_DR) {
-            lsr_ |= LSR_OE;  // the unread byte is overwritten
-            set_source(IER_RLSI, true);
-        }
-        rbr_ = byte;
-        lsr_ |= LSR_DR;
-        set_source(IER_RDI, true);
-        return;
+void Uart8250::loop_back(std::uint8_t byte) {
+    if (lsr_ & LSR_DR) {
+        lsr_ |= LSR_OE;  // the unread byte is overwritten
+        set_source(IER_RLSI, true);
     }
-    if (line_) line_->put_output(byte);  // without a carrier it goes nowhere
+    rbr_ = byte;
+    lsr_ |= LSR_DR;
+    set_source(IER_RDI, true);
 }
 
 void Uart8250::transmit_held() {
     if (lsr_ & LSR_THRE) return;
-    // Room is asked first: it is there nearly always, and the byte's own way out looks at the
-    // carrier anyway.
-    const bool stalled = !(mcr_ & MCR_LOOP) && line_ && !line_->output_room() && line_->carrier();
-    if (stalled) return;
-    transmit(thr_);
+    if (mcr_ & MCR_LOOP) {
+        loop_back(thr_);
+    } else if (Line* line = line_) {
+        // Room is asked first: it is there nearly always, and the byte's own way out looks at
+        // the carrier anyway. Without a carrier the byte goes nowhere.
+        if (!line->make_output_room() && line->carrier()) return;
+        line->put_output(thr_);
+    }
     lsr_ |= LSR_THRE | LSR_TEMT;
     set_source(IER_THRI, true);
 }

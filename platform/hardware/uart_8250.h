@@ -52,7 +52,8 @@ class Uart8250 {
     }
     void receive_next();
     void transmit_held();
-    void transmit(std::uint8_t byte);
+    // Loopback: a transmitted byte is received inside the chip.
+    void loop_back(std::uint8_t byte);
     void set_modem_inputs(std::uint8_t inputs);
 
     std::uint8_t modem_inputs() const;

@@ -103,7 +103,7 @@ int connect_within(int fd, const sockaddr* address, socklen_t length) {
 
 }  // namespace
 
-Line::Line(LineSpec spec) : spec_(std::move(spec)) {}
+Line::Line(LineSpec spec) : spec_(std::move(spec)), hangup_ends_(kind_ends_on_hangup(spec_.kind)) {}
 
 Line::~Line() {
     if (own_in_) close(in_fd_);
@@ -359,9 +359,12 @@ void Line::start_telnet() {
 }
 
 bool Line::hangup_ends_line() const {
+    return hangup_ends_;
+}
+
+bool Line::kind_ends_on_hangup(LineKind kind) {
     // SIGHUP is the BBS (or the kernel, for its pty) saying the caller has gone.
-    return spec_.kind == LineKind::stdio || spec_.kind == LineKind::fd ||
-           spec_.kind == LineKind::connect;
+    return kind == LineKind::stdio || kind == LineKind::fd || kind == LineKind::connect;
 }
 
 bool Line::carrier_seen() const {
@@ -408,13 +411,13 @@ void Line::queue_output(std::uint8_t byte) {
     output_.push(byte);
 }
 
-void Line::put_output(std::uint8_t byte) {
+void Line::put_output_now(std::uint8_t byte) {
     // Without a carrier the bytes go nowhere, as they would on a modem line with nobody on it.
     // (carrier() looks at the line's state and loss itself.)
     if (!carrier()) return;
     if (output_.empty()) {
         stall_since_ms_ = real_now_ms();
-        if (!held_) device_thread_kick();
+        device_thread_kick();
     }
     if (encoder_.passes_through()) {
         queue_output(byte);
@@ -449,7 +452,9 @@ void Line::queue_run(const std::uint8_t* bytes, std::size_t size) {
     if (size == 0) return;
     if (output_.empty()) {
         stall_since_ms_ = real_now_ms();
-        device_thread_kick();
+        // A run being handed over wakes the thread at its end, for what is left then; a halt
+        // on the way wakes it too.
+        if (!held_) device_thread_kick();
     }
     output_.push_run(bytes, size);
 }
@@ -521,22 +526,44 @@ std::size_t Line::put_profiled_run(const std::uint8_t* bytes, std::size_t size) 
     return piece;
 }
 
+// The run's bytes gathered so far are at most a queue's room for them at their widest, which
+// put_output_run writes or queues whole.
+constexpr std::size_t HELD_RUN_CAPACITY = 4096;
+
 void Line::hold_output() {
     held_ = true;
+    held_run_.resize(HELD_RUN_CAPACITY);
+    held_size_ = 0;
+    held_limit_ = std::min(HELD_RUN_CAPACITY, output_.room() / output_room_needed());
 }
 
 void Line::release_output() {
+    put_held_run();
     held_ = false;
     if (state_ != State::active || lost_ || output_.empty()) return;
     // Both pieces of a run that wrapped round the queue: a piece left for the device thread
     // would wake it and have it wait for the lock while the next run is handed over.
-    if (!write_queued()) return;
-    if (output_.empty()) {
-        // The next run starts at the front again, so that it goes out in one write.
-        output_.clear();
-    } else {
-        device_thread_kick();
+    if (write_queued_from_program() && !output_.empty()) device_thread_kick();
+}
+
+bool Line::put_held_run() {
+    std::size_t done = 0;
+    while (done < held_size_) {
+        const std::size_t taken = put_output_run(held_run_.data() + done, held_size_ - done);
+        if (taken == 0) break;  // not with the limit kept; no loop without it either
+        done += taken;
     }
+    held_size_ = 0;
+    if (output_.empty()) output_.clear();  // the next piece goes out in one write
+    held_limit_ = std::min(HELD_RUN_CAPACITY, output_.room() / output_room_needed());
+    return held_limit_ > 0;
+}
+
+bool Line::write_queued_from_program() {
+    if (!write_queued()) return false;
+    // The next run starts at the front again, so that it goes out in one write.
+    if (output_.empty()) output_.clear();
+    return true;
 }
 
 void Line::set_speed(std::uint32_t bits_per_second) {

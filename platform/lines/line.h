@@ -51,7 +51,23 @@ class Line {
     bool has_input() const { return !input_.empty(); }
     bool take_input(std::uint8_t& byte);
     bool output_room() const { return output_.room() >= output_room_needed(); }
-    void put_output(std::uint8_t byte);
+    // The UART's look for room for the byte it transmits, and the byte. While the program hands
+    // over a run (hold_output) the bytes are gathered as they are and go on to the stream as a
+    // run (put_output_run: the carrier, telnet and the profile once for all of them) when the
+    // gathered room is used up or the run ends; room is never promised beyond what the queue
+    // could still take of them, so a stall leaves nothing gathered.
+    bool make_output_room() {
+        if (held_) return held_size_ < held_limit_ || put_held_run();
+        return output_room();
+    }
+    void put_output(std::uint8_t byte) {
+        if (held_) {
+            // Without room only when there is no carrier, and then the byte goes nowhere.
+            if (held_size_ < held_limit_) held_run_[held_size_++] = byte;
+            return;
+        }
+        put_output_now(byte);
+    }
     // A run of bytes from the program's own thread: written straight to the stream while nothing
     // is queued before it (no hand-over to the device thread), the rest queued as far as there
     // is room. Returns how many of `size` were taken; all of them when there is no carrier.
@@ -61,9 +77,12 @@ class Line {
     // takes it, and wakes the thread only for the rest.
     void hold_output();
     void release_output();
-    bool output_drained() const { return output_.empty(); }
+    bool output_drained() const { return output_.empty() && held_size_ == 0; }
     void purge_input() { input_.clear(); }
-    void purge_output() { output_.clear(); }
+    void purge_output() {
+        output_.clear();
+        held_size_ = 0;
+    }
     void set_speed(std::uint32_t bits_per_second);
     std::uint32_t speed() const { return speed_; }
     // The terminal profile the caller's bytes are turned into (decided when the line opened).
@@ -87,6 +106,7 @@ class Line {
     void lose_carrier();
     void note_progress();
     bool hangup_ends_line() const;
+    static bool kind_ends_on_hangup(LineKind kind);
     void open_stdio_or_fd(int in_source, int out_source);
     void open_tty();
     void open_listen();
@@ -103,6 +123,11 @@ class Line {
     bool write_direct(const std::uint8_t* buffer, std::size_t size, std::size_t& written);
     // Writes what is queued as far as the stream takes it now; false when the stream is gone.
     bool write_queued();
+    void put_output_now(std::uint8_t byte);
+    // The gathered bytes on to the stream or the queue; whether there is room for more now.
+    bool put_held_run();
+    // write_queued from the program's thread, handing over a run; false when the stream is gone.
+    bool write_queued_from_program();
     // Queues bytes ready for the stream (profile and telnet applied), waking the device thread
     // when the queue was empty.
     void queue_run(const std::uint8_t* bytes, std::size_t size);
@@ -113,6 +138,9 @@ class Line {
     void take_caller_bytes(const std::uint8_t* bytes, std::size_t count);
 
     LineSpec spec_;
+    // kind_ends_on_hangup of the kind, kept: the carrier is asked twice for every byte the UART
+    // model sends.
+    bool hangup_ends_;
     enum class State : std::uint8_t { idle, activating, active };
     std::atomic<State> state_{State::idle};
     std::string problem_;
@@ -126,7 +154,10 @@ class Line {
     std::atomic<bool> dcd_{true};
     std::atomic<bool> lost_{false};
     bool changed_ = false;
-    bool held_ = false;                // the program is handing over a run
+    bool held_ = false;                   // the program is handing over a run
+    std::vector<std::uint8_t> held_run_;  // the run's bytes as the UART transmitted them
+    std::size_t held_size_ = 0;
+    std::size_t held_limit_ = 0;       // what the queue could take of them at the widest
     std::string run_out_;              // a run on its way out, with the profile and telnet applied
     std::int64_t stall_since_ms_ = 0;  // real clock: output pending and not moving since then
     std::int64_t last_modem_sample_ms_ = 0;

@@ -1,8 +1,12 @@
 // The port layer with the internal driver.
 
+#include <poll.h>
+
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/lines/telnet.h"
+#include "platform/terminal_profile.h"
 #include "serial_fixture.h"
 
 namespace {
@@ -151,6 +155,79 @@ TEST_F(PortInternal, LineClosedInTheMiddleOfAWriteEndsTheCallWithoutHanging) {
     EXPECT_GE(sent, 1024);
     port_flush_output();
     port_close();
+}
+
+}  // namespace
+
+namespace {
+
+// A screen's runs are longer than the line's queue has room for, and a small socket buffer makes
+// the stream stop taking them halfway: the caller still gets every byte once, in order, with
+// telnet's doubled 0xFF and the profile's bytes as a byte at a time would have made them.
+TEST_F(PortInternal, RunsPastTheLinesRoomArriveWholeThroughTelnetAndProfile) {
+    struct Case {
+        bool telnet;
+        TerminalProfile profile;
+    };
+    const Case cases[] = {{true, TerminalProfile::cp437},
+                          {false, TerminalProfile::utf8},
+                          {true, TerminalProfile::utf8}};
+    std::string screen;
+    for (int i = 0; i < 30'000; ++i)
+        screen.push_back(static_cast<char>(i % 5 == 0 ? 0xFF : i * 7));
+    for (const Case& c : cases) {
+        SetUp();
+        int pair[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        int small = 4096;
+        setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        setsockopt(pair[1], SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        doors.push_back(pair[0]);
+        callers.push_back(pair[1]);
+        LineSpec spec;
+        spec.kind = LineKind::fd;
+        spec.fd = pair[0];
+        spec.telnet = c.telnet;
+        spec.profile = c.profile;
+        lines_configure(1, spec);
+
+        std::string expected = c.telnet ? TelnetCodec().opening_offer() : "";
+        std::string profiled;
+        ProfileEncoder(c.profile).encode(screen, profiled);
+        if (c.telnet) {
+            TelnetCodec::encode_run(reinterpret_cast<const std::uint8_t*>(profiled.data()),
+                                    profiled.size(), expected);
+        } else {
+            expected += profiled;
+        }
+        // The caller reads as a terminal does, blocked on its socket: not in the platform's
+        // waits, which would take the program's wake-ups.
+        std::string got;
+        std::thread reader([&] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (got.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
+                pollfd readable{pair[1], POLLIN, 0};
+                if (poll(&readable, 1, 100) <= 0) continue;
+                char buffer[4096];
+                const ssize_t n = recv(pair[1], buffer, sizeof buffer, 0);
+                if (n <= 0) break;
+                got.append(buffer, static_cast<std::size_t>(n));
+            }
+        });
+        ASSERT_TRUE(port_open(1));
+        port_set_baud(38400);
+        for (char byte : screen)
+            port_send(static_cast<std::uint8_t>(byte));
+        port_flush_output();
+        reader.join();
+        EXPECT_TRUE(got == expected)
+            << "telnet " << c.telnet << ", profile " << static_cast<int>(c.profile) << ": "
+            << got.size() << " bytes of " << expected.size();
+        port_close();
+        TearDown();
+        callers.clear();
+        doors.clear();
+    }
 }
 
 }  // namespace
