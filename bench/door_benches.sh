@@ -35,3 +35,7 @@ if [ -x "$build/bench/serial_bench" ]; then
         "$build/bench/serial_bench" "$screen"
     done
 fi
+if [ -x "$build/bench/ansi_bench" ]; then
+    echo "== the local screen copy alone, beside memchr over the same bytes"
+    "$build/bench/ansi_bench" "$here/../data"
+fi

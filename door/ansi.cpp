@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/ascii.h"
 #include "platform/console/screen.h"
 #include "platform/pc_colours.h"
@@ -144,40 +148,41 @@ bool graphics(std::string_view params) {
 }
 
 // ANSI art sets the same few colours thousands of times: what a colour sequence did is
-// remembered by its text and the colours it met, and done again without reading it.
-struct Colours {
-    std::uint8_t attr = 0, asked_attr = 0;
-    std::uint16_t ansi_fore = 0;
-    bool bold = false, blink = false;
-    bool operator==(const Colours&) const = default;
-};
+// remembered by its text and the colours it met, and done again without reading it. Colours and
+// keys are packed in words, so that a look-up is a few loads and one comparison.
+using PackedColours = std::uint64_t;
 
-Colours colours_now() {
-    return {screen.attr, screen.asked_attr, ansi_state.ansi_fore, ansi_state.bold,
-            ansi_state.blink};
+PackedColours colours_now() {
+    return PackedColours{screen.attr} | PackedColours{screen.asked_attr} << 8 |
+           PackedColours{ansi_state.ansi_fore} << 16 | PackedColours{ansi_state.bold} << 32 |
+           PackedColours{ansi_state.blink} << 33;
 }
 
-void set_colours(const Colours& c) {
-    screen.attr = c.attr;
-    screen.asked_attr = c.asked_attr;
-    ansi_state.ansi_fore = c.ansi_fore;
-    ansi_state.bold = c.bold;
-    ansi_state.blink = c.blink;
+void set_colours(PackedColours c) {
+    screen.attr = static_cast<std::uint8_t>(c);
+    screen.asked_attr = static_cast<std::uint8_t>(c >> 8);
+    ansi_state.ansi_fore = static_cast<std::uint16_t>(c >> 16);
+    ansi_state.bold = ((c >> 32) & 1) != 0;
+    ansi_state.blink = ((c >> 33) & 1) != 0;
 }
 
 constexpr std::size_t REMEMBERED_TEXT = 16;
 
-// A colour sequence's text (up to 16 bytes, zero-filled) and the colours it met.
+// A colour sequence's text (up to 16 bytes, zero-filled), its length and the colours it met.
 struct ColourKey {
     std::uint64_t text[2] = {0, 0};
-    std::size_t length = REMEMBERED_TEXT + 1;  // no sequence is this long: nothing remembered
-    Colours before;
-    bool operator==(const ColourKey&) const = default;
+    // The length in the low byte, the colours above it. No sequence is REMEMBERED_TEXT + 1 long:
+    // an empty slot matches nothing.
+    std::uint64_t length_and_colours = REMEMBERED_TEXT + 1;
+    bool same_as(const ColourKey& other) const {
+        return ((text[0] ^ other.text[0]) | (text[1] ^ other.text[1]) |
+                (length_and_colours ^ other.length_and_colours)) == 0;
+    }
 };
 
 struct RememberedColours {
     ColourKey key;
-    Colours after;
+    PackedColours after = 0;
 };
 
 std::array<RememberedColours, 512> remembered_colours;
@@ -207,37 +212,70 @@ ColourKey colour_key(std::string_view params) {
     const std::size_t low = std::min<std::size_t>(params.size(), 8);
     key.text[0] = word_of(params.data(), low);
     key.text[1] = word_of(params.data() + low, params.size() - low);
-    key.length = params.size();
-    key.before = colours_now();
+    key.length_and_colours = params.size() | colours_now() << 8;
     return key;
 }
 
 std::size_t remembered_slot(const ColourKey& key) {
-    const Colours& c = key.before;
-    const std::uint64_t colours = std::uint64_t{c.attr} | std::uint64_t{c.asked_attr} << 8 |
-                                  std::uint64_t{c.ansi_fore} << 16 |
-                                  (c.bold ? std::uint64_t{1} << 20 : 0) |
-                                  (c.blink ? std::uint64_t{1} << 21 : 0);
     const std::uint64_t mixed = (key.text[0] * 0x9E3779B97F4A7C15u) ^
                                 (key.text[1] * 0xC2B2AE3D27D4EB4Fu) ^
-                                (colours * 0x165667B19E3779F9u);
+                                (key.length_and_colours * 0x165667B19E3779F9u);
     return static_cast<std::size_t>(mixed >> 55) % remembered_colours.size();
 }
 
-void colour_sequence(std::string_view params) {
+// Nearly every colour sequence of ANSI art is "0;3F;4B" or "0;1;3F;4B": a reset, then both
+// colours, which leave nothing of the colours before. Done from the text alone, given the eight
+// bytes before the terminator as a word, the first lowest: "[0;3F;4B" or ";1;3F;4B" (after a
+// "0"). False for any other sequence.
+bool full_colour_sequence(std::uint64_t last_eight, std::string_view params) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    // F and B from 0 to 7: their low three bits are free.
+    constexpr std::uint64_t SHAPE = 0xF8FFFFF8FFFFFFFFu;
+    constexpr std::uint64_t PLAIN = 0x30343B30333B305Bu;  // "[0;30;40"
+    constexpr std::uint64_t BOLD = 0x30343B30333B313Bu;   // ";1;30;40"
+    bool bold = false;
+    if (params.size() == 9 && params[0] == '0' && (last_eight & SHAPE) == BOLD) {
+        bold = true;
+    } else if (params.size() != 7 || (last_eight & SHAPE) != PLAIN) {
+        return false;
+    }
+    const auto fore = static_cast<std::uint16_t>((last_eight >> 32) & 7);
+    const auto back = static_cast<std::size_t>((last_eight >> 56) & 7);
+    const auto attr = static_cast<std::uint8_t>(
+        ANSI_TO_PC[back] << 4 | (bold ? ANSI_TO_PC_BRIGHT[fore] : ANSI_TO_PC[fore]));
+    screen.attr = screen.asked_attr = attr;
+    ansi_state.ansi_fore = fore;
+    ansi_state.bold = bold;
+    ansi_state.blink = false;
+    return true;
+}
+
+// Any other colour sequence: from memory when it was met before with the same colours.
+void remembered_colour_sequence(std::string_view params) {
     if (params.size() > REMEMBERED_TEXT) {
         graphics(params);
         return;
     }
     const ColourKey key = colour_key(params);
     RememberedColours& r = remembered_colours[remembered_slot(key)];
-    if (r.key == key) {
+    if (r.key.same_as(key)) {
         set_colours(r.after);
         return;
     }
     if (!graphics(params)) return;
     r.key = key;
     r.after = colours_now();
+}
+
+void colour_sequence(std::string_view params) {
+    std::uint64_t last_eight = 0;
+    if (params.size() == 9) {
+        std::memcpy(&last_eight, params.data() + 1, 8);
+    } else if (params.size() == 7) {
+        std::memcpy(&last_eight, params.data(), 7);
+        last_eight = last_eight << 8 | '[';
+    }
+    if (!full_colour_sequence(last_eight, params)) remembered_colour_sequence(params);
 }
 
 void carry_out(char terminator, std::string_view text) {
@@ -350,7 +388,9 @@ std::size_t glyphs_end(std::string_view text, std::size_t pos) {
 // in it that the byte-at-a-time path treats on its own. Gives the terminator's position, so that
 // the sequence can be carried out straight from the text; npos sends it the byte-at-a-time way.
 std::size_t whole_sequence_end(std::string_view text, std::size_t pos) {
-    if (!ansi_state.sequence_text.empty() || pos + 1 >= text.size() || text[pos + 1] != '[')
+    // A form feed or tab before "[" is drawn, and what follows it is text.
+    if (text[pos] != ascii::ESC || !ansi_state.sequence_text.empty() || pos + 1 >= text.size() ||
+        text[pos + 1] != '[')
         return std::string_view::npos;
     // "[" and what follows it, as long as the collected text is kept whole.
     const std::size_t last = std::min(text.size() - 1, pos + 1 + ANSI_SEQUENCE_LENGTH);
@@ -422,6 +462,84 @@ void interpret(char c) {
     if (s.sequence_text.size() < ANSI_SEQUENCE_LENGTH) s.sequence_text.push_back(c);
 }
 
+#if defined(__SSE2__)
+// The bulk of ANSI art: glyphs and the whole sequences between them, looked at sixteen bytes at a
+// time while sixteen are there. Stops at the first thing it leaves to the general way (a byte
+// that is interpreted, an escape not followed by a short sequence of digits and ";", the last
+// bytes of the text) and gives its position.
+std::size_t art_run(std::string_view text, std::size_t pos) {
+    if (text.size() - pos < 16 || !ansi_state.sequence_text.empty()) return pos;
+    const char* const bytes = text.data();
+    const char* at = bytes + pos;
+    const char* const last_block = bytes + text.size() - 16;
+    const __m128i last_control = _mm_set1_epi8(0x1F);  // the last byte below a space
+    const __m128i digit_zero = _mm_set1_epi8('0');
+    const __m128i up_to_semicolon = _mm_set1_epi8(';' - '0');
+    const char* glyphs = at;  // the run of glyphs not yet drawn begins here
+    const auto draw_glyphs = [&glyphs, &at] {
+        if (at > glyphs)
+            screen_write_short_glyphs(reinterpret_cast<const std::uint8_t*>(glyphs),
+                                      static_cast<std::size_t>(at - glyphs));
+    };
+    while (at <= last_block) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const auto below_space = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, last_control), block)));
+        if (below_space == 0) {
+            at += 16;
+            continue;
+        }
+        at += std::countr_zero(below_space);
+        if (at > last_block) break;
+        const char c = *at;
+        if (c != ascii::ESC) {
+            const std::uint8_t role = role_outside(c);
+            if (role == GLYPH) {
+                ++at;
+                continue;
+            }
+            draw_glyphs();
+            if (role != SCREEN_CONTROL) return static_cast<std::size_t>(at - bytes);
+            screen_write_char(static_cast<std::uint8_t>(c));
+            glyphs = ++at;
+            continue;
+        }
+        draw_glyphs();
+        // An escape, "[", then digits and ";" up to a terminator, all in the sixteen bytes.
+        const __m128i sequence = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i from_digits = _mm_sub_epi8(sequence, digit_zero);
+        const auto collected = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_min_epu8(from_digits, up_to_semicolon), from_digits)));
+        // Bits 0 and 1 are the escape and "[", neither of them collected.
+        const unsigned others = ~collected & 0xFFFCu;
+        if (at[1] != '[' || others == 0) return static_cast<std::size_t>(at - bytes);
+        const auto end = static_cast<std::size_t>(std::countr_zero(others));
+        const char terminator = at[end];
+        const std::string_view params(at + 2, end - 2);
+        if (terminator == 'm') {
+            std::uint64_t last_eight = 0;
+            if (end >= 9) std::memcpy(&last_eight, at + end - 8, 8);
+            if (!full_colour_sequence(last_eight, params)) remembered_colour_sequence(params);
+        } else if (terminator == 'H' || terminator == 'f') {
+            move_to(params);
+        } else if (terminator == 'C') {
+            relative_move(terminator, count_or_one(params));
+        } else if (is_terminator(terminator)) {
+            carry_out(terminator, std::string_view(at + 1, end - 1));
+        } else {
+            return static_cast<std::size_t>(at - bytes);
+        }
+        glyphs = at += end + 1;
+    }
+    draw_glyphs();
+    return static_cast<std::size_t>(at - bytes);
+}
+#else
+std::size_t art_run(std::string_view, std::size_t pos) {
+    return pos;
+}
+#endif
+
 }  // namespace
 
 void ansi_reset() {
@@ -438,6 +556,8 @@ void ansi_write(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         if (!ansi_state.in_sequence) {
+            pos = art_run(text, pos);
+            if (pos == text.size()) break;
             // Text between sequences goes to the screen as one piece, and a whole sequence is
             // carried out straight from the text.
             const std::size_t glyphs = glyphs_end(text, pos);

@@ -96,11 +96,15 @@ void local_write(std::string_view text) {
             ansi_follow(text);
         return;
     }
+    // Of a screen nobody sees, the notices read back only their own row (the window's last),
+    // and no row above it ever moves down into it.
+    if (terminal.console_unseen) screen_draw_from_row(terminal.screen_rows - 1);
     if (terminal.local_ansi) {
         ansi_write(text);
     } else {
         screen_write(text);
     }
+    screen_draw_from_row(1);
 }
 
 void local_set_fore(int colour) {

@@ -33,7 +33,7 @@ void blank_span(int row, int from_column, int to_column) {
 
 // Scrolls the window up one line; the new bottom line is blank in the current colours.
 void scroll_window_up() {
-    for (int r = screen.window_top; r < screen.window_bottom; ++r)
+    for (int r = std::max(screen.window_top, screen.drawn_from_row); r < screen.window_bottom; ++r)
         for (int c = screen.window_left; c <= screen.window_right; ++c) {
             cell_at(c, r) = cell_at(c, r + 1);
             screen.asked_attrs[index_of(c, r)] = screen.asked_attrs[index_of(c, r + 1)];
@@ -103,15 +103,17 @@ void screen_write_glyphs(const std::uint8_t* glyphs, std::size_t count) {
         const std::size_t room =
             static_cast<std::size_t>(screen.window_right - screen.cursor_column) + 1;
         const std::size_t n = std::min(count, room);
-        const std::size_t at = index_of(screen.cursor_column, screen.cursor_row);
-        ScreenCell* cells = screen.cells.data() + at;
-        std::uint8_t* asked = screen.asked_attrs.data() + at;
-        const std::uint8_t attr = screen.attr;
-        const std::uint8_t asked_attr = screen.asked_attr;
-        // A few glyphs between two sequences, as a rule: one plain loop, no library call.
-        for (std::size_t i = 0; i < n; ++i) {
-            cells[i] = ScreenCell{glyphs[i], attr};
-            asked[i] = asked_attr;
+        if (screen.cursor_row >= screen.drawn_from_row) {
+            const std::size_t at = index_of(screen.cursor_column, screen.cursor_row);
+            ScreenCell* cells = screen.cells.data() + at;
+            std::uint8_t* asked = screen.asked_attrs.data() + at;
+            const std::uint8_t attr = screen.attr;
+            const std::uint8_t asked_attr = screen.asked_attr;
+            // A few glyphs between two sequences, as a rule: one plain loop, no library call.
+            for (std::size_t i = 0; i < n; ++i) {
+                cells[i] = ScreenCell{glyphs[i], attr};
+                asked[i] = asked_attr;
+            }
         }
         screen.cursor_column += static_cast<int>(n);
         if (screen.cursor_column > screen.window_right) {
@@ -138,6 +140,10 @@ void screen_write(std::string_view text) {
             screen_write_char(bytes[at++]);
         }
     }
+}
+
+void screen_draw_from_row(int row) {
+    screen.drawn_from_row = std::clamp(row, 1, SCREEN_MAX_ROWS);
 }
 
 void screen_writeln(std::string_view text) {
@@ -213,7 +219,7 @@ int screen_where_y() {
 }
 
 void screen_clear_window() {
-    for (int r = screen.window_top; r <= screen.window_bottom; ++r)
+    for (int r = std::max(screen.window_top, screen.drawn_from_row); r <= screen.window_bottom; ++r)
         blank_span(r, screen.window_left, screen.window_right);
     screen.cursor_column = screen.window_left;
     screen.cursor_row = screen.window_top;

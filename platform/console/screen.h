@@ -57,6 +57,8 @@ struct TextScreen {
         attrs.fill(SCREEN_DEFAULT_ATTR);
         return attrs;
     }();
+    // Rows above this one are not drawn (see screen_draw_from_row).
+    int drawn_from_row = 1;
     // Bumped on every change, so the host knows whether to repaint.
     std::uint64_t generation = 0;
 };
@@ -77,7 +79,34 @@ constexpr bool screen_is_control(std::uint8_t c) {
 }
 // Glyphs only (no screen_is_control byte among them), each drawn as screen_write_char draws it.
 void screen_write_glyphs(const std::uint8_t* glyphs, std::size_t count);
+// The same, inline where a run of glyphs stops short of the window's right edge (nearly all runs
+// between two sequences of ANSI art): no call, no wrap to look after.
+inline void screen_write_short_glyphs(const std::uint8_t* glyphs, std::size_t count) {
+    TextScreen& s = screen;
+    const int column = s.cursor_column, row = s.cursor_row;
+    if (column < s.window_left || column > s.window_right || row < s.window_top ||
+        row > s.window_bottom || count > static_cast<std::size_t>(s.window_right - column)) {
+        screen_write_glyphs(glyphs, count);
+        return;
+    }
+    if (row >= s.drawn_from_row) {
+        const auto at = static_cast<std::size_t>((row - 1) * SCREEN_COLUMNS + (column - 1));
+        const std::uint8_t attr = s.attr, asked_attr = s.asked_attr;
+        for (std::size_t i = 0; i < count; ++i) {
+            s.cells[at + i] = ScreenCell{glyphs[i], attr};
+            s.asked_attrs[at + i] = asked_attr;
+        }
+    }
+    s.cursor_column = column + static_cast<int>(count);
+    ++s.generation;
+}
 void screen_writeln(std::string_view text);
+// Rows above `row` (absolute) are no longer drawn: text, clears and scrolling leave their cells
+// as they were, while the cursor, the colours and every row from `row` down come out exactly as
+// when all is drawn (nothing moves a row down, so no row above can reach them). For a screen
+// nobody sees, of which only the bottom rows are read back; 1 draws everything again, but cannot
+// bring back what was not drawn.
+void screen_draw_from_row(int row);
 
 // Colours: foreground 0-15 plus 128 for blink, background 0-7 (higher values keep bits 0-2).
 void screen_text_color(int fore);
