@@ -705,6 +705,12 @@ bool Line::take_changed() {
 }
 
 void Line::finish() {
+    {
+        // An exit in the middle of a run handed over (from a wait on its way): what the UART
+        // has transmitted of it goes out with the rest.
+        std::lock_guard lock(hardware_mutex());
+        if (held_size_ > 0) put_held_run();
+    }
     if (state_ == State::active && !lost_) {
         const std::int64_t deadline = real_now_ms() + stall_limit_real_ms();
         for (;;) {
