@@ -10,36 +10,18 @@
 #include "platform/clock.h"
 #include "platform/console/screen.h"
 #include "platform/speaker.h"
+#include "tests/support/ansi_outcome.h"
 
 namespace {
 
 struct Outcome {
-    std::vector<ScreenCell> cells;
-    std::vector<std::uint8_t> asked;
-    int column, row, attr, asked_attr;
-    bool in_sequence, after_escape, bold, blink;
-    std::string sequence_text;
-    int ansi_fore, saved_column, saved_row;
+    AnsiOutcome screen_and_state;
     std::vector<std::pair<int, int>> tones;
     bool operator==(const Outcome&) const = default;
 };
 
 Outcome outcome() {
-    Outcome o{{screen.cells.begin(), screen.cells.end()},
-              {screen.asked_attrs.begin(), screen.asked_attrs.end()},
-              screen.cursor_column,
-              screen.cursor_row,
-              screen.attr,
-              screen.asked_attr,
-              ansi_state.in_sequence,
-              ansi_state.after_escape,
-              ansi_state.bold,
-              ansi_state.blink,
-              ansi_state.sequence_text,
-              ansi_state.ansi_fore,
-              ansi_state.saved_column,
-              ansi_state.saved_row,
-              {}};
+    Outcome o{ansi_outcome_from_row(1), {}};
     for (const RecordedTone& t : speaker_recorded())
         o.tones.emplace_back(t.hertz, static_cast<int>(t.duration_ms));
     return o;
