@@ -306,7 +306,7 @@ namespace {
     clear_flag(p, uart_status::output_empty);
     port_out(reg(port, uart_reg::IER),
              static_cast<std::uint8_t>(port_in(reg(port, uart_reg::IER)) | IER_THRI));
-    enable_interrupts();
+    enable_interrupts_for(uart_interrupt);
 }
 
 }  // namespace
@@ -432,10 +432,11 @@ void uart_close_all() {
 namespace {
 
 // One port's turn in the routine's scan: whether it had something to serve. Inlined with the
-// port as a constant, so that each register's address is known where it is used.
-[[gnu::always_inline]] inline bool serve_if_pending(std::uint16_t port) {
+// port as a constant, so that each register's address is known where it is used; `known_open`
+// when the caller has seen the port open.
+[[gnu::always_inline]] inline bool serve_if_pending(std::uint16_t port, bool known_open = false) {
     UartPort& p = port_of(port);
-    if (!p.is_open) return false;
+    if (!known_open && !p.is_open) return false;
     const std::uint8_t iir = port_in(reg(port, uart_reg::IIR));
     if (iir & IIR_NO_INT) return false;
     // Only the 8250's identification bits: a 16550 left with its FIFOs on adds bits 6 and 7,
@@ -451,7 +452,7 @@ namespace {
     // After each port served the scan starts again at port 1. A closed port is never looked at,
     // so with COM1 alone open (a door's usual case) the scan is its IIR until that says none.
     if (open_ports == 0b0001) {
-        while (serve_if_pending(1)) {
+        while (serve_if_pending(1, true)) {
         }
     } else {
         while (serve_if_pending(1) || serve_if_pending(2) || serve_if_pending(3) ||

@@ -54,12 +54,14 @@ void disable_interrupts() {
     interrupts_off_here = true;
 }
 
-void enable_interrupts() {
+namespace {
+
+[[gnu::always_inline]] inline void enable_interrupts_serving(InterruptHandler expected) {
     if (!held_here()) return;
     // What a device raised meanwhile is served now, on this processor, as after STI: no hand-over
     // to the device thread for a byte the driver has just queued, and no second trip through the
     // locks for it either.
-    cpu_serve_before_enabling();
+    cpu_serve_before_enabling(expected);
     if (in_burst) {
         // Nothing can raise a request while the hardware lock stays here, so none is missed.
         io_bus_keep_section_lock();
@@ -73,6 +75,16 @@ void enable_interrupts() {
     cpu().interrupt_lock.unlock();
     // A device on the other thread may have raised a request while the locks were held here.
     if (cpu_interrupt_hinted()) cpu_take_interrupts();
+}
+
+}  // namespace
+
+void enable_interrupts() {
+    enable_interrupts_serving(nullptr);
+}
+
+void enable_interrupts_for(InterruptHandler routine) {
+    enable_interrupts_serving(routine);
 }
 
 void cpu_give_back_kept_locks() {

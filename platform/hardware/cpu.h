@@ -11,8 +11,15 @@
 
 #include "platform/registers.h"
 
+// Hardware interrupts receive an unused register set; software interrupts the caller's.
+using InterruptHandler = void (*)(Registers&);
+
 void disable_interrupts();
 void enable_interrupts();
+// enable_interrupts for a driver whose own routine is what a request raised in its section most
+// likely reaches: the routine is called straight while its vector still holds it, so that the
+// compiler can put it in place.
+void enable_interrupts_for(InterruptHandler routine);
 // Whether the calling thread may be interrupted now.
 bool interrupts_enabled();
 
@@ -29,8 +36,6 @@ void cpu_give_back_kept_locks();
 // The way out, from whatever state: interrupts enabled and every lock given back.
 void cpu_let_go();
 
-// Hardware interrupts receive an unused register set; software interrupts the caller's.
-using InterruptHandler = void (*)(Registers&);
 InterruptHandler get_vector(std::uint8_t vector);
 void set_vector(std::uint8_t vector, InterruptHandler handler);
 // INT n: runs the handler installed on the vector; an empty vector returns at once.

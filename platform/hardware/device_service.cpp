@@ -14,12 +14,16 @@ namespace {
 // One interrupt, with interrupts disabled on this thread and the hardware lock held: the
 // acknowledge, then the installed routine, as one section. False when nothing was requesting.
 // The request hint is left to the end of the section: nobody else can take a request meanwhile.
-bool run_one_interrupt(Machine& m) {
+bool run_one_interrupt(Machine& m, InterruptHandler expected) {
     const std::optional<std::uint8_t> vector = m.pic.acknowledge();
     if (!vector) return false;
     Registers registers;
     if (InterruptHandler handler = get_vector(*vector)) {
-        handler(registers);
+        if (handler == expected) {
+            expected(registers);
+        } else {
+            handler(registers);
+        }
     } else {
         // Nobody hooked the line: as the BIOS does, mask it and end the interrupt.
         const int line = *vector - pic_reg::VECTOR_BASE;
@@ -31,10 +35,10 @@ bool run_one_interrupt(Machine& m) {
 
 // Every request the controller has, each routine's return leaving the next to be taken in the
 // same section; then the hint says none, which holds until the section's end lets others raise.
-bool run_requested_interrupts(Machine& m) {
+bool run_requested_interrupts(Machine& m, InterruptHandler expected = nullptr) {
     bool served = false;
     // The acknowledge finds whether there is one: no second look at the 8259 per interrupt.
-    while (run_one_interrupt(m))
+    while (run_one_interrupt(m, expected))
         served = true;
     m.request_hint.store(false, std::memory_order_relaxed);
     return served;
@@ -64,7 +68,7 @@ bool cpu_take_interrupts() {
     return served;
 }
 
-void cpu_serve_before_enabling() {
+void cpu_serve_before_enabling(InterruptHandler expected) {
     Machine& m = machine();
     // Without the lock the hint may say no while a device on the other thread has just raised a
     // request; that thread then takes it itself in the same round.
@@ -72,7 +76,7 @@ void cpu_serve_before_enabling() {
         if (!m.request_hint.load(std::memory_order_relaxed)) return;
         io_bus_begin_section();
     }
-    run_requested_interrupts(m);
+    run_requested_interrupts(m, expected);
 }
 
 bool cpu_interrupt_hinted() {

@@ -33,6 +33,17 @@ class Pic8259 {
             inputs_ = static_cast<std::uint8_t>(inputs_ & ~b);
         }
     }
+    // The same for a device that knows its change of the line is an edge: the input level on bit
+    // `b` is not `rise` now.
+    void input_edge(std::uint8_t b, bool rise) {
+        if (rise) {
+            irr_ |= b;
+            inputs_ |= b;
+        } else {
+            irr_ = static_cast<std::uint8_t>(irr_ & ~b);
+            inputs_ = static_cast<std::uint8_t>(inputs_ & ~b);
+        }
+    }
     // Whether a request would be taken if the processor accepted interrupts now.
     bool requesting() const { return next_request().has_value(); }
     // The processor's acknowledge: the request moves to in-service and its vector is returned.

@@ -38,6 +38,7 @@ void Uart8250::reset() {
     attached_ = false;
     irq_level_ = false;
     gate_open_ = false;
+    gated_ier_ = 0;
     rbr_ = thr_ = ier_ = lcr_ = mcr_ = msr_ = scr_ = dll_ = dlm_ = 0;
     lsr_ = LSR_THRE | LSR_TEMT;
     sources_ = 0;
@@ -195,6 +196,7 @@ void Uart8250::write(std::uint16_t offset, std::uint8_t value) {
                 return;
             }
             ier_ = value & IER_MASK;
+            set_gated_ier();
             // As on the real part, enabling the transmitter's interrupt while the holding
             // register is empty raises it at once; this is what starts a transmission.
             if (ier_ & IER_THRI) {
@@ -218,6 +220,7 @@ void Uart8250::write(std::uint16_t offset, std::uint8_t value) {
             mcr_ = value & MCR_MASK;
             // OUT2 drives the gate between the UART's interrupt and the bus; loopback cuts it off.
             gate_open_ = (mcr_ & (MCR_OUT2 | MCR_LOOP)) == MCR_OUT2;
+            set_gated_ier();
             set_modem_inputs(modem_inputs());
             break;
         case uart_reg::SCR:

@@ -18,7 +18,7 @@ class Uart8250 {
   public:
     Uart8250(int irq, Pic8259* pic) : irq_bit_(static_cast<std::uint8_t>(1u << irq)), pic_(pic) {}
     // The other UART wired to the same IRQ line: the line is high while either drives it.
-    void share_irq_with(const Uart8250* other) { partner_ = other; }
+    void share_irq_with(const Uart8250* other) { partner_level_ = &other->irq_level_; }
     void reset();
     void attach(Line* line);
     // Read without the lock by the I/O bus: once plugged in, a UART stays so until a reset.
@@ -43,13 +43,17 @@ class Uart8250 {
         sources_ = static_cast<std::uint8_t>(on ? (sources_ | ier_bit) : (sources_ & ~ier_bit));
     }
     // After any change of the sources, IER or MCR: the output follows, and the 8259 hears of an
-    // edge only. Inline: the driver's every byte passes here five times.
+    // edge only. Inline: the driver's every byte passes here five times. The 8259's input is high
+    // exactly while either UART on it drives it, so while the partner drives it this output's
+    // change is no edge there, and otherwise it is one.
     void update_irq() {
-        const bool level = gate_open_ && (sources_ & ier_) != 0;
+        const bool level = (sources_ & gated_ier_) != 0;
         if (level == irq_level_) return;
         irq_level_ = level;
-        pic_->set_input_bit(irq_bit_, level || (partner_ && partner_->irq_level_));
+        if (!*partner_level_) pic_->input_edge(irq_bit_, level);
     }
+    // IER as the interrupt output sees it through the OUT2 gate: all of it or nothing.
+    void set_gated_ier() { gated_ier_ = gate_open_ ? ier_ : std::uint8_t{0}; }
     void receive_next();
     void transmit_held();
     // Loopback: a transmitted byte is received inside the chip.
@@ -60,11 +64,14 @@ class Uart8250 {
 
     std::uint8_t irq_bit_;  // the 8259 input this UART drives
     Pic8259* pic_;
-    const Uart8250* partner_ = nullptr;
+    static constexpr bool NO_PARTNER_LEVEL = false;
+    // The interrupt output of the other UART wired to the same 8259 input (low without one).
+    const bool* partner_level_ = &NO_PARTNER_LEVEL;
     bool irq_level_ = false;
     // OUT2 set and loopback off: the gate between the UART's interrupt and the bus is open.
     // Kept with MCR, so that the interrupt output's every look is one load.
     bool gate_open_ = false;
+    std::uint8_t gated_ier_ = 0;
     Line* line_ = nullptr;
     std::atomic<bool> attached_{false};
 
