@@ -48,11 +48,3 @@ void Pic8259::write(std::uint16_t address, std::uint8_t value) {
         isr_ = static_cast<std::uint8_t>(isr_ & (isr_ - 1u));
     }
 }
-
-std::optional<std::uint8_t> Pic8259::acknowledge() {
-    const std::optional<int> line = next_request();
-    if (!line) return std::nullopt;
-    irr_ = static_cast<std::uint8_t>(irr_ & ~bit(*line));
-    isr_ |= bit(*line);
-    return static_cast<std::uint8_t>(pic_reg::VECTOR_BASE + *line);
-}

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/hardware/uart_registers.h"
+
 class Pic8259 {
   public:
     void reset();
@@ -45,24 +47,30 @@ class Pic8259 {
         }
     }
     // Whether a request would be taken if the processor accepted interrupts now.
-    bool requesting() const { return next_request().has_value(); }
+    bool requesting() const { return takable_request() != 0; }
     // The processor's acknowledge: the request moves to in-service and its vector is returned.
-    std::optional<std::uint8_t> acknowledge();
+    // Inline, in bits: every byte the internal driver sends is acknowledged.
+    std::optional<std::uint8_t> acknowledge() {
+        const unsigned request = takable_request();
+        if (request == 0) return std::nullopt;
+        irr_ = static_cast<std::uint8_t>(irr_ & ~request);
+        isr_ = static_cast<std::uint8_t>(isr_ | request);
+        return static_cast<std::uint8_t>(pic_reg::VECTOR_BASE + std::countr_zero(request));
+    }
 
     std::uint8_t mask() const { return imr_; }
     std::uint8_t in_service() const { return isr_; }
 
   private:
-    std::optional<int> next_request() const {
-        // In bits rather than a scan: the lowest unmasked request is taken unless a line of
-        // equal or higher priority (a lower number) is in service.
+    // The bit of the request that would be taken: the lowest unmasked one, unless a line of equal
+    // or higher priority (a lower number) is in service. 0 for none.
+    unsigned takable_request() const {
         const unsigned waiting = static_cast<unsigned>(irr_ & ~imr_) & 0xFFu;
-        if (waiting == 0) return std::nullopt;
-        const int line = std::countr_zero(waiting);
-        if (isr_ != 0 && std::countr_zero(static_cast<unsigned>(isr_)) <= line) return std::nullopt;
-        return line;
+        if (waiting == 0) return 0;
+        const unsigned lowest = waiting & (0u - waiting);
+        if (isr_ != 0 && (isr_ & ((lowest << 1) - 1u)) != 0) return 0;
+        return lowest;
     }
-
     std::uint8_t irr_ = 0;  // interrupt request register: latched edges
     std::uint8_t imr_ =
         0xB8;               // interrupt mask register, as the BIOS leaves it (IRQ 3, 4, 5, 7 off)
