@@ -25,15 +25,7 @@ class Pic8259 {
     void set_input_bit(std::uint8_t b, bool level) {
         const bool was = (inputs_ & b) != 0;
         if (level == was) return;  // no edge, and a low line has no latched request left
-        if (level) {
-            irr_ |= b;
-            inputs_ |= b;
-        } else {
-            // A request that goes away before it is taken is forgotten (a real part would
-            // report a spurious IRQ 7, which no code here expects).
-            irr_ = static_cast<std::uint8_t>(irr_ & ~b);
-            inputs_ = static_cast<std::uint8_t>(inputs_ & ~b);
-        }
+        input_edge(b, level);
     }
     // The same for a device that knows its change of the line is an edge: the input level on bit
     // `b` is not `rise` now.
@@ -42,6 +34,8 @@ class Pic8259 {
             irr_ |= b;
             inputs_ |= b;
         } else {
+            // A request that goes away before it is taken is forgotten (a real part would
+            // report a spurious IRQ 7, which no code here expects).
             irr_ = static_cast<std::uint8_t>(irr_ & ~b);
             inputs_ = static_cast<std::uint8_t>(inputs_ & ~b);
         }
