@@ -9,6 +9,8 @@
 #include "platform/lines/hardware_lock.h"
 #include "platform/lines/lines.h"
 
+Machine* const machine_detail::instance = new Machine;
+
 Machine::Machine() {
     uarts[0].share_irq_with(&uarts[2]);
     uarts[2].share_irq_with(&uarts[0]);

@@ -24,11 +24,16 @@ struct Machine {
     Machine();
 };
 
+namespace machine_detail {
+// Made before main, so that finding it costs no check whether it is made yet: nothing asks for
+// the machine while static objects are constructed.
+extern Machine* const instance;
+}  // namespace machine_detail
+
 // Leaked on purpose: the device thread may run until the process is gone. Inline, since every
 // register access asks for it.
 inline Machine& machine() {
-    static Machine* const instance = new Machine;
-    return *instance;
+    return *machine_detail::instance;
 }
 
 // Tests: stops the device thread, forgets every line, and puts the devices and the vector table
