@@ -23,8 +23,11 @@ struct Cpu {
     Cpu() { vectors[FOSSIL_VECTOR] = int14; }
 };
 
+// Made before main, so that finding it costs no check whether it is made yet: nothing runs
+// interrupts or hooks a vector while static objects are constructed.
+Cpu* const instance = new Cpu;
+
 Cpu& cpu() {
-    static Cpu* instance = new Cpu;
     return *instance;
 }
 
