@@ -17,7 +17,6 @@ using namespace uart_bits;
 namespace {
 
 struct UartPort {
-    bool is_open = false;
     std::vector<std::uint8_t> in_buf;
     std::uint16_t in_size = 0;
     std::uint16_t in_head = 0;  // last byte stored by the interrupt routine
@@ -52,6 +51,9 @@ UartPort& port_of(std::uint16_t port) {
 }
 std::uint8_t port_bit(std::uint16_t port) {
     return static_cast<std::uint8_t>(1u << (port - 1u));
+}
+bool is_open(std::uint16_t port) {
+    return (open_ports & port_bit(port)) != 0;
 }
 std::uint16_t reg(std::uint16_t port, std::uint16_t offset) {
     return static_cast<std::uint16_t>(PORT_TABLE[port - 1u].base + offset);
@@ -89,7 +91,7 @@ void clear_pending(std::uint16_t port) {
 
 bool line_in_use_by_other(std::uint16_t port) {
     for (std::uint16_t other = 1; other <= PORT_COUNT; ++other) {
-        if (other != port && port_of(other).is_open &&
+        if (other != port && is_open(other) &&
             PORT_TABLE[other - 1u].irq == PORT_TABLE[port - 1u].irq) {
             return true;
         }
@@ -172,7 +174,6 @@ void modem_status_step(std::uint16_t port, UartPort& p) {
 
 void uart_reset_tables() {
     for (UartPort& p : ports) {
-        p.is_open = false;
         p.in_buf.clear();
         p.in_buf.shrink_to_fit();
         p.out_buf.clear();
@@ -188,7 +189,7 @@ void uart_reset_tables() {
 
 bool uart_open(std::uint16_t port, std::uint16_t in_size, std::uint16_t out_size) {
     // An empty ring could hold nothing and would break its index arithmetic.
-    if (!valid(port) || port_of(port).is_open || in_size == 0 || out_size == 0) return false;
+    if (!valid(port) || is_open(port) || in_size == 0 || out_size == 0) return false;
     UartPort& p = port_of(port);
     const PortTableEntry& entry = PORT_TABLE[port - 1u];
     disable_interrupts();
@@ -209,7 +210,6 @@ bool uart_open(std::uint16_t port, std::uint16_t in_size, std::uint16_t out_size
     p.in_head = p.in_tail = p.out_head = p.out_tail = 0;
     p.status = uart_status::input_empty | uart_status::output_empty;
     publish_input_free(p);
-    p.is_open = true;
     open_ports |= port_bit(port);
     enable_interrupts();
     return true;
@@ -217,7 +217,7 @@ bool uart_open(std::uint16_t port, std::uint16_t in_size, std::uint16_t out_size
 
 void uart_set_line(std::uint16_t port, std::int32_t speed, std::uint8_t data_bits, char parity,
                    std::uint8_t stop_bits) {
-    if (!valid(port) || !port_of(port).is_open) return;
+    if (!valid(port) || !is_open(port)) return;
     disable_interrupts();
     const std::int32_t clamped = speed < 50 ? 50 : (speed > 115200 ? 115200 : speed);
     const auto divisor = static_cast<std::uint16_t>(std::lround(2304.0 / (clamped / 50.0)));
@@ -260,7 +260,7 @@ void uart_set_line(std::uint16_t port, std::int32_t speed, std::uint8_t data_bit
 }
 
 void uart_reset_buffers(std::uint16_t port, char which) {
-    if (!valid(port) || !port_of(port).is_open) return;
+    if (!valid(port) || !is_open(port)) return;
     UartPort& p = port_of(port);
     const int letter = std::toupper(static_cast<unsigned char>(which));
     disable_interrupts();
@@ -297,7 +297,7 @@ namespace {
 // uart_send for one port, inlined with the port as a constant (see serve_if_pending).
 [[gnu::always_inline]] inline void send_on(std::uint16_t port, std::uint8_t byte) {
     UartPort& p = port_of(port);
-    if (!p.is_open) return;
+    if (!is_open(port)) return;
     if (has_flag(p, uart_status::output_full) && !wait_for_room(p)) return;
     disable_interrupts();
     p.out_head = advance(p.out_head, p.out_size);
@@ -356,7 +356,7 @@ void uart_send_run(std::uint16_t port, const std::uint8_t* bytes, std::size_t si
 }
 
 std::uint8_t uart_receive(std::uint16_t port) {
-    if (!valid(port) || !port_of(port).is_open) return 0;
+    if (!valid(port) || !is_open(port)) return 0;
     UartPort& p = port_of(port);
     disable_interrupts();
     std::uint8_t byte = 0;
@@ -372,7 +372,7 @@ std::uint8_t uart_receive(std::uint16_t port) {
 }
 
 std::uint16_t uart_input_free(std::uint16_t port) {
-    if (!valid(port) || !port_of(port).is_open) return 0;
+    if (!valid(port) || !is_open(port)) return 0;
     return port_of(port).in_free.load(std::memory_order_relaxed);
 }
 
@@ -382,7 +382,7 @@ bool uart_carrier(std::uint16_t port) {
 }
 
 void uart_drain(std::uint16_t port) {
-    if (!valid(port) || !port_of(port).is_open) return;
+    if (!valid(port) || !is_open(port)) return;
     UartPort& p = port_of(port);
     std::int64_t last_progress = clock_now_ms();
     std::uint16_t last_used = 0xFFFF;
@@ -405,12 +405,11 @@ void uart_drain(std::uint16_t port) {
 }
 
 void uart_close(std::uint16_t port) {
-    if (!valid(port) || !port_of(port).is_open) return;
+    if (!valid(port) || !is_open(port)) return;
     UartPort& p = port_of(port);
     const PortTableEntry& entry = PORT_TABLE[port - 1u];
     disable_interrupts();
     port_out(reg(port, uart_reg::IER), saved_ier);
-    p.is_open = false;
     open_ports = static_cast<std::uint8_t>(open_ports & ~port_bit(port));
     if (!line_in_use_by_other(port)) {
         set_vector(entry.vector, saved_vector[entry.irq].value_or(nullptr));
@@ -425,7 +424,7 @@ void uart_close(std::uint16_t port) {
 
 void uart_close_all() {
     for (std::uint16_t port = 1; port <= PORT_COUNT; ++port) {
-        if (port_of(port).is_open) uart_close(port);
+        if (is_open(port)) uart_close(port);
     }
 }
 
@@ -436,7 +435,7 @@ namespace {
 // when the caller has seen the port open.
 [[gnu::always_inline]] inline bool serve_if_pending(std::uint16_t port, bool known_open = false) {
     UartPort& p = port_of(port);
-    if (!known_open && !p.is_open) return false;
+    if (!known_open && !is_open(port)) return false;
     const std::uint8_t iir = port_in(reg(port, uart_reg::IIR));
     if (iir & IIR_NO_INT) return false;
     // Only the 8250's identification bits: a 16550 left with its FIFOs on adds bits 6 and 7,

@@ -148,27 +148,13 @@ std::uint8_t Uart8250::read(std::uint16_t offset) {
             return lcr_;
         case uart_reg::MCR:
             return mcr_;
-        case uart_reg::LSR: {
-            const std::uint8_t value = lsr_;
-            if (value & LSR_ERRORS) {
-                lsr_ = static_cast<std::uint8_t>(lsr_ & ~LSR_ERRORS);
-                set_source(IER_RLSI, false);
-                update_irq();
-            }
-            return value;
-        }
-        case uart_reg::MSR: {
+        case uart_reg::LSR:
+            return read_clearing(lsr_, LSR_ERRORS, IER_RLSI);
+        case uart_reg::MSR:
             set_modem_inputs(modem_inputs());
-            const std::uint8_t value = msr_;
             // The modem status condition stands exactly while a delta bit does: with none, the
             // read changes no condition (the transmit interrupt's every byte reads MSR).
-            if (value & MSR_DELTAS) {
-                msr_ = static_cast<std::uint8_t>(msr_ & ~MSR_DELTAS);
-                set_source(IER_MSI, false);
-                update_irq();
-            }
-            return value;
-        }
+            return read_clearing(msr_, MSR_DELTAS, IER_MSI);
         case uart_reg::SCR:
             return scr_;
         default:

@@ -52,6 +52,17 @@ class Uart8250 {
         irq_level_ = level;
         if (!*partner_level_) pic_->input_edge(irq_bit_, level);
     }
+    // A status register read: its reported bits are cleared, and with them the condition they
+    // stand for (LSR's errors, MSR's deltas); a read that finds none changes nothing.
+    std::uint8_t read_clearing(std::uint8_t& status, std::uint8_t reported, std::uint8_t ier_bit) {
+        const std::uint8_t value = status;
+        if (value & reported) {
+            status = static_cast<std::uint8_t>(status & ~reported);
+            set_source(ier_bit, false);
+            update_irq();
+        }
+        return value;
+    }
     // IER as the interrupt output sees it through the OUT2 gate: all of it or nothing.
     void set_gated_ier() { gated_ier_ = gate_open_ ? ier_ : std::uint8_t{0}; }
     void receive_next();

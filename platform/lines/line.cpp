@@ -472,7 +472,7 @@ bool Line::write_queued() {
 }
 
 std::size_t Line::put_output_run(const std::uint8_t* bytes, std::size_t size) {
-    if (state_ != State::active || lost_ || !carrier()) return size;
+    if (!carrier()) return size;  // nowhere to go, as put_output_now's bytes
     // What is queued goes first, written from here while the stream takes it, so that the run
     // can follow it straight to the stream instead of a queue's worth at a time through the
     // device thread.
