@@ -7,11 +7,19 @@ namespace {
 
 constexpr char BLANK = ' ';
 
-std::string_view skip_word(std::string_view text) {
+// The word at the start of text runs to its first blank. Both the word and what follows it come
+// from this one count: a search for the blank beside it left the optimiser unable to prove the
+// bound of the search (-Wstringop-overread on 32-bit targets).
+std::size_t word_length(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && text[i] != BLANK)
         ++i;
-    return text.substr(i);
+    return i;
+}
+
+std::string_view skip_word(std::string_view text) {
+    text.remove_prefix(word_length(text));
+    return text;
 }
 
 std::string_view trim_blanks(std::string_view text) {
@@ -31,15 +39,15 @@ std::string_view skip_blanks(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == BLANK)
         ++i;
-    return text.substr(i);
+    text.remove_prefix(i);
+    return text;
 }
 
 std::string line_word(std::string_view line, int n) {
     std::string_view text = skip_blanks(line);
     for (int i = 1; i < n; ++i)
         text = skip_blanks(skip_word(text));
-    const std::size_t end = text.find(BLANK);
-    return pc_upper(pc_cut(text.substr(0, end), KEYWORD_WORD_LENGTH));
+    return pc_upper(pc_cut(text.substr(0, word_length(text)), KEYWORD_WORD_LENGTH));
 }
 
 std::string line_rest(std::string_view line) {

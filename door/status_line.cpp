@@ -79,8 +79,14 @@ std::string status_time_text(std::int16_t time_left, std::int16_t adjust, const 
         minutes += seconds / 60;
         seconds %= 60;
     }
-    const std::string two_digits = (seconds < 10 ? "0" : "") + std::to_string(seconds);
-    return std::to_string(low16(minutes)) + ":" + two_digits + "   ";
+    // Appended piece by piece: a literal put before a temporary string is an insert at its
+    // front, whose length GCC could not bound once inlined (-Wstringop-overflow).
+    std::string text = std::to_string(low16(minutes));
+    text += ':';
+    if (seconds < 10) text += '0';
+    text += std::to_string(seconds);
+    text += "   ";
+    return text;
 }
 
 void door_update_status() {

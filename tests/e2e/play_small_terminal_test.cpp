@@ -61,7 +61,7 @@ class PlaySmallTerminal : public ::testing::Test {
 };
 
 TEST_F(PlaySmallTerminal, AGameIsPlayedAt80x24WithTheStatusLineInTheTitle) {
-    pane_.start(play_, command("./tamble /L"), 24);
+    pane_.start(play_, command(program_command("./tamble") + " /L"), 24);
     ASSERT_TRUE(pane_.wait_text("Local Logon")) << pane_.text();
     pane_.keys("Enter");
     ASSERT_TRUE(pane_.wait_text("Instructions?")) << pane_.text();
@@ -105,8 +105,9 @@ TEST_F(PlaySmallTerminal, AGameIsPlayedAt80x24WithTheStatusLineInTheTitle) {
 TEST_F(PlaySmallTerminal, TheSizeNoticeSaysHowToLeaveAndQLeavesAtOnce) {
     const struct {
         const char* server;
-        const char* program;
-    } programs[] = {{"small-door", "./tamble /L"}, {"small-setup", "./tambleset"}};
+        std::string program;
+    } programs[] = {{"small-door", program_command("./tamble") + " /L"},
+                    {"small-setup", program_command("./tambleset")}};
     for (const auto& [server, program] : programs) {
         Pane pane(server);  // a server of its own: one that just ended may still hold its socket
         pane.start(play_, command(program), 20, 60);

@@ -46,7 +46,7 @@ class StartupRun : public ::testing::Test {
     // The door with its standard input and output on plain files: no terminal anywhere.
     Result run_without_terminal(const std::string& args) {
         const std::string command = "cd " + shell_quote(dir_.string()) + " && " + DOOR_ENV +
-                                    "timeout 60 " + shell_quote(tamble_program().string()) + " " +
+                                    "timeout 60 " + program_command(tamble_program()) + " " +
                                     args + " </dev/null >out.txt 2>err.txt; echo $? >rc.txt";
         EXPECT_EQ(std::system(command.c_str()), 0);
         Result result;
@@ -66,7 +66,7 @@ class TmuxTerminal {
     TmuxTerminal(const fs::path& dir, const std::string& args) : dir_(dir) {
         socket_ = "tamble-startup-" + std::to_string(getpid()) + "-" + std::to_string(++count_);
         const std::string inner = "stty -a >before.txt; sh -c 'echo $$ >pid.txt; exec " +
-                                  tamble_program().string() + " " + args +
+                                  program_command(tamble_program()) + " " + args +
                                   "'; echo $? >rc.txt; stty -a >after.txt";
         const std::string command =
             "cd " + shell_quote(dir.string()) + " && " + DOOR_ENV + "sh -c " + shell_quote(inner);

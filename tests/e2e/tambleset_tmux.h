@@ -55,7 +55,7 @@ class TmuxProgram {
         // pane shows all the program wrote. (A file written beside the pane could be seen before
         // tmux had drawn the program's closing output.)
         const std::string inner = "cd " + shell_quote(work_dir.string()) + " && " + environment +
-                                  " " + shell_quote(program.string()) + " " + arguments +
+                                  " " + program_command(program) + " " + arguments +
                                   "; printf '\\033]2;" + std::string(EXIT_TITLE) +
                                   "%d\\033\\\\' $?" +
                                   // The pane stays, so that what the program leaves on the

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "tests/e2e/watchdog_tmux.h"
+#include "tests/support/exec_program.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ class WatchdogRemote : public ::testing::Test {
             setenv("TAMBLE_CONSOLE", console.c_str(), 1);
             setenv("TERM", "xterm", 1);
             setenv("COMSPEC", "/bin/true", 1);
-            execl(tamble_.c_str(), "tamble", "/N1", static_cast<char*>(nullptr));
+            exec_program(tamble_, {tamble_.data(), const_cast<char*>("/N1"), nullptr}, environ);
             _exit(127);
         }
         close(pair[1]);

@@ -131,7 +131,7 @@ class WatchdogTmux : public ::testing::Test {
     }
 
     std::string door(const std::string& environment, const std::string& parameters) {
-        return "env COMSPEC=/bin/sh PS1=SYSOP-SHELL: " + environment + " " + shell_quote(tamble_) +
+        return "env COMSPEC=/bin/sh PS1=SYSOP-SHELL: " + environment + " " + program_command(tamble_) +
                " " + parameters;
     }
 

@@ -16,6 +16,7 @@
 #include <fstream>
 
 #include "tests/reliability/child_process.h"
+#include "tests/support/exec_program.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/whole_file.h"
 
@@ -220,7 +221,7 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
         for (const std::string& setting : env)
             envp.push_back(const_cast<char*>(setting.c_str()));
         envp.push_back(nullptr);
-        execve(binary.c_str(), argv.data(), envp.data());
+        exec_program(binary, argv, envp.data());
         _exit(127);
     }
     if (socket_caller) {

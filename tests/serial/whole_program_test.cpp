@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/exec_program.h"
 #include "tests/support/line_helpers.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/whole_file.h"
@@ -121,8 +122,8 @@ class DoorRun {
             for (auto& e : env)
                 envp.push_back(e.data());
             envp.push_back(nullptr);
-            char* argv[] = {const_cast<char*>(binary.c_str()), const_cast<char*>("/N1"), nullptr};
-            execve(binary.c_str(), argv, envp.data());
+            exec_program(binary, {const_cast<char*>(binary.c_str()), const_cast<char*>("/N1"), nullptr},
+                         envp.data());
             _exit(121);
         }
         if (door_end >= 0) close(door_end);
@@ -438,8 +439,8 @@ TEST_F(TelnetClient, PlaysAGameOverAListenLine) {
         const std::string line = "TAMBLE_COM1=listen:127.0.0.1:" + std::to_string(port);
         char* envp[] = {const_cast<char*>(line.c_str()), const_cast<char*>("TAMBLE_CONSOLE=off"),
                         const_cast<char*>("TAMBLE_CLOCK_RATE=50"), nullptr};
-        char* argv[] = {const_cast<char*>(binary.c_str()), const_cast<char*>("/N1"), nullptr};
-        execve(binary.c_str(), argv, envp);
+        exec_program(binary, {const_cast<char*>(binary.c_str()), const_cast<char*>("/N1"), nullptr},
+                     envp);
         _exit(121);
     }
     const std::string tmux = "tmux -L tamble-telnet-" + std::to_string(getpid()) + " ";

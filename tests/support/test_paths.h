@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
+
+#include "tests/support/shell_quote.h"
 
 // The build directory: the one holding this test program (its folder's parent) by default.
 inline std::filesystem::path build_dir() {
@@ -26,4 +29,18 @@ inline std::filesystem::path source_dir() {
 // The door program of the build.
 inline std::filesystem::path tamble_program() {
     return build_dir() / "game" / "tamble";
+}
+
+// A cross build's programs run through the emulator that ctest runs the tests with, since an
+// emulated program cannot be started directly where the kernel has no binfmt entry for it.
+// The build gives its full path as TAMBLE_TEST_EMULATOR; it is empty for a native build.
+inline std::string program_emulator() {
+    return TAMBLE_TEST_EMULATOR;
+}
+
+// A program of the build as the first words of a shell command, quoted.
+inline std::string program_command(const std::filesystem::path& program) {
+    const std::string emulator = program_emulator();
+    return (emulator.empty() ? std::string() : shell_quote(emulator) + " ") +
+           shell_quote(program.string());
 }
