@@ -31,10 +31,11 @@ test: deps test-tsan
 install: release
 	cmake --install $(BUILD_RELEASE) --prefix $(PREFIX)
 
-# The Debian package in $(BUILD_DEB), built with Debian's hardening flags and checked by lintian.
-BUILD_DEB ?= build/deb
-deb: deps
-	DEB_BUILD_MAINT_OPTIONS=hardening=+all sh tools/build-deb.sh $(BUILD_DEB) $(JOBS)
+# The Debian package in $(BUILD_DEB), built with Debian's hardening flags and checked by lintian;
+# ARCH=arm64 or ARCH=armhf builds the package of that architecture with the cross compilers.
+BUILD_DEB ?= build/deb$(if $(ARCH),-$(ARCH))
+deb: $(if $(ARCH),cross-deps,deps)
+	DEB_BUILD_MAINT_OPTIONS=hardening=+all sh tools/build-deb.sh $(BUILD_DEB) $(JOBS) $(ARCH)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
@@ -91,3 +92,25 @@ release-test: deps
 	cmake --build $(BUILD_RELEASE_TESTS) -j $(JOBS)
 	cd $(BUILD_RELEASE_TESTS) && TAMBLE_SOURCE_DIR=$(CURDIR) ctest --output-on-failure -j $(JOBS) \
 	    --timeout 300
+
+# Cross builds for a Raspberry Pi, ARCH=arm64 or ARCH=armhf, with Debian's cross compilers and
+# that architecture's multiarch libraries, in build/cross-$(ARCH); ctest runs their tests through
+# qemu-user (the toolchain files' emulator). CROSS_CTEST picks a subset of the tests: ctest's
+# options, such as -L 'e2e|reliability' for the whole-program tests (each test is labelled with
+# its test program).
+ARCH ?=
+CROSS_TRIPLET_arm64 = aarch64-linux-gnu
+CROSS_TRIPLET_armhf = arm-linux-gnueabihf
+CROSS_TRIPLET = $(CROSS_TRIPLET_$(ARCH))
+BUILD_CROSS ?= build/cross-$(ARCH)
+CROSS_CTEST ?=
+.PHONY: cross cross-deps cross-test
+cross-deps:
+	@sh tools/install-deps.sh --cross $(ARCH)
+cross: cross-deps
+	cmake -S . -B $(BUILD_CROSS) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/$(CROSS_TRIPLET).cmake \
+	    -DCMAKE_BUILD_TYPE=Release -DTAMBLE_WERROR=ON >/dev/null
+	cmake --build $(BUILD_CROSS) -j $(JOBS)
+cross-test: cross
+	cd $(BUILD_CROSS) && TAMBLE_SOURCE_DIR=$(CURDIR) ctest --output-on-failure -j $(JOBS) \
+	    --timeout 300 $(CROSS_CTEST)

@@ -3,6 +3,7 @@ the door started on one end of a socket pair (COM1 is fd:N), and its CPU time an
 from /proc with nanosecond resolution (schedstat) rather than clock ticks."""
 import os
 import select
+import shlex
 import shutil
 import socket
 import subprocess
@@ -12,6 +13,11 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 DEFAULT_TAMBLE = os.path.join(SOURCE, "build", "release", "game", "tamble")
+# A cross build measured under qemu-user: TAMBLE_BENCH_EMULATOR starts the door (qemu-arm, say),
+# and TAMBLE_BENCH_CAT names a cat of the same architecture, so that the baseline runs under the
+# same emulator.
+EMULATOR = shlex.split(os.environ.get("TAMBLE_BENCH_EMULATOR", ""))
+CAT = [*EMULATOR, os.environ.get("TAMBLE_BENCH_CAT", "cat")] if EMULATOR else ["cat"]
 
 
 def crlf(*lines):
@@ -117,7 +123,7 @@ class Door:
         env.update(extra_env or {})
         stream = stdio if stdio is not None else subprocess.DEVNULL
         self.started = time.perf_counter()
-        self.process = subprocess.Popen(command or [os.path.abspath(tamble), *args],
+        self.process = subprocess.Popen(command or [*EMULATOR, os.path.abspath(tamble), *args],
                                         cwd=directory, env=env, pass_fds=pass_fds, stdin=stream,
                                         stdout=stream, stderr=subprocess.DEVNULL)
         for fd in pass_fds + ([stdio] if stdio is not None else []):

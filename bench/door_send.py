@@ -24,7 +24,7 @@ import tempfile
 import time
 import tty
 
-from door_run import (DEFAULT_TAMBLE, LINES, SOURCE, Door, PerfCount, PtyCaller, cpu_ns,
+from door_run import (CAT, DEFAULT_TAMBLE, LINES, SOURCE, Door, PerfCount, PtyCaller, cpu_ns,
                       door_dir, median, wakeups)
 
 
@@ -106,7 +106,7 @@ def cat_send(kind, contents):
             caller, line = socket.socketpair()
             out = line.detach()
         started = time.perf_counter()
-        process = subprocess.Popen(["cat", f.name], stdout=out)
+        process = subprocess.Popen([*CAT, f.name], stdout=out)
         os.close(out)
         got = read_all(caller, len(contents))
         seconds = time.perf_counter() - started

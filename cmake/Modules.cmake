@@ -24,5 +24,6 @@ function(tamble_test_folder name dir)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "TAMBLE_BUILD_DIR=${CMAKE_BINARY_DIR}")
+                         PROPERTIES ENVIRONMENT "TAMBLE_BUILD_DIR=${CMAKE_BINARY_DIR}"
+                         LABELS ${name})
 endfunction()

@@ -58,6 +58,10 @@ and mirrors the game on the sysop's terminal with a status line and hot
 keys. The package holds the door, its configuration utility tambleset,
 the screen and instruction files, and tamble-setup-dir, which lays out a
 door directory.")
+# The architecture of the programs built, which for a cross build is not the one dpkg runs on.
+if(TAMBLE_DEB_ARCHITECTURE)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${TAMBLE_DEB_ARCHITECTURE})
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -21,7 +21,7 @@ CheckedAnswer<std::string> check_name(std::string_view answer) {
 }
 
 CheckedAnswer<std::string> check_com_port(std::string_view answer) {
-    const std::optional<long> port = parse_decimal(answer);
+    const std::optional<std::int64_t> port = parse_decimal(answer);
     if (!port) return asked_again<std::string>(NOT_A_WHOLE_NUMBER);
     if (*port < 1 || *port > 4) return asked_again<std::string>("The COM port is 1, 2, 3 or 4.");
     return {std::string(answer), {}};
@@ -39,7 +39,7 @@ CheckedAnswer<std::string> check_bbs_type(std::string_view answer) {
 }
 
 CheckedAnswer<std::int16_t> check_game_number(GameNumber field, std::string_view answer) {
-    const std::optional<long> value = parse_decimal(answer);
+    const std::optional<std::int64_t> value = parse_decimal(answer);
     if (!value) return asked_again<std::int16_t>(NOT_A_WHOLE_NUMBER);
     if (*value >= 1 && *value <= 32767) return {static_cast<std::int16_t>(*value), {}};
     switch (field) {

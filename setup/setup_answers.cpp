@@ -46,7 +46,7 @@ std::optional<std::string> mono_line_for(std::string_view answer) {
     }
 }
 
-std::optional<long> parse_decimal(std::string_view text) {
+std::optional<std::int64_t> parse_decimal(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size() && text[pos] == ' ')
         ++pos;
@@ -57,12 +57,12 @@ std::optional<long> parse_decimal(std::string_view text) {
     while (pos < text.size() && text[pos] == ' ')
         ++pos;
     if (pos != text.size()) return std::nullopt;
-    const auto magnitude = static_cast<long>(number.magnitude);
+    const auto magnitude = static_cast<std::int64_t>(number.magnitude);
     return number.negative ? -magnitude : magnitude;
 }
 
 std::optional<std::int16_t> parse_whole_number(std::string_view text) {
-    const std::optional<long> value = parse_decimal(text);
+    const std::optional<std::int64_t> value = parse_decimal(text);
     if (!value || *value < -32768 || *value > 32767) return std::nullopt;
     return static_cast<std::int16_t>(*value);
 }

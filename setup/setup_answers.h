@@ -57,7 +57,7 @@ std::optional<std::string> mono_line_for(std::string_view answer);
 // A whole number typed by the sysop: blanks around it, an optional sign and decimal digits.
 // Anything else gives nothing. A long run of digits is held at NUMBER_SCAN_CAP, out of every
 // range, so it cannot overflow.
-std::optional<long> parse_decimal(std::string_view text);
+std::optional<std::int64_t> parse_decimal(std::string_view text);
 // The same, and a value that fits 16 bits: a value that wrapped would silently turn a starting
 // cash of 50000 into a negative bankroll.
 std::optional<std::int16_t> parse_whole_number(std::string_view text);

@@ -2,11 +2,20 @@
 # Installs the package `make deb` built with dpkg (as root), and checks it as a sysop meets it:
 # the programs on their usual paths, their manual pages, a door directory laid out by
 # tamble-setup-dir, tambleset and the door started there in a terminal (a private tmux server).
-# The package is removed again at the end, whatever happened.
+# The package is removed again at the end, whatever happened. A package of another architecture
+# (make deb ARCH=arm64) installs beside that architecture's multiarch libraries, and its programs
+# run through qemu-user.
 set -eu
 build=${1:-build/deb}
 deb=$(ls "$build"/tamble_*.deb)
 [ "$(id -u)" = 0 ] || { echo "check-deb.sh: installing a package needs root" >&2; exit 1; }
+run=""
+case "$(dpkg-deb -f "$deb" Architecture)" in
+    "$(dpkg --print-architecture)" | all) ;;
+    arm64) run="qemu-aarch64 " ;;
+    armhf) run="qemu-arm " ;;
+    *) echo "check-deb.sh: no emulator for $deb" >&2; exit 1 ;;
+esac
 
 work=$(mktemp -d)
 # Each terminal gets a server of its own: a new session on a server that kill-server is still
@@ -33,7 +42,7 @@ done
 # empty directory and ends with its report on the control file.
 mkdir "$work/empty"
 status=0
-out=$(cd "$work/empty" && TAMBLE_CONSOLE=off /usr/games/tamble --help </dev/null 2>&1) || status=$?
+out=$(cd "$work/empty" && TAMBLE_CONSOLE=off $run/usr/games/tamble --help </dev/null 2>&1) || status=$?
 if [ "$status" != 0 ]; then
     echo "$out" | grep -q "TAMBLE.CTL" || fail "tamble --help: $out"
 fi
@@ -59,14 +68,14 @@ start() {
     tmux_cmd="tmux -u -f /dev/null -L tamble-check-deb-$$-$servers"
     $tmux_cmd new-session -d -x 80 -y 25 -s main -e LANG=C.UTF-8 -e TERM=xterm-256color "cd '$work/door' && $1; exec sleep 600"; }
 
-start /usr/games/tambleset
+start "$run/usr/games/tambleset"
 wait_for "Tamble Configuration/Utility Program"
 $tmux_cmd send-keys -t main q
 wait_for "Tamble Configuration Completed."
 $tmux_cmd kill-server
 
 cp /usr/share/doc/tamble/examples/TAMBLE.CTL /usr/share/doc/tamble/examples/TAMBLE.CFG "$work/door/"
-start "TAMBLE_CLOCK_RATE=50 /usr/games/tamble /L"
+start "TAMBLE_CLOCK_RATE=50 $run/usr/games/tamble /L"
 wait_for "(or leave blank for"
 $tmux_cmd send-keys -t main Enter
 wait_for "Would you like Instructions?"

@@ -1,11 +1,27 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, when run as root; otherwise names
-# the missing ones.
+# the missing ones. `install-deps.sh --cross arm64|armhf` installs instead what a cross build
+# for that architecture and its tests under qemu-user need (make cross-deps).
 set -e
 # inetutils-telnet is the client of the whole-program test over a listen line; dpkg-dev, file and
 # lintian build and check the Debian package; clang-format and python3 check the sources' format
 # and layer order.
 PACKAGES="cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux clang clang-format python3 inetutils-telnet dpkg-dev file lintian"
+if [ "${1:-}" = --cross ]; then
+    arch=${2:-}
+    case "$arch" in
+        arm64) triplet=aarch64-linux-gnu ;;
+        armhf) triplet=arm-linux-gnueabihf ;;
+        *) echo "install-deps.sh --cross: ARCH must be arm64 or armhf, not '$arch'" >&2; exit 2 ;;
+    esac
+    # The target's own libraries come from Debian's multiarch packages, so that the loader and
+    # the C library qemu-user runs are the ones the programs were linked against.
+    if [ "$(id -u)" = 0 ] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+        dpkg --add-architecture "$arch"
+        apt-get update -qq
+    fi
+    PACKAGES="cmake make pkg-config python3 tmux qemu-user g++-$triplet libc6:$arch libstdc++6:$arch libncurses-dev:$arch libgtest-dev:$arch libgmock-dev:$arch libvterm-dev:$arch dpkg-dev file lintian"
+fi
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

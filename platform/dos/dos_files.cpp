@@ -12,6 +12,10 @@
 #include <random>
 #include <vector>
 
+// The directory scans below would stop early, as if at the end, on an entry whose offset or
+// inode number does not fit (the build's _FILE_OFFSET_BITS).
+static_assert(sizeof(off_t) == 8 && sizeof(ino_t) == 8, "directory scans need 64-bit offsets");
+
 namespace {
 
 DosFailure last_failure;

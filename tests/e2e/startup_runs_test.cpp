@@ -46,8 +46,8 @@ class StartupRun : public ::testing::Test {
     // The door with its standard input and output on plain files: no terminal anywhere.
     Result run_without_terminal(const std::string& args) {
         const std::string command = "cd " + shell_quote(dir_.string()) + " && " + DOOR_ENV +
-                                    "timeout 60 " + program_command(tamble_program()) + " " +
-                                    args + " </dev/null >out.txt 2>err.txt; echo $? >rc.txt";
+                                    "timeout 60 " + program_command(tamble_program()) + " " + args +
+                                    " </dev/null >out.txt 2>err.txt; echo $? >rc.txt";
         EXPECT_EQ(std::system(command.c_str()), 0);
         Result result;
         result.code = std::atoi(read_whole_file(dir_ / "rc.txt").c_str());

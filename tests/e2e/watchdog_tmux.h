@@ -131,8 +131,8 @@ class WatchdogTmux : public ::testing::Test {
     }
 
     std::string door(const std::string& environment, const std::string& parameters) {
-        return "env COMSPEC=/bin/sh PS1=SYSOP-SHELL: " + environment + " " + program_command(tamble_) +
-               " " + parameters;
+        return "env COMSPEC=/bin/sh PS1=SYSOP-SHELL: " + environment + " " +
+               program_command(tamble_) + " " + parameters;
     }
 
     void wait_for_status_line() {

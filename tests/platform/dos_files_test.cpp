@@ -1,9 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -30,6 +34,49 @@ TEST_F(DosFilesTest, NamesResolveWithoutRegardToCaseAndEitherSeparator) {
     EXPECT_TRUE(file_exists("NODE1/DOOR.SYS"));
     EXPECT_FALSE(file_exists("MISSING.DAT"));
     EXPECT_FALSE(file_exists(""));
+}
+
+// Whether the kernel hands out, for some entry of `dir`, an offset or inode number that needs
+// more than 32 bits: read with getdents64 itself, past the C library and this program's own
+// _FILE_OFFSET_BITS. ext4 does so for every directory it indexes by hash, to a 64-bit process
+// and so to a 32-bit program under qemu-user.
+bool entries_need_64_bits(const std::string& dir) {
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool wide = false;
+    alignas(8) char buffer[8192];
+    for (long n; !wide && (n = syscall(SYS_getdents64, fd, buffer, sizeof buffer)) > 0;) {
+        for (long at = 0; at < n;) {
+            // struct linux_dirent64: d_ino (u64), d_off (s64), d_reclen (u16), ...
+            std::uint64_t ino = 0;
+            std::int64_t off = 0;
+            std::uint16_t length = 0;
+            std::memcpy(&ino, buffer + at, sizeof ino);
+            std::memcpy(&off, buffer + at + 8, sizeof off);
+            std::memcpy(&length, buffer + at + 16, sizeof length);
+            if (ino > UINT32_MAX || off > INT32_MAX || off < INT32_MIN) wide = true;
+            at += length;
+        }
+    }
+    close(fd);
+    return wide;
+}
+
+// A 32-bit build without large-file support read such a directory as empty: every drop file
+// whose name on disk differs in case from the name asked for was "not found".
+TEST_F(DosFilesTest, ANameIsFoundWhateverItsCaseWhereTheDirectoryNeeds64BitOffsets) {
+    for (int i = 0; i < 40; ++i)
+        write_file("NODE" + std::to_string(i) + ".DAT", "");
+    write_file("CHAIN.TXT", "chain");
+    write_file("PCBoard.Sys", "pcboard");
+    if (!entries_need_64_bits(dir)) {
+        GTEST_SKIP() << dir << ": this file system gives offsets and inode numbers of 32 bits";
+    }
+    EXPECT_EQ(dos_resolve("chain.txt"), "CHAIN.TXT");
+    EXPECT_EQ(dos_resolve("PCBOARD.SYS"), "PCBoard.Sys");
+    std::string contents;
+    ASSERT_EQ(dos_read_file("Chain.Txt", contents, 64), 0);
+    EXPECT_EQ(contents, "chain");
 }
 
 TEST_F(DosFilesTest, AnExactNameWinsOverOtherCases) {

@@ -85,8 +85,9 @@ TEST(KilledDoor, EveryGameFileIsWholeAfterAKillAtAnyMomentAndTheNextCallerPlays)
             DoorProcess door(dir, {});
             ScriptedCaller caller(door, {.games = 0});
             const auto kill_at = std::chrono::steady_clock::now() +
-                                 std::chrono::microseconds(std::uniform_int_distribution<std::chrono::microseconds::rep>(
-                                     0, session.count())(random));
+                                 std::chrono::microseconds(
+                                     std::uniform_int_distribution<std::chrono::microseconds::rep>(
+                                         0, session.count())(random));
             while (std::chrono::steady_clock::now() < kill_at && door.running()) {
                 const Wait wait = caller.next(1ms);
                 if (wait != Wait::ended) caller.answer(wait);

@@ -122,7 +122,8 @@ class DoorRun {
             for (auto& e : env)
                 envp.push_back(e.data());
             envp.push_back(nullptr);
-            exec_program(binary, {const_cast<char*>(binary.c_str()), const_cast<char*>("/N1"), nullptr},
+            exec_program(binary,
+                         {const_cast<char*>(binary.c_str()), const_cast<char*>("/N1"), nullptr},
                          envp.data());
             _exit(121);
         }
