@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <vector>
+
+#include "platform/system_random.h"
 
 namespace {
 
@@ -335,12 +336,14 @@ int dos_replace_file(std::string_view name, std::string_view contents) {
     }
     // The temporary file sits beside the target so the rename stays within one file system; its
     // name carries the target's, so that a later sweep knows whose it is.
-    static std::mt19937_64 names{std::random_device{}()};
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        // Unpredictable, so that nobody can plant anything under the name beforehand.
+        std::uint64_t number = 0;
+        system_random_bytes(&number, sizeof number);
         temp = directory_of(target) + std::string(TEMPORARY_PREFIX) + base_of(target) + "-" +
-               std::to_string(names() % 1000000000) + std::string(TEMPORARY_SUFFIX);
+               std::to_string(number % 1000000000) + std::string(TEMPORARY_SUFFIX);
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                   replacing ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST) break;
