@@ -33,10 +33,11 @@ void log_file_append(std::string_view text) {
     if (log_name.empty()) return;
     std::string line(text.substr(0, LOG_LINE_MAX));
     // A caller's name or a file's bytes must not start new lines or reach the sysop's terminal
-    // as commands.
+    // as commands: not as C0 controls, nor as C1 (155 is CSI, 133 a new line) on a terminal that
+    // honours 8-bit controls, nor as their UTF-8 forms.
     for (char& c : line) {
         const auto code = static_cast<unsigned char>(c);
-        if (code < 32 || code == 127) c = '.';
+        if (code < 32 || code >= 127) c = '.';
     }
     line.push_back('\n');
     const std::string path = dos_resolve(log_name);
