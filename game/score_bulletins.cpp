@@ -197,8 +197,8 @@ std::string top_ten_bulletin_ansi(const TopTenList& top_ten, std::string_view ti
 }
 
 std::string top_ten_bulletin_ascii(const TopTenList& top_ten, std::string_view title) {
-    std::string out = centred(TOP_TEN_HEADING) + std::string(CRLF) + centred(shown(title, Glyphs::ascii)) +
-                      std::string(CRLF) + std::string(CRLF);
+    std::string out = centred(TOP_TEN_HEADING) + std::string(CRLF) +
+                      centred(shown(title, Glyphs::ascii)) + std::string(CRLF) + std::string(CRLF);
     const std::string indent(10, ' ');
     out += indent + "  #   " + padded_right("Player", PLAYER_NAME_LENGTH) + "   " +
            padded_left("Bankroll", 14) + std::string(CRLF);
@@ -253,8 +253,9 @@ std::string limit_busters_bulletin_ascii(const WinnerList& winners) {
                       std::string(BUSTERS_RULE, '-') + std::string(CRLF);
     for (int i = WINNER_COUNT; i >= 1; --i) {
         const WinnerEntry& entry = entry_of(winners, i);
-        std::string line = padded_right(shown(entry.name, Glyphs::ascii), BUSTER_DOLLAR_COLUMN - 1) + "$" +
-                           format_amount(entry.amount);
+        std::string line =
+            padded_right(shown(entry.name, Glyphs::ascii), BUSTER_DOLLAR_COLUMN - 1) + "$" +
+            format_amount(entry.amount);
         line = padded_right(line, BUSTER_DATE_COLUMN - 1) + shown(entry.date, Glyphs::ascii);
         line.erase(line.find_last_not_of(' ') + 1);
         out += line + std::string(CRLF);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/dos/dos_files.h"
+#include "platform/dos/owned_links.h"
 #include "platform/error_stream.h"
 
 namespace {
@@ -20,7 +21,8 @@ bool failure_reported = false;
 void report_failure_once(const std::string& path, int err) {
     if (failure_reported) return;
     failure_reported = true;
-    error_stream_line("tamble: cannot write the log " + path + ": " + std::strerror(err) +
+    error_stream_line("tamble: cannot write the log " + path + ": " +
+                      (err == EACCES ? PLANTED_LINK_REASON : std::strerror(err)) +
                       "; the door runs on without it");
 }
 }  // namespace
@@ -42,8 +44,8 @@ void log_file_append(std::string_view text) {
     line.push_back('\n');
     const std::string path = dos_resolve(log_name);
     // Non-blocking: a FIFO without a reader in the log's place must not stop the call.
-    const int fd =
-        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    const int fd = open_for_writing(
+        path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
     if (fd < 0) {
         report_failure_once(path, errno);
         return;
