@@ -62,8 +62,7 @@ class PlantedLinks : public PlatformTest {
     }
     void plant(const std::string& name, const std::string& target) {
         const std::string link = dir + "/door/" + name;
-        ASSERT_EQ(as_nobody([&] { return symlink(target.c_str(), link.c_str()) == 0 ? 0 : 1; }),
-                  0);
+        ASSERT_EQ(as_nobody([&] { return symlink(target.c_str(), link.c_str()) == 0 ? 0 : 1; }), 0);
     }
 };
 
