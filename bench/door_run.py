@@ -17,7 +17,7 @@ DEFAULT_TAMBLE = os.path.join(SOURCE, "build", "release", "game", "tamble")
 # and TAMBLE_BENCH_CAT names a cat of the same architecture, so that the baseline runs under the
 # same emulator.
 EMULATOR = shlex.split(os.environ.get("TAMBLE_BENCH_EMULATOR", ""))
-CAT = [*EMULATOR, os.environ.get("TAMBLE_BENCH_CAT", "cat")] if EMULATOR else ["cat"]
+CAT = [*EMULATOR, os.environ.get("TAMBLE_BENCH_CAT", "/bin/cat")] if EMULATOR else ["/bin/cat"]
 
 
 def crlf(*lines):

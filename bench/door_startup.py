@@ -25,7 +25,8 @@ import sys
 import tempfile
 import time
 
-from door_run import DEFAULT_TAMBLE, Door, cpu_ns, door_dir, median, memory_kib
+from door_run import (CAT, DEFAULT_TAMBLE, EMULATOR, Door, cpu_ns, door_dir, median,
+                      memory_kib)
 
 
 def shared_libraries(pid):
@@ -120,7 +121,7 @@ class Figures:
 
 
 def door_first_byte(tamble, directory, env, figures, with_cpu):
-    door = Started([os.path.abspath(tamble), "/N1"], directory, env)
+    door = Started([*EMULATOR, os.path.abspath(tamble), "/N1"], directory, env)
     wall = door.first_byte()
     if wall is not None and with_cpu:
         figures.cpus.append(cpu_when_asleep(door.pid) / 1e6)
@@ -159,8 +160,8 @@ def start_up(tambles, internal, runs):
             for _ in range(runs):
                 for tamble in tambles:
                     door_first_byte(tamble, directory, DOOR_ENV, doors[tamble][0], True)
-                reference_first_byte(["/bin/cat", byte.name, "-"], cat, True)
-                reference_first_byte(["/bin/cat", "-"], waiting, False)
+                reference_first_byte([*CAT, byte.name, "-"], cat, True)
+                reference_first_byte([*CAT, "-"], waiting, False)
             for _ in range(runs):
                 for tamble in tambles:
                     door_first_byte(tamble, directory, fast, doors[tamble][1], False)

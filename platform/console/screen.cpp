@@ -31,13 +31,21 @@ void blank_span(int row, int from_column, int to_column) {
         put(c, row, ' ');
 }
 
-// Scrolls the window up one line; the new bottom line is blank in the current colours.
+// Scrolls the window up one line; the new bottom line is blank in the current colours. Each row's
+// span moves as one copy: the cell-by-cell loop, as GCC 12 builds it at -O3 for armhf, moved
+// nothing when run under qemu-arm (at -O2, or built by clang, it did), whether through the
+// compiler or the emulator is not pinned down.
 void scroll_window_up() {
-    for (int r = std::max(screen.window_top, screen.drawn_from_row); r < screen.window_bottom; ++r)
-        for (int c = screen.window_left; c <= screen.window_right; ++c) {
-            cell_at(c, r) = cell_at(c, r + 1);
-            screen.asked_attrs[index_of(c, r)] = screen.asked_attrs[index_of(c, r + 1)];
-        }
+    const auto width = static_cast<std::size_t>(screen.window_right - screen.window_left + 1);
+    for (int r = std::max(screen.window_top, screen.drawn_from_row); r < screen.window_bottom;
+         ++r) {
+        const std::size_t to = index_of(screen.window_left, r);
+        const std::size_t from = index_of(screen.window_left, r + 1);
+        std::copy_n(screen.cells.begin() + static_cast<std::ptrdiff_t>(from), width,
+                    screen.cells.begin() + static_cast<std::ptrdiff_t>(to));
+        std::copy_n(screen.asked_attrs.begin() + static_cast<std::ptrdiff_t>(from), width,
+                    screen.asked_attrs.begin() + static_cast<std::ptrdiff_t>(to));
+    }
     blank_span(screen.window_bottom, screen.window_left, screen.window_right);
 }
 
