@@ -97,7 +97,7 @@ release-test: deps
 # that architecture's multiarch libraries, in build/cross-$(ARCH); ctest runs their tests through
 # qemu-user (the toolchain files' emulator). CROSS_CTEST picks a subset of the tests: ctest's
 # options, such as -L 'e2e|reliability' for the whole-program tests (each test is labelled with
-# its test program); CROSS_TARGETS builds only the targets named.
+# its test program); CROSS_TARGETS builds only the targets named, CROSS_CMAKE adds settings.
 ARCH ?=
 CROSS_TRIPLET_arm64 = aarch64-linux-gnu
 CROSS_TRIPLET_armhf = arm-linux-gnueabihf
@@ -105,12 +105,13 @@ CROSS_TRIPLET = $(CROSS_TRIPLET_$(ARCH))
 BUILD_CROSS ?= build/cross-$(ARCH)
 CROSS_CTEST ?=
 CROSS_TARGETS ?=
+CROSS_CMAKE ?=
 .PHONY: cross cross-deps cross-test
 cross-deps:
 	@sh tools/install-deps.sh --cross $(ARCH)
 cross: cross-deps
 	cmake -S . -B $(BUILD_CROSS) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/$(CROSS_TRIPLET).cmake \
-	    -DCMAKE_BUILD_TYPE=Release -DTAMBLE_WERROR=ON >/dev/null
+	    -DCMAKE_BUILD_TYPE=Release -DTAMBLE_WERROR=ON $(CROSS_CMAKE) >/dev/null
 	cmake --build $(BUILD_CROSS) -j $(JOBS) $(if $(CROSS_TARGETS),--target $(CROSS_TARGETS))
 cross-test: cross
 	cd $(BUILD_CROSS) && TAMBLE_SOURCE_DIR=$(CURDIR) ctest --output-on-failure -j $(JOBS) \

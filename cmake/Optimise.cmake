@@ -1,7 +1,11 @@
 # Release builds optimise across the layers at link time where the compiler can: a screen file's
 # every byte passes the door terminal, the port layer, the FOSSIL service and the line, one small
-# call each. Sanitizer and fuzz builds stay as they are.
-if(CMAKE_BUILD_TYPE STREQUAL "Release" AND TAMBLE_SANITIZE STREQUAL "" AND NOT TAMBLE_FUZZ)
+# call each. Sanitizer and fuzz builds stay as they are. TAMBLE_LTO=OFF leaves it out of a build
+# whose tests matter more than its speed: CI's cross builds, whose link-time optimisation of every
+# test program costs most of their build on two cores.
+option(TAMBLE_LTO "Optimise release builds at link time" ON)
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND TAMBLE_SANITIZE STREQUAL "" AND NOT TAMBLE_FUZZ
+   AND TAMBLE_LTO)
     include(CheckIPOSupported)
     check_ipo_supported(RESULT TAMBLE_IPO OUTPUT TAMBLE_IPO_WHY LANGUAGES CXX)
     if(TAMBLE_IPO)

@@ -71,4 +71,17 @@ TEST(ClockTest, TheManualClockGivesDateTimeAndPausesAtOnce) {
     EXPECT_EQ(clock_now_ms(), 1500);
 }
 
+// A 32-bit time_t ends in January 2038: there the start could not even be made (mktime gives
+// -1) and the door's date fell back to 1970.
+TEST(ClockTest, TheDateRunsOnPast2038) {
+    clock_set_manual(2040, 2, 29, 23, 59, 59);
+    clock_advance(2000);
+    const ClockDate date = clock_date();
+    EXPECT_EQ(date.year, 2040);
+    EXPECT_EQ(date.month, 3);
+    EXPECT_EQ(date.day, 1);
+    EXPECT_EQ(date.weekday, 4);  // a Thursday
+    EXPECT_EQ(clock_time().second, 1);
+}
+
 }  // namespace
