@@ -37,8 +37,8 @@ TEST(SystemRefusals, EachEndsThroughTheExitChainWithItsReason) {
     };
     const Case cases[] = {
         // The door alone may run as that user: its device thread is one process too many.
-        {"no thread", RLIMIT_NPROC, 1, "tamble: cannot go on: cannot start the device thread: ",
-         true},
+        {"no thread", RLIMIT_NPROC, 1,
+         "tamble: cannot go on: cannot start the device thread: ", true},
         {"8 MB of address space", RLIMIT_AS, 8'000'000, "tamble: cannot go on: ", false},
     };
     for (const Case& c : cases) {
@@ -62,7 +62,8 @@ TEST(SystemRefusals, EachEndsThroughTheExitChainWithItsReason) {
         options.env = {"ASAN_OPTIONS=detect_leaks=0"};
         DoorProcess door(dir, options);
         EXPECT_EQ(door.wait_exit(), EXIT_SYSTEM_REFUSED);
-        EXPECT_TRUE(same_terminal_settings(door.console_settings(), door.console_settings_before()));
+        EXPECT_TRUE(
+            same_terminal_settings(door.console_settings(), door.console_settings_before()));
         const std::string said = dir.read("stderr.txt");
         EXPECT_NE(said.find(c.reason), std::string::npos) << said;
         // The log says it as every error: "ERROR: " in place of the program's name.
