@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
@@ -198,8 +199,9 @@ void install_handlers() {
     std::exit(code);
 }
 
-// The words of the exception in flight, for the sysop.
-std::string exception_reason() {
+// The words of the exception in flight, for the sysop: no allocation, since memory may be what
+// ran out.
+const char* exception_reason() {
     try {
         throw;
     } catch (const std::bad_alloc&) {
@@ -217,11 +219,10 @@ std::string exception_reason() {
 // not throw, or another thread), so the chain is skipped, but the terminal is given back and the
 // reason said, with the code of a refusal rather than an abort's core dump.
 [[noreturn]] void on_terminate() {
-    const std::string reason =
-        std::current_exception() ? exception_reason() : std::string("ended by std::terminate");
-    const std::string line = "tamble: cannot go on: " + reason + "\n";
+    const char* reason = std::current_exception() ? exception_reason() : "ended by std::terminate";
     run_restorers();
-    [[maybe_unused]] const auto n = write(STDERR_FILENO, line.data(), line.size());
+    for (const char* piece : {"tamble: cannot go on: ", reason, "\n"})
+        [[maybe_unused]] const auto n = write(STDERR_FILENO, piece, std::strlen(piece));
     _exit(EXIT_SYSTEM_REFUSED);
 }
 
