@@ -1,12 +1,15 @@
 // What the programs leave on the sysop's own terminal, read byte for byte from a pseudo-terminal:
-// tambleset's closing messages once its screen is given back, and the door's set-up errors
-// before its screen is ever shown.
+// tambleset's closing messages once its screen is given back, the door's set-up errors before
+// its screen is ever shown, and a listen line's wait for its caller.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,7 +37,8 @@ struct PtyRun {
 // Runs `program` in `dir` on a new pty of 80x25 that is its controlling terminal and its
 // standard input, output and error. Each (text, keys) step types `keys` once `text` has been
 // seen on the terminal; the run ends when the program has closed the terminal.
-PtyRun run_on_pty(const fs::path& dir, const fs::path& program, const std::vector<std::string>& args,
+PtyRun run_on_pty(const fs::path& dir, const fs::path& program,
+                  const std::vector<std::string>& args,
                   const std::vector<std::pair<std::string, std::string>>& env,
                   std::vector<std::pair<std::string, std::string>> steps = {}) {
     PtyRun run;
@@ -173,4 +177,32 @@ TEST_F(TerminalBytes, ARemoteCallersTerminalGetsNoSetUpError) {
     EXPECT_EQ(run.output, "");
     EXPECT_NE(read_whole_file(dir_ / "TAMBLE.LOG").find("cannot read the control file"),
               std::string::npos);
+}
+
+// A door that is its own telnet server says where it waits; Ctrl-C there ends it, and the log
+// says how.
+TEST_F(TerminalBytes, AListenLineSaysWhereItWaitsAndCtrlCIsLogged) {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+    close(probe);  // free again for the door
+
+    write("TAMBLE.CTL", "BBSTYPE DOORSYS\r\n");
+    write("DOOR.SYS", "COM1:\r\n19200\r\n");
+    std::vector<std::pair<std::string, std::string>> env = FAST_CLOCK;
+    env.emplace_back("TAMBLE_COM1", "listen:127.0.0.1:" + port);
+    const std::string waiting = "tamble: waiting for the caller on port " + port +
+                                " of 127.0.0.1 (telnet there to play; Ctrl-C stops the wait)\r\n";
+    const PtyRun run = run_on_pty(dir_, tamble_program(), {"/N4"}, env, {{waiting, "\x03"}});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_TRUE(run.output.starts_with(waiting)) << run.output;
+    EXPECT_NE(read_whole_file(dir_ / "TAMBLE.LOG")
+                  .find(" Node 4  door ended by signal 2 (SIGINT) before the session began"),
+              std::string::npos)
+        << read_whole_file(dir_ / "TAMBLE.LOG");
 }
