@@ -24,7 +24,7 @@ run_one() {
     result=$?
     rm -rf "$work"
     if [ "$result" -eq 0 ]; then
-        echo "$name: $(grep -E '^stat::number_of_executed_units' "$build/logs/$name.log" | awk '{print $2}') runs, no crash"
+        echo "$name: $(grep -a -E '^stat::number_of_executed_units' "$build/logs/$name.log" | awk '{print $2}') runs, no crash"
     else
         echo "$name: FAILED, see $build/logs/$name.log"
         tail -n 40 "$build/logs/$name.log"
