@@ -2,38 +2,28 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cstdint>
 
 #include "platform/ascii.h"
 #include "platform/console/console.h"
 #include "platform/cp437.h"
+#include "platform/pc_colours.h"
+#include "platform/process.h"
 
 namespace {
 
-// ANSI's colour order for the PC's: black, blue, green, cyan, red, magenta, brown, grey.
-constexpr std::array<int, 8> ANSI_HUE = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int PC_BRIGHT = 8;
 
 std::string colour_sequence(int colour) {
     std::string out = "\x1b[0;";
     if (colour >= PC_BRIGHT) out += "1;";
-    out += "3" + std::to_string(ANSI_HUE[static_cast<std::size_t>(colour % PC_BRIGHT)]) + "m";
+    out += "3" + std::to_string(ansi_hue(colour)) + "m";
     return out;
 }
 
 // What the terminal must take as a control stays one; every other byte is its PC glyph.
 bool kept_as_control(char byte) {
     return byte == ascii::BEL || byte == ascii::LF || byte == ascii::CR;
-}
-
-void write_all(const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return;  // a terminal that takes nothing more has nobody to read it
-        done += static_cast<std::size_t>(n);
-    }
 }
 
 }  // namespace
@@ -65,6 +55,6 @@ bool terminal_text_write(const std::vector<TerminalTextRun>& runs,
                          const std::vector<StreamIdentity>& caller_streams) {
     if (console_switched_off() || console_attached() || isatty(STDOUT_FILENO) != 1) return false;
     if (may_be_any_of(identity_of_descriptor(STDOUT_FILENO), caller_streams)) return false;
-    write_all(terminal_text_bytes(runs));
+    write_standard_output(terminal_text_bytes(runs));
     return true;
 }

@@ -16,13 +16,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tambleset_tmux.h"
 #include "tests/support/test_paths.h"
-#include "tests/support/whole_file.h"
 
 namespace {
 
@@ -98,18 +97,7 @@ PtyRun run_on_pty(const fs::path& dir, const fs::path& program,
 
 class TerminalBytes : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char templ[] = "/tmp/tamble-terminal-bytes-XXXXXX";
-        dir_ = mkdtemp(templ);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    void write(const std::string& name, const std::string& contents) {
-        std::ofstream(dir_ / name, std::ios::binary) << contents;
-    }
-    fs::path dir_;
+    tambleset_e2e::ScratchDir dir_;
 };
 
 // The pauses of the door (2000 ms after a set-up error) pass fifty times faster.
@@ -142,7 +130,7 @@ TEST_F(TerminalBytes, TamblesetLeavesItsClosingMessagesInTheirColours) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const PtyRun run = run_on_pty(dir_, tambleset, {}, {}, {{menu, c.keys}});
+        const PtyRun run = run_on_pty(dir_.path(), tambleset, {}, {}, {{menu, c.keys}});
         EXPECT_EQ(run.code, 0);
         const std::size_t back = run.output.rfind(SCREEN_GIVEN_BACK);
         ASSERT_NE(back, std::string::npos);
@@ -156,27 +144,27 @@ TEST_F(TerminalBytes, ALocalRunShowsTheSetUpErrorThenItsCause) {
     const std::string bells = "\a\a";
     const std::string missing = bells + "ERROR: Configuration file, TAMBLE.CTL, is missing!\r\n" +
                                 bells + "tamble: cannot read the control file " +
-                                (dir_ / "TAMBLE.CTL").string() + ": No such file or directory\r\n";
-    const PtyRun absent = run_on_pty(dir_, tamble_program(), {"/L"}, FAST_CLOCK);
+                                (dir_.path() / "TAMBLE.CTL").string() +
+                                ": No such file or directory\r\n";
+    const PtyRun absent = run_on_pty(dir_.path(), tamble_program(), {"/L"}, FAST_CLOCK);
     EXPECT_EQ(absent.code, 1);
     EXPECT_EQ(absent.output, missing);
 
-    write("TAMBLE.CTL", "STATUS MAYBE\r\n");
-    const PtyRun invalid = run_on_pty(dir_, tamble_program(), {"/L"}, FAST_CLOCK);
+    dir_.write("TAMBLE.CTL", "STATUS MAYBE\r\n");
+    const PtyRun invalid = run_on_pty(dir_.path(), tamble_program(), {"/L"}, FAST_CLOCK);
     EXPECT_EQ(invalid.code, 8);
     EXPECT_TRUE(invalid.output.starts_with(bells + "ERROR: Invalid parameter\r\n" + bells +
-                                           "tamble: " + (dir_ / "TAMBLE.CTL").string() +
+                                           "tamble: " + (dir_.path() / "TAMBLE.CTL").string() +
                                            " line 1: STATUS MAYBE, expected "))
         << invalid.output;
 }
 
 // A native door's pty is the caller's: nothing of the sysop's report reaches it, the log has it.
 TEST_F(TerminalBytes, ARemoteCallersTerminalGetsNoSetUpError) {
-    const PtyRun run = run_on_pty(dir_, tamble_program(), {"/N3"}, FAST_CLOCK);
+    const PtyRun run = run_on_pty(dir_.path(), tamble_program(), {"/N3"}, FAST_CLOCK);
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.output, "");
-    EXPECT_NE(read_whole_file(dir_ / "TAMBLE.LOG").find("cannot read the control file"),
-              std::string::npos);
+    EXPECT_NE(dir_.read("TAMBLE.LOG").find("cannot read the control file"), std::string::npos);
 }
 
 // A door that is its own telnet server says where it waits; Ctrl-C there ends it, and the log
@@ -192,17 +180,17 @@ TEST_F(TerminalBytes, AListenLineSaysWhereItWaitsAndCtrlCIsLogged) {
     const std::string port = std::to_string(ntohs(address.sin_port));
     close(probe);  // free again for the door
 
-    write("TAMBLE.CTL", "BBSTYPE DOORSYS\r\n");
-    write("DOOR.SYS", "COM1:\r\n19200\r\n");
+    dir_.write("TAMBLE.CTL", "BBSTYPE DOORSYS\r\n");
+    dir_.write("DOOR.SYS", "COM1:\r\n19200\r\n");
     std::vector<std::pair<std::string, std::string>> env = FAST_CLOCK;
     env.emplace_back("TAMBLE_COM1", "listen:127.0.0.1:" + port);
     const std::string waiting = "tamble: waiting for the caller on port " + port +
                                 " of 127.0.0.1 (telnet there to play; Ctrl-C stops the wait)\r\n";
-    const PtyRun run = run_on_pty(dir_, tamble_program(), {"/N4"}, env, {{waiting, "\x03"}});
+    const PtyRun run = run_on_pty(dir_.path(), tamble_program(), {"/N4"}, env, {{waiting, "\x03"}});
     EXPECT_EQ(run.code, 0);
     EXPECT_TRUE(run.output.starts_with(waiting)) << run.output;
-    EXPECT_NE(read_whole_file(dir_ / "TAMBLE.LOG")
+    EXPECT_NE(dir_.read("TAMBLE.LOG")
                   .find(" Node 4  door ended by signal 2 (SIGINT) before the session began"),
               std::string::npos)
-        << read_whole_file(dir_ / "TAMBLE.LOG");
+        << dir_.read("TAMBLE.LOG");
 }
