@@ -6,6 +6,7 @@
 #include "door/display_file.h"
 #include "door/terminal.h"
 #include "game/game_files.h"
+#include "game/league_screen.h"
 #include "game/message_bar.h"
 #include "game/session.h"
 #include "platform/pc_colours.h"
@@ -32,6 +33,7 @@ void show_scores() {
     door_fore(pc_colour::LIGHT_BLUE);
     door_writeln("Updating Current Top Ten Scores. . .");
     update_top_ten();
+    show_league_top_ten();
 }
 
 void update_top_ten() {
