@@ -143,19 +143,22 @@ struct StoredMonth {
 StoredMonth read_month();
 
 // A league board's packet follows every change of its scores, under the same lock, with the
-// files as they are now (another node's change included). Without a league nothing is read.
-void refresh_league(const DirectoryLock& lock, bool always) {
-    if (!league_board.joined()) return;
+// files as they are now (another node's change included). Without a league nothing is read. In a
+// call nothing is awaited under the lock: a mailer busy with the hub gets the packet next time.
+// False only when that mailer was busy.
+bool refresh_league(const DirectoryLock& lock, bool always, bool log_busy = true) {
+    if (!league_board.joined()) return true;
     TopTenList top_ten;
     WinnerList winners;
     if (read_list(TOP_TEN_FILE, parse_top_ten, default_top_ten(), top_ten) != 0 ||
         read_list(WINNER_FILE, parse_winners, default_winners(" N/A"), winners) != 0) {
         log_event("league: no packet: " + dos_last_error_text());
-        return;
+        return true;
     }
     const StoredMonth stored = read_month();
     const bool this_month = stored.present && stored.month == clock_date().month;
-    league_send_packet(lock.held(), top_ten, winners, this_month, always);
+    return league_send_packet(lock.held(), top_ten, winners, this_month, always, log_busy) !=
+           dos_error::LOCK_VIOLATION;
 }
 
 // The top ten and the limit busters change only in these two, each under the lock: whatever must
@@ -344,9 +347,19 @@ void league_start_up() {
 }
 
 int league_exchange_now() {
-    DirectoryLock lock;
-    fail_on(lock.take());
-    const int taken = league_import(lock.held());
-    refresh_league(lock, true);
-    return taken;
+    constexpr std::int64_t RETRY_MS = 1000;
+    int taken = 0;
+    const std::int64_t deadline = clock_now_ms() + league_board.busy_wait_ms;
+    for (bool first = true;; first = false) {
+        // A mailer in a session with the hub is waited out without the lock, which the nodes'
+        // calls need meanwhile.
+        {
+            DirectoryLock lock;
+            fail_on(lock.take());
+            if (first) taken = league_import(lock.held());
+            if (refresh_league(lock, true, clock_now_ms() >= deadline)) return taken;
+        }
+        if (clock_now_ms() >= deadline) return taken;
+        clock_pause(RETRY_MS);
+    }
 }

@@ -114,36 +114,38 @@ bool league_kept_table(LeagueTable& table) {
     return read_kept(TABLE_FILE, contents) && parse_league_table(contents, table).empty();
 }
 
-void league_send_packet(const RecordLock& lock, const TopTenList& top_ten,
-                        const WinnerList& winners, bool this_month, bool always) {
-    if (!league_board.joined()) return;
+int league_send_packet(const RecordLock& lock, const TopTenList& top_ten, const WinnerList& winners,
+                       bool this_month, bool always, bool log_busy) {
+    if (!league_board.joined()) return dos_error::NONE;
     LeaguePacket packet = packet_of(top_ten, winners, this_month);
     LeaguePacket last;
     const bool have_last = last_packet(last);
-    if (have_last && !always && same_scores(packet, last)) return;
+    if (have_last && !always && same_scores(packet, last)) return dos_error::NONE;
     packet.sequence = have_last ? last.sequence + 1 : 1;
     const std::string text = format_league_packet(packet);
-    dos_sweep_temporaries(LAST_PACKET_FILE, lock);
-    // The sequence is kept before the packet goes out: a packet is never sent twice under one.
-    if (dos_replace_file(LAST_PACKET_FILE, text) != dos_error::NONE) {
-        log_event("league: cannot keep the packet: " + dos_last_error_text());
-        return;
-    }
     FtnAttach attach{league_board.outbound,
                      league_board.address.zone,
                      league_board.hub,
                      dos_absolute_path(ATTACH_DIR),
                      packet_prefix() + sequence_in_name(packet.sequence) + ".tlp",
                      text,
-                     packet_prefix()};
-    if (ftn_attach_crash(attach) != dos_error::NONE) {
+                     packet_prefix(),
+                     0};
+    if (const int error = ftn_attach_crash(attach); error != dos_error::NONE) {
         const DosFailure& failure = dos_last_failure();
-        log_event("league: cannot hand packet " + pc_decimal(packet.sequence) + " to the mailer: " +
-                  failure.operation + " " + failure.path + ": " + failure.reason);
-        return;
+        if (error == dos_error::LOCK_VIOLATION && !log_busy) return error;
+        log_event("league: packet " + pc_decimal(packet.sequence) + " not handed to the mailer: " +
+                  failure.operation + " " + failure.path + ": " + failure.reason +
+                  "; it goes with the next change of the scores or tamble --league");
+        return error;
     }
+    // Kept once the mailer has it: the next packet is measured against what went out.
+    dos_sweep_temporaries(LAST_PACKET_FILE, lock);
+    if (dos_replace_file(LAST_PACKET_FILE, text) != dos_error::NONE)
+        log_event("league: cannot keep the packet sent: " + dos_last_error_text());
     log_event("league: packet " + pc_decimal(packet.sequence) + " of " +
               format_league_month(packet.month) + " to " + ftn_format_address(league_board.hub));
+    return dos_error::NONE;
 }
 
 int league_import(const RecordLock& lock) {

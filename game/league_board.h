@@ -9,10 +9,12 @@
 #include "platform/dos/record_lock.h"
 
 // With the door directory's lock held. The board's packet (its top ten when `this_month`, else
-// none, and its limit busters) attached to the hub, unless it holds what the last one held and
-// `always` is false.
-void league_send_packet(const RecordLock& lock, const TopTenList& top_ten,
-                        const WinnerList& winners, bool this_month, bool always);
+// none, and its limit busters) attached to the hub, unless it holds what the last one handed to
+// the mailer held and `always` is false. Nothing is awaited: a mailer busy with the hub leaves
+// the packet for the next change. 0, or the DOS error number of the failure, which is logged
+// (a busy mailer only with `log_busy`).
+int league_send_packet(const RecordLock& lock, const TopTenList& top_ten, const WinnerList& winners,
+                       bool this_month, bool always, bool log_busy);
 // With the lock held: each league file in the inbound checked and moved aside, the newest good
 // one kept, and the league bulletins written from it. The number of tables kept.
 int league_import(const RecordLock& lock);

@@ -4,6 +4,7 @@
 #include "door/door_info.h"
 #include "door/door_log.h"
 #include "door/line_words.h"
+#include "door/number_rule.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/text_file.h"
 #include "platform/pc_text.h"
@@ -52,6 +53,8 @@ void on_league_keyword() {
     } else if (keyword == "LEAGUEHUB") {
         if (auto a = address_value(keyword, door_info.other_value, c.problems)) c.hub = *a;
         has_hub = true;
+    } else if (keyword == "LEAGUEBUSYWAIT") {
+        c.busy_wait_ms = 1000 * static_cast<std::int64_t>(number_u16(door_info.other_value));
     } else if (keyword == "LEAGUEINBOUND") {
         c.inbound = door_info.other_rest_whole;
     } else if (keyword == "LEAGUEOUTBOUND") {
@@ -119,6 +122,8 @@ std::string read_hub_config(LeagueHubConfig& config) {
             c.outbound = line_rest_whole(line);
         } else if (keyword == "LOGFILE") {
             c.log_file = pc_upper(line_rest_whole(line)) == "OFF" ? "" : line_rest_whole(line);
+        } else if (keyword == "BUSYWAIT") {
+            c.busy_wait_ms = 1000 * static_cast<std::int64_t>(number_u16(line_word(line, 2)));
         } else if (keyword == "MEMBER") {
             const std::string address_text = line_word(line, 2);
             // The member's name is everything after its address, as written.

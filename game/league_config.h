@@ -8,12 +8,15 @@
 #include "game/league_table.h"
 
 struct LeagueBoardConfig {
-    std::string league;                 // LEAGUE
-    FtnAddress address;                 // LEAGUEADDRESS: this board
-    std::string board_name;             // LEAGUEBOARD, else BBSNAME
-    FtnAddress hub;                     // LEAGUEHUB
-    std::string inbound;                // LEAGUEINBOUND: the mailer's secure inbound
-    std::string outbound;               // LEAGUEOUTBOUND: the outbound of this board's zone
+    std::string league;      // LEAGUE
+    FtnAddress address;      // LEAGUEADDRESS: this board
+    std::string board_name;  // LEAGUEBOARD, else BBSNAME
+    FtnAddress hub;          // LEAGUEHUB
+    std::string inbound;     // LEAGUEINBOUND: the mailer's secure inbound
+    std::string outbound;    // LEAGUEOUTBOUND: the outbound of this board's zone
+    // LEAGUEBUSYWAIT seconds: how long tamble --league waits for a mailer in a session with the
+    // hub (a call never waits).
+    std::int64_t busy_wait_ms = 30'000;
     std::vector<std::string> problems;  // what made a keyword's value unusable
     bool any_keyword = false;
     bool joined() const;
@@ -33,6 +36,7 @@ struct LeagueHubConfig {
     std::string inbound;
     std::string outbound;
     std::string log_file = "LEAGUE.LOG";
+    std::int64_t busy_wait_ms = 30'000;  // BUSYWAIT seconds: a node the mailer is busy with
     std::vector<LeagueMember> members;
 };
 // LEAGUE.CTL of the current directory: "" and the settings, or what is wrong with it.

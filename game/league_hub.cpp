@@ -18,7 +18,7 @@ namespace {
 constexpr std::string_view TABLE_FILE = "LEAGUE.TBL";
 constexpr std::string_view LOCK_FILE = "LEAGUE.LCK";
 constexpr std::string_view BOARDS_DIR = "BOARDS";
-constexpr std::string_view OUT_DIR = "OUT";
+constexpr std::string_view OUT_DIR = "LEAGUE.OUT";
 constexpr std::string_view PACKET_SUFFIX = ".tlp";
 constexpr std::string_view TABLE_PREFIX = "tamble-league-";
 constexpr std::int64_t LOCK_WAIT_MS = 30'000;
@@ -189,7 +189,8 @@ class Hub {
                              dos_absolute_path(in_dir(OUT_DIR, address_in_name(m.board))),
                              std::string(TABLE_PREFIX) + sequence_in_name(table.sequence) + ".tll",
                              text,
-                             std::string(TABLE_PREFIX)};
+                             std::string(TABLE_PREFIX),
+                             config_.busy_wait_ms};
             if (ftn_attach_crash(attach) != 0) {
                 const DosFailure& f = dos_last_failure();
                 log_error("league hub: table " + pc_decimal(table.sequence) + " not sent to " +
