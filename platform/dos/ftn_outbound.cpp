@@ -239,6 +239,10 @@ int ftn_move_aside(std::string_view path, std::string_view dir) {
             if (unlink(from.c_str()) != 0) return failed(from, "remove", errno);
             return dos_error::NONE;
         }
+        if (errno == EEXIST) continue;
+        // A file system without hard links: a rename that refuses to replace does the same.
+        if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return dos_error::NONE;
         if (errno != EEXIST) return failed(from, "move aside", errno);
     }
     return dos_record_failure({from, "move aside", "too many files of that name there"},
