@@ -21,21 +21,8 @@ constexpr std::string_view TABLE_SUFFIX = ".tll";
 constexpr std::string_view DONE_DIR = "tamble-done";
 constexpr std::string_view BAD_DIR = "tamble-bad";
 
-std::string address_in_name(const FtnAddress& address) {
-    std::string text =
-        pc_decimal(address.zone) + "-" + pc_decimal(address.net) + "-" + pc_decimal(address.node);
-    if (address.point != 0) text += "." + pc_decimal(address.point);
-    return text;
-}
-
-// Zero-padded, so that the names sort in the order they were made.
-std::string sequence_in_name(std::uint32_t sequence) {
-    const std::string digits = pc_decimal(sequence);
-    return std::string(10 - std::min<std::size_t>(10, digits.size()), '0') + digits;
-}
-
 std::string packet_prefix() {
-    return "tamble-" + address_in_name(league_board.address) + "-";
+    return "tamble-" + league_file_address(league_board.address) + "-";
 }
 
 bool read_kept(std::string_view name, std::string& contents) {
@@ -127,7 +114,7 @@ int league_send_packet(const RecordLock& lock, const TopTenList& top_ten, const 
                      league_board.address.zone,
                      league_board.hub,
                      dos_absolute_path(ATTACH_DIR),
-                     packet_prefix() + sequence_in_name(packet.sequence) + ".tlp",
+                     packet_prefix() + league_file_sequence(packet.sequence) + ".tlp",
                      text,
                      packet_prefix(),
                      0};

@@ -23,13 +23,6 @@ constexpr std::string_view PACKET_SUFFIX = ".tlp";
 constexpr std::string_view TABLE_PREFIX = "tamble-league-";
 constexpr std::int64_t LOCK_WAIT_MS = 30'000;
 
-std::string address_in_name(const FtnAddress& address) {
-    std::string text =
-        pc_decimal(address.zone) + "-" + pc_decimal(address.net) + "-" + pc_decimal(address.node);
-    if (address.point != 0) text += "." + pc_decimal(address.point);
-    return text;
-}
-
 std::string in_dir(std::string_view dir, std::string_view name) {
     std::string path(dir);
     if (!path.empty() && !path.ends_with('/')) path += '/';
@@ -37,16 +30,11 @@ std::string in_dir(std::string_view dir, std::string_view name) {
 }
 
 std::string stored_packet_name(const FtnAddress& board) {
-    return in_dir(BOARDS_DIR, address_in_name(board) + ".tlp");
+    return in_dir(BOARDS_DIR, league_file_address(board) + ".tlp");
 }
 
 std::string sent_name(const FtnAddress& board) {
-    return in_dir(BOARDS_DIR, address_in_name(board) + ".snt");
-}
-
-std::string sequence_in_name(std::uint32_t sequence) {
-    const std::string digits = pc_decimal(sequence);
-    return std::string(10 - std::min<std::size_t>(10, digits.size()), '0') + digits;
+    return in_dir(BOARDS_DIR, league_file_address(board) + ".snt");
 }
 
 class Hub {
@@ -121,7 +109,7 @@ class Hub {
         const std::string address = ftn_format_address(packet.board);
         if (m == nullptr) return "from " + address + ", which is no member of the league";
         // The name a board gives its packet and the name inside must both be that member's.
-        if (!file_name.starts_with("tamble-" + address_in_name(packet.board) + "-"))
+        if (!file_name.starts_with("tamble-" + league_file_address(packet.board) + "-"))
             return "named " + std::string(file_name) + " but holding the entries of " + address;
         if (packet.board_name != m->name)
             return "from " + address + " as \"" + packet.board_name +
@@ -183,14 +171,15 @@ class Hub {
             if (dos_read_file(sent_name(m.board), sent, 64) == 0 &&
                 sent == pc_decimal(table.sequence) + "\n")
                 continue;
-            FtnAttach attach{config_.outbound,
-                             config_.address.zone,
-                             m.board,
-                             dos_absolute_path(in_dir(OUT_DIR, address_in_name(m.board))),
-                             std::string(TABLE_PREFIX) + sequence_in_name(table.sequence) + ".tll",
-                             text,
-                             std::string(TABLE_PREFIX),
-                             config_.busy_wait_ms};
+            FtnAttach attach{
+                config_.outbound,
+                config_.address.zone,
+                m.board,
+                dos_absolute_path(in_dir(OUT_DIR, league_file_address(m.board))),
+                std::string(TABLE_PREFIX) + league_file_sequence(table.sequence) + ".tll",
+                text,
+                std::string(TABLE_PREFIX),
+                config_.busy_wait_ms};
             if (ftn_attach_crash(attach) != 0) {
                 const DosFailure& f = dos_last_failure();
                 log_error("league hub: table " + pc_decimal(table.sequence) + " not sent to " +

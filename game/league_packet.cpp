@@ -320,3 +320,15 @@ std::string parse_league_table(std::string_view text, LeagueTable& result) {
     result = std::move(table);
     return "";
 }
+
+std::string league_file_address(const FtnAddress& address) {
+    std::string text =
+        decimal(address.zone) + "-" + decimal(address.net) + "-" + decimal(address.node);
+    if (address.point != 0) text += "." + decimal(address.point);
+    return text;
+}
+
+std::string league_file_sequence(std::uint32_t sequence) {
+    const std::string digits = decimal(sequence);
+    return std::string(10 - std::min<std::size_t>(10, digits.size()), '0') + digits;
+}

@@ -92,3 +92,7 @@ std::string league_name_sendable(std::string_view name, std::size_t max_length);
 std::string format_league_month(const LeagueMonth& month);
 // The board's name in the table, or its address when the table lists no such board.
 std::string league_board_name(const LeagueTable& table, const FtnAddress& board);
+// The pieces of the files' names: "21-1-101" (".7" for a point) and a sequence as ten digits,
+// so that the names sort in the order they were made.
+std::string league_file_address(const FtnAddress& address);
+std::string league_file_sequence(std::uint32_t sequence);

@@ -5,6 +5,7 @@
 #include "game/league_bulletins.h"
 #include "game/league_config.h"
 #include "game/message_bar.h"
+#include "game/score_screens.h"
 #include "platform/pc_colours.h"
 
 void show_league_top_ten() {
@@ -21,20 +22,8 @@ void show_league_top_ten() {
     door_fore(pc_colour::WHITE);
     door_writeln(std::string(72, '-'));
     int row = 5;
-    for (const LeagueEntry& entry : table.top) {
-        door_fore(pc_colour::LIGHT_CYAN);
-        door_goto(1, row);
-        door_writeln(entry.name);
-        door_goto(30, row);
-        door_fore(pc_colour::LIGHT_GREEN);
-        door_write("$");
-        door_fore(pc_colour::WHITE);
-        door_writeln(format_amount(entry.amount));
-        door_goto(50, row);
-        door_fore(pc_colour::LIGHT_GREEN);
-        door_writeln(league_board_name(table, entry.board));
-        ++row;
-    }
+    for (const LeagueEntry& entry : table.top)
+        show_score_row(row++, entry.name, entry.amount, 50, league_board_name(table, entry.board));
     door_goto(1, 15);
     press_any_key();
 }

@@ -18,8 +18,8 @@ class FtnOutboundTest : public PlatformTest {
   protected:
     FtnAttach attach_to(const FtnAddress& to, const std::string& name) {
         fs::create_directories(dir + "/out");
-        return FtnAttach{dir + "/out", 2, to, dir + "/files", name, "contents of " + name,
-                         "league-", 0};
+        return FtnAttach{dir + "/out",          2,         to, dir + "/files", name,
+                         "contents of " + name, "league-", 0};
     }
 };
 
@@ -28,10 +28,18 @@ TEST(FtnAddressTest, OnlyWellFormedAddressesAreRead) {
         const char* text;
         bool valid;
     };
-    const Case cases[] = {{"2:5020/1042", true}, {"21:1/100.7", true},  {"1:0/0", true},
-                          {"0:1/1", false},      {"2:5020", false},     {"2/5020:1", false},
-                          {"2:05020/1", false},  {"2:5020/1.", false},  {"2:5020/1@fidonet", false},
-                          {" 2:5020/1", false},  {"2:32768/1", false},  {"2:-1/1", false},
+    const Case cases[] = {{"2:5020/1042", true},
+                          {"21:1/100.7", true},
+                          {"1:0/0", true},
+                          {"0:1/1", false},
+                          {"2:5020", false},
+                          {"2/5020:1", false},
+                          {"2:05020/1", false},
+                          {"2:5020/1.", false},
+                          {"2:5020/1@fidonet", false},
+                          {" 2:5020/1", false},
+                          {"2:32768/1", false},
+                          {"2:-1/1", false},
                           {"", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -49,8 +57,8 @@ TEST_F(FtnOutboundTest, EachAddressHasItsFlowFileWhereBinkdLooks) {
         const char* flow;
     };
     const Case cases[] = {
-        {{2, 5020, 1042, 0}, "out/139c0412.clo"},             // the outbound's own zone
-        {{21, 1, 100, 0}, "out.015/00010064.clo"},            // another zone's folder
+        {{2, 5020, 1042, 0}, "out/139c0412.clo"},               // the outbound's own zone
+        {{21, 1, 100, 0}, "out.015/00010064.clo"},              // another zone's folder
         {{2, 5020, 1042, 7}, "out/139c0412.pnt/00000007.clo"},  // a point
     };
     for (const Case& c : cases) {
@@ -59,7 +67,8 @@ TEST_F(FtnOutboundTest, EachAddressHasItsFlowFileWhereBinkdLooks) {
             << dos_last_failure().reason;
         EXPECT_EQ(read_file(c.flow), "^" + dir + "/files/league-1.tlp\n");
         EXPECT_EQ(read_file("files/league-1.tlp"), "contents of league-1.tlp");
-        const std::string flag = std::string(c.flow).replace(std::string(c.flow).size() - 3, 3, "bsy");
+        const std::string flag =
+            std::string(c.flow).replace(std::string(c.flow).size() - 3, 3, "bsy");
         EXPECT_FALSE(fs::exists(dir + "/" + flag));
     }
 }

@@ -6,8 +6,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +23,7 @@
 #include "game/game_file_format.h"
 #include "game/league_packet.h"
 #include "tests/reliability/scripted_caller.h"
+#include "tests/support/line_helpers.h"
 
 namespace fs = std::filesystem;
 
@@ -34,18 +33,6 @@ constexpr const char* BINKD = "/usr/sbin/binkd";
 constexpr const char* LEAGUE = "TambleNet";
 const FtnAddress HUB{21, 1, 100, 0};
 
-int free_port() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 // Polls until `done`, within a generous bound: the mailers call each other every second.
 bool eventually(const std::function<bool()>& done, std::chrono::seconds bound = 90s) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
@@ -54,6 +41,11 @@ bool eventually(const std::function<bool()>& done, std::chrono::seconds bound = 
         std::this_thread::sleep_for(50ms);
     }
     return done();
+}
+
+std::string read_whole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string in_name(const FtnAddress& a) {
@@ -70,7 +62,9 @@ std::string padded(std::uint32_t sequence) {
 struct System {
     std::string name;
     FtnAddress address;
-    int port = 0;
+    // Held while the test runs, so that nothing else takes it; binkd's listener takes it over.
+    ReservedTcpPort reserved;
+    int port = reserved.number();
     DoorDirectory dir;
     pid_t mailer = -1;
 
@@ -109,13 +103,14 @@ struct System {
         setpgid(mailer, mailer);
     }
 
+    // binkd and its session children end on SIGTERM, each removing its busy flags; only a group
+    // that outlives a generous bound is killed.
     void stop_mailer() {
         if (mailer <= 0) return;
         kill(-mailer, SIGTERM);
         int status = 0;
         waitpid(mailer, &status, 0);
-        // A session child that outlived its parent's signal.
-        kill(-mailer, SIGKILL);
+        if (!eventually([&] { return kill(-mailer, 0) != 0; }, 30s)) kill(-mailer, SIGKILL);
         mailer = -1;
         fs::remove(ftn("binkd.pid"));
     }
@@ -131,7 +126,6 @@ class LeagueNetwork : public ::testing::Test {
         if (access(BINKD, X_OK) != 0) GTEST_SKIP() << "binkd is not installed (make deps)";
         hub_.name = "League Hub";
         hub_.address = HUB;
-        hub_.port = free_port();
         const char* names[3] = {"First Board", "Second Board", "Third Board"};
         std::vector<std::pair<const System*, std::string>> hub_links;
         for (int i = 0; i < 3; ++i) {
@@ -139,7 +133,6 @@ class LeagueNetwork : public ::testing::Test {
             System& board = this->board(i);
             board.name = names[i];
             board.address = {21, 1, static_cast<std::uint16_t>(101 + i), 0};
-            board.port = free_port();
             const std::string password = "pass-" + std::to_string(i + 1) + "-x7";
             board.write_mailer_config({{&hub_, password}});
             hub_links.push_back({&board, password});
@@ -174,6 +167,21 @@ class LeagueNetwork : public ::testing::Test {
     }
 
     System& board(int i) { return *boards_[static_cast<std::size_t>(i)]; }
+
+    // What the mailers and the doors logged, for a failure's message.
+    std::string logs() {
+        std::string text;
+        for (const System* system : {&hub_, boards_[0].get(), boards_[1].get(), boards_[2].get()}) {
+            for (const std::string& file : {system->ftn("binkd.log"), system->dir.file("TAMBLE.LOG"),
+                                            system->dir.file("LEAGUE.LOG")}) {
+                if (!fs::exists(file)) continue;
+                std::string whole = read_whole(file);
+                if (whole.size() > 6000) whole = whole.substr(whole.size() - 6000);
+                text += "--- " + file + "\n" + whole;
+            }
+        }
+        return text;
+    }
 
     // `tamble` with these switches in the system's directory, on the fast clock from `when`.
     int run_tamble(System& system, const std::string& switch_word, const std::string& when) {
@@ -217,7 +225,7 @@ class LeagueNetwork : public ::testing::Test {
         for (int i : from) {
             const std::string file = "tamble-" + in_name(board(i).address) + "-" +
                                      padded(last_packet_sequence(board(i))) + ".tlp";
-            EXPECT_TRUE(eventually([&] { return hub_.inbound_has(file); })) << file;
+            EXPECT_TRUE(eventually([&] { return hub_.inbound_has(file); })) << file << logs();
         }
         EXPECT_EQ(run_tamble(hub_, "--league-hub", when), 0);
         LeagueTable table;
@@ -230,7 +238,7 @@ class LeagueNetwork : public ::testing::Test {
                      const std::string& when) {
         const std::string file = "tamble-league-" + padded(table.sequence) + ".tll";
         for (int i : at) {
-            EXPECT_TRUE(eventually([&] { return board(i).inbound_has(file); })) << file;
+            EXPECT_TRUE(eventually([&] { return board(i).inbound_has(file); })) << file << logs();
             EXPECT_EQ(run_tamble(board(i), "--league", when), 0);
             EXPECT_EQ(board(i).dir.read("TAMBLE.LGT"), hub_.dir.read("LEAGUE.TBL"));
         }
