@@ -343,7 +343,10 @@ int write_score_bulletins_now(std::string_view dir) {
 void league_start_up() {
     if (!league_board.joined()) return;
     DirectoryLock lock;
-    if (lock.take() == dos_error::NONE) league_import(lock.held());
+    if (lock.take() != dos_error::NONE) return;
+    league_import(lock.held());
+    // A packet that a busy mailer could not take at the last change goes now.
+    refresh_league(lock, false);
 }
 
 int league_exchange_now() {

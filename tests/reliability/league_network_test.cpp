@@ -138,13 +138,14 @@ class LeagueNetwork : public ::testing::Test {
             hub_links.push_back({&board, password});
             board.dir.remote_setup();
             mkdir(board.dir.file("bulletins").c_str(), 0755);
-            board.dir.write("TAMBLE.CTL",
-                            board.dir.read("TAMBLE.CTL") + "LEAGUE " + LEAGUE +
-                                "\r\nLEAGUEADDRESS " + ftn_format_address(board.address) +
-                                "\r\nLEAGUEBOARD " + board.name +
-                                "\r\nLEAGUEHUB 21:1/100\r\nLEAGUEINBOUND " + board.ftn("in") +
-                                "\r\nLEAGUEOUTBOUND " + board.ftn("out") + "\r\nBULLETINS " +
-                                board.dir.file("bulletins") + "\r\n");
+            board.dir.write(
+                "TAMBLE.CTL",
+                board.dir.read("TAMBLE.CTL") + "LEAGUE " + LEAGUE + "\r\nLEAGUEADDRESS " +
+                    ftn_format_address(board.address) + "\r\nLEAGUEBOARD " + board.name +
+                    "\r\nLEAGUEHUB 21:1/100\r\nLEAGUEINBOUND " + board.ftn("in") +
+                    "\r\nLEAGUEOUTBOUND " + board.ftn("out") +
+                    // A minute of real time on the test's clock, which runs fifty times as fast.
+                    "\r\nLEAGUEBUSYWAIT 3000\r\nBULLETINS " + board.dir.file("bulletins") + "\r\n");
             // Four players of the month already, so that the boards hold more than ten in all.
             TopTenList top_ten = default_top_ten();
             for (int p = 1; p <= 4; ++p)
@@ -172,8 +173,9 @@ class LeagueNetwork : public ::testing::Test {
     std::string logs() {
         std::string text;
         for (const System* system : {&hub_, boards_[0].get(), boards_[1].get(), boards_[2].get()}) {
-            for (const std::string& file : {system->ftn("binkd.log"), system->dir.file("TAMBLE.LOG"),
-                                            system->dir.file("LEAGUE.LOG")}) {
+            for (const std::string& file :
+                 {system->ftn("binkd.log"), system->dir.file("TAMBLE.LOG"),
+                  system->dir.file("LEAGUE.LOG")}) {
                 if (!fs::exists(file)) continue;
                 std::string whole = read_whole(file);
                 if (whole.size() > 6000) whole = whole.substr(whole.size() - 6000);
@@ -220,8 +222,12 @@ class LeagueNetwork : public ::testing::Test {
         return packet.sequence;
     }
 
-    // Waits for each listed board's newest packet at the hub, then runs the hub's round.
+    // The listed boards' events send their packets (a call never waits for a mailer busy with
+    // the hub, so a quit's packet may have been left for later); once each newest packet is at
+    // the hub, the hub's round.
     LeagueTable hub_round(const std::vector<int>& from, const std::string& when) {
+        for (int i : from)
+            EXPECT_EQ(run_tamble(board(i), "--league", when), 0);
         for (int i : from) {
             const std::string file = "tamble-" + in_name(board(i).address) + "-" +
                                      padded(last_packet_sequence(board(i))) + ".tlp";
@@ -268,6 +274,7 @@ class LeagueNetwork : public ::testing::Test {
             for (const LeagueEntry& entry : table.top) {
                 EXPECT_NE(ascii.find(entry.name), std::string::npos) << entry.name;
                 EXPECT_NE(html.find(entry.name), std::string::npos) << entry.name;
+                EXPECT_NE(ascii.find(league_board_name(table, entry.board)), std::string::npos);
             }
             EXPECT_NE(b->dir.read("bulletins/LEAGUE.ANS").find("across the league"),
                       std::string::npos);
@@ -289,12 +296,15 @@ TEST_F(LeagueNetwork, ThreeBoardsShareOneTableThroughTwoRoundsABoardDownAndANewM
     ASSERT_EQ(table.boards.size(), 3u);
     boards_take(table, {0, 1, 2}, march);
     expect_shown_everywhere(table);
-    // The league screen after the board's own: every entry with its board's name.
-    const std::string shown = play(board(0), "ANNA ONE", march, true);
-    const std::string league_screen = shown.substr(shown.find("across the league"));
-    for (const LeagueEntry& entry : table.top) {
-        EXPECT_NE(league_screen.find(entry.name), std::string::npos) << entry.name;
-        EXPECT_NE(league_screen.find(league_board_name(table, entry.board)), std::string::npos);
+    // The league screen after each board's own: every entry with its board's name.
+    for (int i = 0; i < 3; ++i) {
+        const std::string shown = play(board(i), callers[i], march, true);
+        const std::size_t screen = shown.find("across the league");
+        ASSERT_NE(screen, std::string::npos);
+        for (const LeagueEntry& entry : table.top) {
+            EXPECT_NE(shown.find(entry.name, screen), std::string::npos) << entry.name;
+            EXPECT_NE(shown.find(league_board_name(table, entry.board), screen), std::string::npos);
+        }
     }
 
     // Round 2 of March: the third board's mailer is down while new callers play everywhere.
