@@ -301,7 +301,7 @@ BulletinResult write_limit_buster_bulletins(std::string_view dir, const WinnerLi
 }
 
 std::string bulletin_text(std::string_view text, bool ascii_only) {
-    return shown(text, ascii_only);
+    return shown(text, ascii_only ? Glyphs::ascii : Glyphs::no_c1);
 }
 
 std::string bulletin_html_text(std::string_view text) {
