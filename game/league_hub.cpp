@@ -37,6 +37,19 @@ std::string sent_name(const FtnAddress& board) {
     return in_dir(BOARDS_DIR, league_file_address(board) + ".snt");
 }
 
+// The same table but for the sequence numbers.
+bool same_standings(const LeagueTable& a, const LeagueTable& b) {
+    if (a.league != b.league || !(a.hub == b.hub) || a.month != b.month || a.top != b.top ||
+        a.boards.size() != b.boards.size())
+        return false;
+    for (std::size_t i = 0; i < a.boards.size(); ++i) {
+        LeagueStanding x = a.boards[i], y = b.boards[i];
+        x.sequence = y.sequence = 0;
+        if (!(x == y)) return false;
+    }
+    return true;
+}
+
 class Hub {
   public:
     explicit Hub(LeagueHubConfig config) : config_(std::move(config)) {}
@@ -52,10 +65,13 @@ class Hub {
         bool changed = !have_table || table.month != month_;
         for (const std::string& name : ftn_inbound_files(config_.inbound, PACKET_SUFFIX))
             changed = take(in_dir(config_.inbound, name)) || changed;
-        if (changed) {
-            const std::uint32_t sequence = have_table ? table.sequence + 1 : 1;
-            table = merge_league(config_.league, config_.address, month_, sequence, config_.members,
-                                 packets_);
+        const std::uint32_t sequence = have_table ? table.sequence + 1 : 1;
+        const LeagueTable merged = merge_league(config_.league, config_.address, month_, sequence,
+                                                config_.members, packets_);
+        // A packet that changes nothing makes no table: the boards' events answer each table with
+        // a packet, and a table for each of those would never end.
+        if (changed && (!have_table || !same_standings(merged, table))) {
+            table = merged;
             dos_sweep_temporaries(TABLE_FILE, lock_);
             if (dos_replace_file(TABLE_FILE, format_league_table(table)) != 0) {
                 error_stream_line("tamble: cannot write the league table " +

@@ -131,6 +131,12 @@ TEST_F(LeagueHubTest, EveryHostilePacketIsRefusedWithOneLogLineAndTheTableStays)
         fs::remove(dir + "/in/tamble-bad/" + name);
         EXPECT_EQ(read_file("LEAGUE.TBL"), good_table);
     }
+    // The same scores under a newer sequence, as a board's event sends after each table: no new
+    // table, so the exchange comes to rest.
+    deliver("tamble-21-1-101-0000000006.tlp", replaced(good_packet(), "SEQUENCE 5", "SEQUENCE 6"));
+    EXPECT_EQ(run_league_hub(), 0);
+    EXPECT_TRUE(fs::exists(dir + "/in/tamble-done/tamble-21-1-101-0000000006.tlp"));
+    EXPECT_EQ(read_file("LEAGUE.TBL"), good_table);
     // A packet named as one board's that holds another member's entries.
     deliver("tamble-21-1-102-0000000009.tlp", replaced(good_packet(), "SEQUENCE 5", "SEQUENCE 9"));
     EXPECT_EQ(run_league_hub(), 0);
@@ -155,7 +161,8 @@ TEST_F(LeagueHubTest, TheTableGoesToEveryMemberOnceAndABusyNodeIsLeftForTheNextR
     EXPECT_EQ(read_file("out/00010065.clo"),
               "^" + dir + "/LEAGUE.OUT/21-1-101/tamble-league-0000000001.tll\n");
     // A newer table takes the place of one the mailer has not sent yet.
-    deliver("tamble-21-1-101-0000000002.tlp", replaced(good_packet(), "SEQUENCE 5", "SEQUENCE 2"));
+    deliver("tamble-21-1-101-0000000002.tlp",
+            replaced(replaced(good_packet(), "SEQUENCE 5", "SEQUENCE 2"), "800 Bob", "850 Bob"));
     ASSERT_EQ(run_league_hub(), 0);
     EXPECT_EQ(read_file("out/00010065.clo"),
               "^" + dir + "/LEAGUE.OUT/21-1-101/tamble-league-0000000002.tll\n");
