@@ -108,7 +108,14 @@ int league_send_packet(const RecordLock& lock, const TopTenList& top_ten, const 
     LeaguePacket last;
     const bool have_last = last_packet(last);
     if (have_last && !always && same_scores(packet, last)) return dos_error::NONE;
-    packet.sequence = have_last ? last.sequence + 1 : 1;
+    // The hub's table says which sequence it last had from this board: a lost or damaged
+    // TAMBLE.LGP must not start the board's sequence again below it.
+    std::uint32_t previous = have_last ? last.sequence : 0;
+    if (LeagueTable table; league_kept_table(table))
+        for (const LeagueStanding& standing : table.boards)
+            if (standing.board == league_board.address)
+                previous = std::max(previous, standing.sequence);
+    packet.sequence = previous + 1;
     const std::string text = format_league_packet(packet);
     FtnAttach attach{league_board.outbound,
                      league_board.address.zone,

@@ -65,7 +65,12 @@ class Hub {
         bool changed = !have_table || table.month != month_;
         for (const std::string& name : ftn_inbound_files(config_.inbound, PACKET_SUFFIX))
             changed = take(in_dir(config_.inbound, name)) || changed;
-        const std::uint32_t sequence = have_table ? table.sequence + 1 : 1;
+        // The members' records of the tables sent count too: a lost or damaged LEAGUE.TBL must
+        // not start the sequence again below what the boards keep.
+        std::uint32_t last = have_table ? table.sequence : 0;
+        for (const LeagueMember& m : config_.members)
+            last = std::max(last, sent_sequence(m.board));
+        const std::uint32_t sequence = last + 1;
         const LeagueTable merged = merge_league(config_.league, config_.address, month_, sequence,
                                                 config_.members, packets_);
         // A packet that changes nothing makes no table: the boards' events answer each table with
@@ -73,11 +78,11 @@ class Hub {
         if (changed && (!have_table || !same_standings(merged, table))) {
             table = merged;
             dos_sweep_temporaries(TABLE_FILE, lock_);
-            if (dos_replace_file(TABLE_FILE, format_league_table(table)) != 0) {
+            if (const int error = dos_replace_file(TABLE_FILE, format_league_table(table));
+                error != 0) {
                 error_stream_line("tamble: cannot write the league table " +
                                   dos_absolute_path(TABLE_FILE) + ": " + dos_last_error_text());
-                return dos_last_failure().path.empty() ? dos_error::DISK_WRITE_ERROR
-                                                       : dos_error::ACCESS_DENIED;
+                return error;
             }
             log_event("league hub: table " + pc_decimal(sequence) + " of " +
                       format_league_month(month_) + " from " + pc_decimal(accepted_) +
@@ -115,6 +120,19 @@ class Hub {
                 parse_league_packet(text, packet).empty())
                 packets_.push_back(std::move(packet));
         }
+    }
+
+    // The table last attached to the member, 0 for none.
+    static std::uint32_t sent_sequence(const FtnAddress& board) {
+        std::string sent;
+        if (dos_read_file(sent_name(board), sent, 64) != 0) return 0;
+        std::uint32_t sequence = 0;
+        for (char c : sent) {
+            if (c == '\n') break;
+            if (c < '0' || c > '9' || sequence > 400'000'000) return 0;
+            sequence = sequence * 10 + static_cast<std::uint32_t>(c - '0');
+        }
+        return sequence;
     }
 
     // Why a well-formed packet is not taken, or "".
@@ -183,10 +201,7 @@ class Hub {
     void send(const LeagueTable& table) {
         const std::string text = format_league_table(table);
         for (const LeagueMember& m : config_.members) {
-            std::string sent;
-            if (dos_read_file(sent_name(m.board), sent, 64) == 0 &&
-                sent == pc_decimal(table.sequence) + "\n")
-                continue;
+            if (sent_sequence(m.board) == table.sequence) continue;
             FtnAttach attach{
                 config_.outbound,
                 config_.address.zone,

@@ -167,6 +167,12 @@ TEST_F(LeagueHubTest, TheTableGoesToEveryMemberOnceAndABusyNodeIsLeftForTheNextR
     EXPECT_EQ(read_file("out/00010065.clo"),
               "^" + dir + "/LEAGUE.OUT/21-1-101/tamble-league-0000000002.tll\n");
     EXPECT_FALSE(fs::exists(dir + "/LEAGUE.OUT/21-1-101/tamble-league-0000000001.tll"));
+    // A damaged table of the hub's own: the next one still goes above what the members have had.
+    write_file("LEAGUE.TBL", "damaged");
+    deliver("tamble-21-1-101-0000000003.tlp",
+            replaced(replaced(good_packet(), "SEQUENCE 5", "SEQUENCE 3"), "800 Bob", "860 Bob"));
+    ASSERT_EQ(run_league_hub(), 0);
+    EXPECT_NE(read_file("LEAGUE.TBL").find("SEQUENCE 3\n"), std::string::npos);
 }
 
 LeagueTable table_of(std::uint32_t sequence, LeagueMonth month = {2026, 3}) {
