@@ -34,10 +34,11 @@ TAMBLE.CFG (written by tambleset) and the screen files.
                     league tables in the inbound taken, the board's packet sent, and the end
   --league-hub      one round of a league hub, in the hub's directory (LEAGUE.CTL)
 
-League keywords of TAMBLE.CTL (all but LEAGUEBOARD needed to join; docs/LEAGUE.md):
+League keywords of TAMBLE.CTL (LEAGUEBOARD and LEAGUEBUSYWAIT may be left out; docs/LEAGUE.md):
   LEAGUE name, LEAGUEADDRESS zone:net/node, LEAGUEBOARD name (default BBSNAME),
   LEAGUEHUB zone:net/node, LEAGUEINBOUND dir (the mailer's secure inbound),
-  LEAGUEOUTBOUND dir (the mailer's outbound of this board's zone)
+  LEAGUEOUTBOUND dir (the mailer's outbound of this board's zone),
+  LEAGUEBUSYWAIT seconds (how long --league waits for a mailer busy with the hub; 30)
 
 Environment:
   TAMBLE_COM1 .. TAMBLE_COM4   the line behind each port: stdio (default), fd:N[,telnet],
