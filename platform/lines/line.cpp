@@ -393,6 +393,13 @@ bool Line::take_input(std::uint8_t& byte) {
     if (input_.empty()) return false;
     const bool was_full = input_.full();
     byte = input_.pop();
+    if (!overflow_.empty()) {
+        // Keys one read made beyond the queue's room (a held escape's or NUL's bytes with it).
+        input_.push(static_cast<std::uint8_t>(overflow_.front()));
+        overflow_.erase(0, 1);
+        if (overflow_.empty()) device_thread_kick();
+        return true;
+    }
     if (was_full) device_thread_kick();  // the descriptor is worth reading again
     return true;
 }
@@ -578,7 +585,7 @@ void Line::set_speed(std::uint32_t bits_per_second) {
 }
 
 int Line::watch_read_fd() const {
-    if (state_ != State::active || lost_ || input_.room() == 0) return -1;
+    if (state_ != State::active || lost_ || input_.room() == 0 || !overflow_.empty()) return -1;
     return in_fd_;
 }
 
@@ -632,9 +639,15 @@ void Line::take_caller_bytes(const std::uint8_t* bytes, std::size_t count) {
     std::string keys;
     caller_input_.decode(bytes, count, keys);
     if (caller_input_.holding()) escape_since_ms_ = real_now_ms();
-    for (char c : keys)
-        input_.push(static_cast<std::uint8_t>(c));
-    if (!keys.empty()) changed_ = true;
+    queue_keys(keys);
+}
+
+void Line::queue_keys(const std::string& keys) {
+    if (keys.empty()) return;
+    const std::size_t queued =
+        input_.push_run(reinterpret_cast<const std::uint8_t*>(keys.data()), keys.size());
+    overflow_.append(keys, queued, std::string::npos);
+    changed_ = true;
 }
 
 void Line::on_writable() {
@@ -675,8 +688,7 @@ std::int64_t Line::check(std::int64_t now_real_ms) {
         if (left <= 0) {
             std::string keys;
             caller_input_.give_up(keys);
-            for (char c : keys)
-                input_.push(static_cast<std::uint8_t>(c));
+            queue_keys(keys);
             changed_ = true;
         } else if (wait < 0 || left < wait) {
             wait = left;

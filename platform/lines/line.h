@@ -78,7 +78,10 @@ class Line {
     void hold_output();
     void release_output();
     bool output_drained() const { return output_.empty() && held_size_ == 0; }
-    void purge_input() { input_.clear(); }
+    void purge_input() {
+        input_.clear();
+        overflow_.clear();
+    }
     void purge_output() {
         output_.clear();
         held_size_ = 0;
@@ -136,6 +139,8 @@ class Line {
     std::size_t output_room_needed() const;
     void queue_output(std::uint8_t byte);
     void take_caller_bytes(const std::uint8_t* bytes, std::size_t count);
+    // The caller's keys into the input queue, what it has no room for kept in order behind it.
+    void queue_keys(const std::string& keys);
 
     LineSpec spec_;
     // kind_ends_on_hangup of the kind, kept: the carrier is asked twice for every byte the UART
@@ -164,6 +169,9 @@ class Line {
     std::uint32_t speed_ = 0;
 
     ByteQueue input_{4096};
+    // Keys beyond the input queue's room: a read fills at most the room, but a sequence held from
+    // the read before can add its bytes to it. Nothing more is read until they are queued.
+    std::string overflow_;
     ByteQueue output_{4096};
     bool telnet_ = false;
     TelnetCodec codec_;

@@ -33,4 +33,37 @@ TEST(TypeAhead, AHostsLeftoverNulNeverStallsTheFirstScreen) {
     }
 }
 
+// At the bet line every key is echoed: a digit as itself, a backspace as its erasing echo. A
+// paste of 40 KB of them (ten reads' worth of the line's queue and more) is echoed key for key.
+TEST(Paste, OfFortyKilobytesIsTakenKeyForKey) {
+    for (const char* com1 : {"fd:3", "fd:3,telnet", "fd:3,vt"}) {
+        DoorDirectory dir;
+        dir.remote_setup();
+        DoorOptions options;
+        options.com1 = com1;
+        options.telnet = std::string(com1).find("telnet") != std::string::npos;
+        DoorProcess door(dir, options);
+        ASSERT_TRUE(door.wait_for("Instructions? (y/N): ")) << com1 << door.output();
+        door.type("n");
+        ASSERT_TRUE(door.wait_for("]uit: ")) << com1 << door.output();
+        door.type("p");
+        ASSERT_TRUE(door.wait_for("]hange Card: ")) << com1 << door.output();
+        std::string paste;
+        for (int i = 0; i < 20000; ++i)
+            paste += "7\b";
+        door.type(paste + "END");
+        const std::size_t start = door.output().size();
+        EXPECT_TRUE(door.wait_for("END")) << com1;
+        const std::string echoed = door.output().substr(start);
+        std::string expected;
+        for (int i = 0; i < 20000; ++i)
+            expected += "7\b \b";
+        EXPECT_EQ(echoed.find(expected + "END"), 0u)
+            << com1 << ": " << echoed.size() << " bytes echoed of " << expected.size() + 3
+            << testing::PrintToString(echoed.substr(echoed.size() > 200 ? echoed.size() - 200 : 0));
+        door.hang_up();
+        EXPECT_EQ(door.wait_exit(), 0) << com1;
+    }
+}
+
 }  // namespace
