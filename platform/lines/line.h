@@ -102,7 +102,8 @@ class Line {
     // Whether anything a program may be waiting on changed since the last call.
     bool take_changed();
 
-    // Exit: writes what is still queued, within the stall limit, and gives a terminal back.
+    // Exit: writes what is still queued, within the stall limit, gives the caller's side time to
+    // take it, and gives a terminal back.
     void finish();
 
   private:
@@ -120,6 +121,8 @@ class Line {
     // The start-up detection of the caller's terminal (line_detect.cpp).
     void detect_profile();
     void write_pending_output();
+    // At the end: until the caller's side has taken what was written, within a bound.
+    void wait_for_delivery() const;
     long read_some(std::uint8_t* buffer, std::size_t size);
     long write_some(const std::uint8_t* buffer, std::size_t size);
     // Writes what it can of `size` bytes now; false when the stream is gone.
@@ -165,6 +168,7 @@ class Line {
     std::size_t held_limit_ = 0;       // what the queue could take of them at the widest
     std::string run_out_;              // a run on its way out, with the profile and telnet applied
     std::int64_t stall_since_ms_ = 0;  // real clock: output pending and not moving since then
+    std::int64_t last_write_ms_ = 0;   // real clock: bytes last went to the stream
     std::int64_t last_modem_sample_ms_ = 0;
     std::uint32_t speed_ = 0;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "tests/reliability/door_process.h"
 
@@ -29,6 +30,47 @@ TEST(TypeAhead, AHostsLeftoverNulNeverStallsTheFirstScreen) {
             EXPECT_EQ(door.output().find("Inactivity"), std::string::npos) << what;
             door.hang_up();
             EXPECT_EQ(door.wait_exit(), 0) << what;
+        }
+    }
+}
+
+// A host that relays the door's line to its caller until the door ends, and not a byte after.
+std::string relayed_until_the_door_ends(DoorProcess& door) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (door.running() && std::chrono::steady_clock::now() < deadline) {
+        door.read_available();
+        std::this_thread::sleep_for(5ms);
+    }
+    return door.output();
+}
+
+// The door's last line reaches a host that stops relaying the moment the door ends, on a pty and
+// on a socket, for every end the door gives itself.
+TEST(LastWords, ReachAHostThatStopsRelayingWhenTheDoorEnds) {
+    struct End {
+        const char* name;
+        std::string control_extra;
+        int minutes_left;
+        const char* last_line;
+    };
+    const End ends[] = {
+        {"inactivity", "INACTIVITY 1\r\n", 60, "(*** Inactivity time-out ***)"},
+        {"time limit", "", 1, "(*** Time limit exceeded ***)"},
+    };
+    for (const End& end : ends) {
+        for (const bool on_pty : {true, false}) {
+            DoorDirectory dir;
+            dir.remote_setup("JOHN", "SMITH", false, end.minutes_left);
+            dir.write("TAMBLE.CTL", dir.read("TAMBLE.CTL") + end.control_extra);
+            DoorOptions options;
+            options.caller_on_stdio_pty = on_pty;
+            if (on_pty) options.com1 = "stdio";
+            DoorProcess door(dir, options);
+            const std::string seen = relayed_until_the_door_ends(door);
+            EXPECT_NE(seen.find(end.last_line), std::string::npos)
+                << end.name << (on_pty ? " on a pty" : " on a socket") << "\n"
+                << testing::PrintToString(seen.substr(seen.size() > 300 ? seen.size() - 300 : 0));
+            EXPECT_EQ(door.wait_exit(), 0) << end.name;
         }
     }
 }
