@@ -90,6 +90,8 @@ class Line {
     std::uint32_t speed() const { return speed_; }
     // The terminal profile the caller's bytes are turned into (decided when the line opened).
     TerminalProfile profile() const { return encoder_.profile(); }
+    // Whether the profile was found out when the line opened (auto).
+    bool profile_detected() const { return detected_; }
 
     // The device thread's side. A descriptor of -1 means nothing to watch that way now.
     int watch_read_fd() const;
@@ -182,5 +184,6 @@ class Line {
     std::optional<TerminalProfile> default_profile_;
     ProfileEncoder encoder_;
     CallerInput caller_input_;
+    bool detected_ = false;
     std::int64_t escape_since_ms_ = 0;  // real clock: the held start of an escape sequence
 };

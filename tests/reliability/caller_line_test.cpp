@@ -75,6 +75,35 @@ TEST(LastWords, ReachAHostThatStopsRelayingWhenTheDoorEnds) {
     }
 }
 
+// auto: a terminal that answers the cursor probe a byte per column speaks ANSI but not UTF-8 and
+// gets vt (its clear as ESC [ H ESC [ 2 J); a silent one keeps cp437 (a form feed). The log says
+// which.
+TEST(AutoProfile, AnAnsiTerminalGetsVtAndASilentOneCp437) {
+    for (const bool answers : {true, false}) {
+        DoorDirectory dir;
+        dir.remote_setup();
+        DoorOptions options;
+        options.com1 = "fd:3,auto";
+        options.clock_rate = 1;  // the probe's second at the real pace: time to answer it
+        DoorProcess door(dir, options);
+        if (answers) {
+            ASSERT_TRUE(door.wait_for("\x1b[6n")) << door.output();
+            ASSERT_TRUE(door.wait_for("\x1b[6n")) << door.output();
+            door.type("\x1b[5;1R\x1b[5;3R");
+        }
+        ASSERT_TRUE(door.wait_for("Instructions? (y/N): ")) << door.output();
+        const std::string& seen = door.output();
+        const std::string word = answers ? "vt" : "cp437";
+        EXPECT_EQ(seen.find("\f") == std::string::npos, answers) << word;
+        EXPECT_EQ(seen.find("\x1b[H\x1b[2J") != std::string::npos, answers) << word;
+        door.hang_up();
+        EXPECT_EQ(door.wait_exit(), 0);
+        EXPECT_NE(dir.read("TAMBLE.LOG").find("terminal profile auto chose " + word),
+                  std::string::npos)
+            << dir.read("TAMBLE.LOG");
+    }
+}
+
 // At the bet line every key is echoed: a digit as itself, a backspace as its erasing echo. A
 // paste of 40 KB of them (ten reads' worth of the line's queue and more) is echoed key for key.
 TEST(Paste, OfFortyKilobytesIsTakenKeyForKey) {
