@@ -145,6 +145,36 @@ TEST(Paste, OfFortyKilobytesIsTakenKeyForKey) {
     }
 }
 
+// A local logon that nothing can answer (no console, and the caller's line is no part of a local
+// logon) ends at once and says why, on standard error and in the log.
+TEST(UnanswerableDoor, ALocalLogonWithoutAConsoleEndsAtOnce) {
+    for (const char* control : {"", "BBSTYPE LOCAL\r\n", "BBSTYPE SYSOP\r\n"}) {
+        DoorDirectory dir;
+        dir.write("TAMBLE.CTL", control);
+        DoorOptions options;
+        options.error_file = dir.file("stderr.txt");
+        DoorProcess door(dir, options);
+        EXPECT_EQ(door.wait_exit(), 10) << testing::PrintToString(control);
+        const std::string said = "nobody can answer a local logon";
+        EXPECT_NE(dir.read("stderr.txt").find(said), std::string::npos) << dir.read("stderr.txt");
+        EXPECT_NE(dir.read("TAMBLE.LOG").find(said), std::string::npos) << dir.read("TAMBLE.LOG");
+    }
+}
+
+// At the console, a local logon nobody answers ends by the inactivity rule, as any key wait does.
+TEST(UnanswerableDoor, ALocalLogonNobodyAnswersEndsByInactivity) {
+    DoorDirectory dir;
+    dir.write("TAMBLE.CTL", "BBSTYPE LOCAL\r\nINACTIVITY 1\r\n");
+    DoorOptions options;
+    options.caller = false;
+    options.console = true;
+    DoorProcess door(dir, options);
+    EXPECT_EQ(door.wait_exit(), 0);
+    EXPECT_NE(dir.read("TAMBLE.LOG").find("local logon: no answer within 1 minute"),
+              std::string::npos)
+        << dir.read("TAMBLE.LOG");
+}
+
 // A free TCP port on the loopback, as the kernel hands one out.
 int free_loopback_port() {
     const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

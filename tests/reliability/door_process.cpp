@@ -171,9 +171,16 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
                        : options.caller ? std::string("fd:3") + (options.telnet ? ",telnet" : "")
                                         : std::string("none")));
     }
-    if (const char* asan = std::getenv("ASAN_OPTIONS"))
-        env.push_back(std::string("ASAN_OPTIONS=") + asan);
-    env.insert(env.end(), options.env.begin(), options.env.end());
+    // A test's own sanitizer options join the inherited ones rather than hide behind them.
+    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    for (const std::string& setting : options.env) {
+        if (!setting.starts_with("ASAN_OPTIONS=")) {
+            env.push_back(setting);
+        } else {
+            asan += (asan.empty() ? "" : ":") + setting.substr(13);
+        }
+    }
+    if (!asan.empty()) env.push_back("ASAN_OPTIONS=" + asan);
     const std::string binary = tamble_program().string();
     if (socket_caller) {
         caller_ = pair[0];
