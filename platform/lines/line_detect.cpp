@@ -2,7 +2,6 @@
 // the device thread or the program see it, and before the door's first byte.
 #include <poll.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "platform/clock.h"
@@ -18,11 +17,6 @@ std::int64_t detect_wait_real_ms() {
     const std::int64_t ms = clock_real_ms(DETECT_WAIT_MS);
     return ms <= 0 ? DETECT_WAIT_MS : ms;
 }
-
-// The most the probe reads of the caller's answers: two reports and a terminal name take well
-// under a hundred bytes, so a caller who sends more is typing or flooding, and the decision is
-// made with what came.
-constexpr std::size_t DETECT_MAX_BYTES = 4096;
 
 }  // namespace
 
@@ -51,8 +45,7 @@ void Line::detect_profile() {
     }
     using TypeState = TelnetCodec::TerminalTypeState;
     const std::int64_t deadline = real_now_ms() + detect_wait_real_ms();
-    std::size_t read_so_far = 0;
-    while (read_so_far < DETECT_MAX_BYTES) {
+    for (;;) {
         {
             std::lock_guard lock(hardware_mutex());
             write_pending_output();
@@ -73,7 +66,7 @@ void Line::detect_profile() {
         process_check_signals();
         if ((watch[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
         std::uint8_t buffer[512];
-        const long n = read_some(buffer, std::min(sizeof buffer, DETECT_MAX_BYTES - read_so_far));
+        const long n = read_some(buffer, sizeof buffer);
         std::lock_guard lock(hardware_mutex());
         if (n == 0) {
             lose_carrier();
@@ -83,7 +76,6 @@ void Line::detect_profile() {
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) lose_carrier();
             continue;
         }
-        read_so_far += static_cast<std::size_t>(n);
         std::string data, replies, typed;
         if (telnet_) {
             codec_.decode(buffer, static_cast<std::size_t>(n), data, replies);

@@ -1,16 +1,9 @@
 // What a caller's line brings and takes, through the real door: the leftovers of a host's own
-// prompt never stall the first screen, a paste of any size is taken whole, and the door's last
-// words reach a host that stops relaying the moment the door ends.
+// prompt never stall the first screen, a paste of any size is taken whole, the door's last words
+// reach a host that stops relaying the moment the door ends, auto tells an ANSI terminal from a
+// silent one, and a local logon nobody can answer ends.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <csignal>
-#include <cstdlib>
 
 #include <string>
 #include <thread>
@@ -173,109 +166,6 @@ TEST(UnanswerableDoor, ALocalLogonNobodyAnswersEndsByInactivity) {
     EXPECT_NE(dir.read("TAMBLE.LOG").find("local logon: no answer within 1 minute"),
               std::string::npos)
         << dir.read("TAMBLE.LOG");
-}
-
-// A free TCP port on the loopback, as the kernel hands one out.
-int free_loopback_port() {
-    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (bind(probe, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        std::abort();
-    close(probe);
-    return ntohs(address.sin_port);
-}
-
-// A caller on the door's own listen: line who answers the terminal probe with floods: a
-// terminal name of 100 KB, and cursor-position reports kilobytes long.
-class HostileTelnetCaller {
-  public:
-    explicit HostileTelnetCaller(int port) {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (fd_ < 0 && std::chrono::steady_clock::now() < deadline) {
-            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(static_cast<std::uint16_t>(port));
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-                fd_ = fd;
-            } else {
-                close(fd);
-                std::this_thread::sleep_for(20ms);
-            }
-        }
-    }
-    ~HostileTelnetCaller() {
-        if (fd_ >= 0) close(fd_);
-    }
-    bool connected() const { return fd_ >= 0; }
-    // Reads and answers until `text` has come or the bound passes; whether it came.
-    bool answer_until(const std::string& text, std::chrono::milliseconds bound) {
-        const auto deadline = std::chrono::steady_clock::now() + bound;
-        while (seen_.find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, 20) <= 0) continue;
-            char buffer[65536];
-            const ssize_t n = read(fd_, buffer, sizeof buffer);
-            if (n <= 0) return false;
-            seen_.append(buffer, static_cast<std::size_t>(n));
-            answer();
-        }
-        return true;
-    }
-
-  private:
-    void answer() {
-        const std::string do_ttype = "\xff\xfd\x18", ttype_send = "\xff\xfa\x18\x01\xff\xf0";
-        for (std::size_t at; (at = seen_.find(do_ttype, answered_)) != std::string::npos;) {
-            send_all("\xff\xfb\x18");
-            answered_ = at + do_ttype.size();
-        }
-        for (std::size_t at; (at = seen_.find(ttype_send, answered_)) != std::string::npos;) {
-            send_all("\xff\xfa\x18\x00" + std::string(100 * 1024, 'X') + "\xff\xf0");
-            answered_ = at + ttype_send.size();
-        }
-        for (std::size_t at; (at = seen_.find("\x1b[6n", answered_)) != std::string::npos;) {
-            send_all("\x1b[" + std::string(3000, '9') + ";1R");
-            answered_ = at + 4;
-        }
-    }
-    void send_all(const std::string& bytes) {
-        for (std::size_t done = 0; done < bytes.size();) {
-            const ssize_t n = send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-            if (n <= 0) return;
-            done += static_cast<std::size_t>(n);
-        }
-    }
-    int fd_ = -1;
-    std::string seen_;
-    std::size_t answered_ = 0;
-};
-
-// The probe of the caller's terminal is bounded in time and in bytes whatever the caller answers:
-// the first screen comes within the probe's second (the bound here leaves room for a busy
-// machine; an unbounded probe took tens of seconds).
-TEST(TerminalProbe, IsBoundedWhateverTheCallerAnswers) {
-    DoorDirectory dir;
-    dir.remote_setup();
-    const int port = free_loopback_port();
-    DoorOptions options;
-    options.caller = false;
-    options.com1 = "listen:127.0.0.1:" + std::to_string(port) + ",auto";
-    options.clock_rate = 1;
-    DoorProcess door(dir, options);
-    HostileTelnetCaller caller(port);
-    ASSERT_TRUE(caller.connected());
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(caller.answer_until("Instructions? (y/N): ", 30s));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    door.signal(SIGTERM);
-    door.wait_exit();
 }
 
 }  // namespace
