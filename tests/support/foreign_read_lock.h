@@ -20,7 +20,8 @@ class ForeignReadLock {
     explicit ForeignReadLock(const std::string& path) {
         const int made = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         if (made >= 0) close(made);
-        if (chown(path.c_str(), SOMEBODY_ELSE, SOMEBODY_ELSE) != 0 || chmod(path.c_str(), 0644) != 0)
+        if (chown(path.c_str(), SOMEBODY_ELSE, SOMEBODY_ELSE) != 0 ||
+            chmod(path.c_str(), 0644) != 0)
             return;
         int ready[2], done[2];
         if (pipe(ready) != 0) return;
