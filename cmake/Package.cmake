@@ -3,14 +3,13 @@
 # sysop's choice), the manual pages and the documents in their usual places.
 
 set(TAMBLE_DATA_DESTINATION share/games/tamble)
-set(TAMBLE_DOC_DESTINATION share/doc/tamble)
 
 install(TARGETS tamble tambleset RUNTIME DESTINATION games)
 install(PROGRAMS packaging/tamble-setup-dir DESTINATION games)
 install(DIRECTORY data/ DESTINATION ${TAMBLE_DATA_DESTINATION}
         FILES_MATCHING PATTERN "*.ANS" PATTERN "*.DOC")
 install(FILES data/TAMBLE.CTL data/TAMBLE.CFG DESTINATION ${TAMBLE_DOC_DESTINATION}/examples)
-install(FILES README.md docs/SYSOP.md packaging/copyright DESTINATION ${TAMBLE_DOC_DESTINATION})
+install(FILES README.md docs/SYSOP.md docs/LEAGUE.md packaging/copyright DESTINATION ${TAMBLE_DOC_DESTINATION})
 
 # Manual pages and the changelog go compressed, as Debian keeps them; -n leaves out the time
 # stamp, so that the same sources give the same package.
@@ -44,7 +43,7 @@ endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tamble)
 set(CPACK_PACKAGE_VERSION ${TAMBLE_PACKAGE_VERSION})
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${TAMBLE_PACKAGE_PREFIX})
 set(CPACK_PACKAGE_CONTACT "Tamble developers <tamble@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Higher/Lower card game door for BBS software")
 # The summary above is the synopsis line; this is the extended description below it.

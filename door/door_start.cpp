@@ -1,5 +1,6 @@
 #include "door/door_start.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -169,7 +170,7 @@ void door_start(std::string_view control_file_name) {
     terminal.console_unseen = false;
     terminal.screen_rows = NORMAL_ROWS;
     clear_local_text_area();
-    door_info.node = 1;
+    door_info.node = std::max<std::uint8_t>(command_line_node(), 1);
     terminal.held_key = 0;
     terminal.stacked_input.clear();
     port_opened = false;
@@ -244,9 +245,15 @@ void door_start(std::string_view control_file_name) {
     // The caller is here from now on (a listen line has waited for them in the port's opening).
     call_notices_reset();
     log_session_start();
+    // What auto decided is the sysop's one clue when a caller's screens come out wrong.
+    if (!door_info.local_mode) {
+        if (const std::optional<TerminalProfile> chosen = port_detected_profile(door_info.com_port))
+            log_event("terminal profile auto chose " + std::string(terminal_profile_word(*chosen)));
+    }
 }
 
 void door_stop() {
+    log_start_up_interrupted();
     log_session_end(exit_code());
     if (port_opened) {
         port_opened = false;

@@ -7,6 +7,7 @@
 #include "door/terminal.h"
 #include "game/betting_round.h"
 #include "game/board.h"
+#include "game/league_config.h"
 #include "game/message_bar.h"
 #include "game/score_screens.h"
 #include "game/version.h"
@@ -60,7 +61,8 @@ std::string name_part(std::string_view raw) {
     return part;
 }
 
-void refuse(std::initializer_list<std::string_view> lines) {
+void refuse(std::string_view reason, std::initializer_list<std::string_view> lines) {
+    set_session_refused(reason);
     door_clear_screen();
     door_fore(pc_colour::LIGHT_GREY);
     for (std::string_view line : lines)
@@ -179,6 +181,7 @@ void start_session() {
     load_settings();
     read_today();
     check_month();
+    league_start_up();
     if (!file_exists("TAMBLE.USR")) create_player_file();
     make_player_name();
     session.date_text = pc_decimal(session.today_month) + "-" + pc_decimal(session.today_day) +
@@ -220,11 +223,15 @@ void start_session() {
 
 void run_game() {
     terminal.door_name = game_title();  // already for the title block of door_start
+    league_keywords_install();
     door_start("TAMBLE.CTL");
+    league_keywords_finish();
     terminal.more_enabled = false;
-    if (param_count() == 0) refuse({"No Parameters Specified, Notify SysOp!"});
+    if (param_count() == 0)
+        refuse("no parameters given", {"No Parameters Specified, Notify SysOp!"});
     if (door_info.graphics < 3)
-        refuse({"Sorry, you need ANSI Color and Graphics for this Game.", "",
+        refuse("the caller's terminal has no ANSI colour",
+               {"Sorry, you need ANSI Color and Graphics for this Game.", "",
                 "Returning to the BBS. . ."});
     start_session();
     door_fore(pc_colour::WHITE);

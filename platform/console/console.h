@@ -3,6 +3,8 @@
 // Until the host is opened the console is headless: the screen exists and can be read, nothing is
 // painted, no key arrives.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,8 @@ bool console_open_for_caller(TerminalProfile profile);
 // True when TAMBLE_CONSOLE=sysop, or a device path other than the terminal on standard
 // input/output, says the console's terminal is the sysop's.
 bool console_sysop_declared();
+// True when TAMBLE_CONSOLE=off: nothing of the program is shown on any terminal.
+bool console_switched_off();
 bool console_attached();
 // Shows what changed on the screen now. The programs never call it per character: the waits
 // (keys, pauses, line input) present, and so does a screenful of output.
@@ -46,3 +50,5 @@ void console_resume();
 // Line input at the console with echo and backspace editing, up to `max_length` characters
 // (the console's own line editor, as the logons use it). A console without keys gives "".
 std::string console_read_line(std::size_t max_length = 255);
+// The same, giving up (nothing) when no key comes for `idle_ms` of the program's clock.
+std::optional<std::string> console_read_line_within(std::size_t max_length, std::int64_t idle_ms);

@@ -129,6 +129,10 @@ int open_pty(std::string& path) {
 }  // namespace
 
 DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
+    const uid_t door_user = geteuid() != 0         ? 0
+                            : options.user != 0    ? options.user
+                            : options.unprivileged ? NOBODY
+                                                   : 0;
     int pair[2] = {-1, -1};
     const bool socket_caller = options.caller && !options.caller_on_stdio_pty;
     if (socket_caller && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
@@ -139,12 +143,12 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
         caller_slave_ = open(caller_pty_path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         tcgetattr(caller_slave_, &caller_before_);
         caller_is_pty_ = true;
-        if (options.unprivileged && geteuid() == 0) chown(caller_pty_path_.c_str(), NOBODY, NOBODY);
+        if (door_user != 0) chown(caller_pty_path_.c_str(), door_user, door_user);
     }
-    if (options.unprivileged && geteuid() == 0) {
-        chown(dir.path().c_str(), NOBODY, NOBODY);
+    if (door_user != 0) {
+        chown(dir.path().c_str(), door_user, door_user);
         for (const std::string& name : dir.entries())
-            chown(dir.file(name).c_str(), NOBODY, NOBODY);
+            chown(dir.file(name).c_str(), door_user, door_user);
     }
     std::string console_path;
     if (options.console) {
@@ -152,7 +156,7 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
         console_path_ = console_path;
         console_slave_ = open(console_path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         tcgetattr(console_slave_, &console_before_);
-        if (options.unprivileged && geteuid() == 0) chown(console_path.c_str(), NOBODY, NOBODY);
+        if (door_user != 0) chown(console_path.c_str(), door_user, door_user);
     }
     std::vector<std::string> env = {
         "TAMBLE_CLOCK_RATE=" + std::to_string(options.clock_rate),
@@ -172,10 +176,24 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
                        : options.caller ? std::string("fd:3") + (options.telnet ? ",telnet" : "")
                                         : std::string("none")));
     }
-    if (const char* asan = std::getenv("ASAN_OPTIONS"))
-        env.push_back(std::string("ASAN_OPTIONS=") + asan);
-    env.insert(env.end(), options.env.begin(), options.env.end());
+    // A test's own sanitizer options join the inherited ones rather than hide behind them.
+    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    for (const std::string& setting : options.env) {
+        if (!setting.starts_with("ASAN_OPTIONS=")) {
+            env.push_back(setting);
+        } else {
+            asan += (asan.empty() ? "" : ":") + setting.substr(13);
+        }
+    }
+    if (!asan.empty()) env.push_back("ASAN_OPTIONS=" + asan);
     const std::string binary = tamble_program().string();
+    if (socket_caller) {
+        caller_ = pair[0];
+        start_with_type_ahead(options.type_ahead);
+        caller_ = -1;
+    } else if (caller_is_pty_) {
+        start_with_type_ahead(options.type_ahead);
+    }
 
     pid_ = fork();
     if (pid_ == 0) {
@@ -206,12 +224,16 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
         if (options.stdin_closed) close(0);
         // Nothing of the test's own beyond what the door is meant to have.
         close_range(options.caller || options.caller_on_stdio_pty ? 4 : 3, ~0U, 0);
-        if (options.unprivileged && geteuid() == 0) {
-            if (setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(126);
+        if (door_user != 0) {
+            if (setgid(door_user) != 0 || setuid(door_user) != 0) _exit(126);
         }
         if (options.file_size_limit != 0) {
             const rlimit limit{options.file_size_limit, options.file_size_limit};
             setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        for (const auto& [resource, value] : options.limits) {
+            const rlimit limit{value, value};
+            if (setrlimit(static_cast<__rlimit_resource_t>(resource), &limit) != 0) _exit(126);
         }
         std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
         for (const std::string& arg : options.args)
@@ -228,6 +250,11 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
         close(pair[1]);
         caller_ = pair[0];
     }
+}
+
+void DoorProcess::start_with_type_ahead(const std::string& keys) {
+    if (!keys.empty() && caller_send(keys.data(), keys.size()) != static_cast<long>(keys.size()))
+        std::abort();
 }
 
 long DoorProcess::caller_send(const char* bytes, std::size_t size) {
