@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tambleset_tmux.h"
+#include "tests/support/exec_program.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -63,7 +64,7 @@ PtyRun run_on_pty(const fs::path& dir, const fs::path& program,
         for (const std::string& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        exec_program(program.string(), argv, environ);
         _exit(127);
     }
     std::size_t step = 0;
