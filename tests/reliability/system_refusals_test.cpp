@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/reliability/door_process.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ constexpr bool ADDRESS_SANITIZER = false;
 #endif
 
 TEST(SystemRefusals, EachEndsThroughTheExitChainWithItsReason) {
+    // Under qemu-user the limits bind the emulator, whose own threads and address space reserve
+    // are refused first: it aborts, or never comes near the door's limit.
+    if (!program_emulator().empty()) GTEST_SKIP() << "the limits would bind the emulator";
     struct Case {
         const char* name;
         int resource;
