@@ -6,6 +6,7 @@
 #include "door/key_wait.h"
 #include "door/session_end.h"
 #include "door/terminal.h"
+#include "platform/console/console_watch.h"
 
 void door_reset_all() {
     door_info_reset();
@@ -15,4 +16,5 @@ void door_reset_all() {
     watchdog_reset();
     other_keyword_hook = nullptr;
     session_end_reset();
+    console_watch_close();
 }
