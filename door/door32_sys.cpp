@@ -70,7 +70,8 @@ void take_socket(const Door32Line& line) {
             log_error("tamble: " + std::string(FILE_NAME) + " gives socket handle " +
                       pc_decimal(line.handle) +
                       " while standard input is a terminal: the caller is served on the socket, "
-                      "as the drop file says; TAMBLE_COM" + pc_decimal(door_info.com_port) +
+                      "as the drop file says; TAMBLE_COM" +
+                      pc_decimal(door_info.com_port) +
                       "=stdio serves the caller on the terminal instead");
         return;
     }

@@ -78,7 +78,8 @@ bool is_node_number(const std::string& word) {
 
 // --watch NODE attaches; --watch alone lists the nodes, as --nodes does for scripts.
 [[noreturn]] void watch_and_end(int switch_index) {
-    if (switch_index >= param_count()) end_program(watch_list_nodes(false) ? EXIT_NORMAL : EXIT_WATCH_FAILED);
+    if (switch_index >= param_count())
+        end_program(watch_list_nodes(false) ? EXIT_NORMAL : EXIT_WATCH_FAILED);
     const std::string node = param_str(switch_index + 1);
     if (!is_node_number(node)) {
         error_stream_line("tamble: --watch takes a node number (1 to 65535), not " + node);
@@ -102,7 +103,8 @@ void handle_program_switches() {
         }
         if (word == "--bulletins") write_bulletins_and_end(i);
         if (word == "--watch") watch_and_end(i);
-        if (word == "--nodes") end_program(watch_list_nodes(true) ? EXIT_NORMAL : EXIT_WATCH_FAILED);
+        if (word == "--nodes")
+            end_program(watch_list_nodes(true) ? EXIT_NORMAL : EXIT_WATCH_FAILED);
     }
     for (int i = 1; i <= param_count(); ++i) {
         const std::string word = param_str(i);

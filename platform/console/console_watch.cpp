@@ -32,6 +32,9 @@ int door_directory_fd = -1;
 char socket_name[16] = {};
 WatchedCallProc describe_call = nullptr;
 std::vector<int> pending;
+// Pending connections of users who may not watch: told so once they have spoken (a socket
+// closed with their message unread would reach them as a reset, not as the reason).
+std::vector<int> refused;
 int holder = -1;
 std::string holder_text;
 bool shell_ended = false;
@@ -96,8 +99,17 @@ bool serve_pending(int fd) {
     char type = 0;
     std::string payload;
     bool would_wait = false;
-    if (!watch_receive(fd, type, payload, &would_wait)) return would_wait;
-    if (type == watch_message::LIST) {
+    if (!watch_receive(fd, type, payload, &would_wait)) {
+        if (would_wait) return true;
+        std::erase(refused, fd);
+        forget(fd);
+        return false;
+    }
+    if (std::find(refused.begin(), refused.end(), fd) != refused.end()) {
+        std::erase(refused, fd);
+        watch_send(fd, watch_message::REFUSED,
+                   "only " + watch_user_name(geteuid()) + " and root may watch this node");
+    } else if (type == watch_message::LIST) {
         watch_send(fd, watch_message::CALL, call_text());
     } else if (type == watch_message::ATTACH) {
         if (holder >= 0) {
@@ -123,13 +135,9 @@ void accept_new() {
         if (fd < 0) break;
         unsigned uid = 0;
         int pid = 0;
-        if (!watch_peer_allowed(fd, uid, pid)) {
-            watch_send(fd, watch_message::REFUSED,
-                       "only " + watch_user_name(geteuid()) + " and root may watch this node");
-            close(fd);
-            continue;
-        }
+        if (!watch_peer_allowed(fd, uid, pid)) refused.push_back(fd);
         if (pending.size() >= MAX_PENDING) {
+            std::erase(refused, pending.front());
             forget(pending.front());
             pending.erase(pending.begin());
         }
@@ -256,6 +264,7 @@ void console_watch_close() {
     for (int fd : pending)
         forget(fd);
     pending.clear();
+    refused.clear();
     forget(listen_fd);
     listen_fd = -1;
     remove_socket();

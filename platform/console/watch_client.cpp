@@ -95,8 +95,8 @@ void show_note(unsigned node) {
     for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
         const auto at = static_cast<std::size_t>((row - 1) * SCREEN_COLUMNS + column - 1);
         const std::size_t i = static_cast<std::size_t>(column - 1);
-        screen.cells[at] = ScreenCell{
-            static_cast<std::uint8_t>(i < note.size() ? note[i] : ' '), 0x70};
+        screen.cells[at] =
+            ScreenCell{static_cast<std::uint8_t>(i < note.size() ? note[i] : ' '), 0x70};
     }
     ++screen.generation;
 }
@@ -174,8 +174,8 @@ bool watch_attach(unsigned node) {
     }
     char type = 0;
     std::string payload;
-    const bool answered = watch_send(fd, watch_message::ATTACH, "") &&
-                          await_message(fd, ANSWER_MS, type, payload);
+    const bool answered =
+        watch_send(fd, watch_message::ATTACH, "") && await_message(fd, ANSWER_MS, type, payload);
     if (!answered || type != watch_message::SCREEN) {
         close(fd);
         if (type == watch_message::BUSY)
@@ -227,8 +227,8 @@ bool watch_list_nodes(bool for_scripts) {
             if (fd < 0) continue;  // a killed door's socket: nobody is on that node
             char type = 0;
             std::string call;
-            if (watch_send(fd, watch_message::LIST, "") && await_message(fd, ANSWER_MS, type, call) &&
-                type == watch_message::CALL) {
+            if (watch_send(fd, watch_message::LIST, "") &&
+                await_message(fd, ANSWER_MS, type, call) && type == watch_message::CALL) {
                 std::vector<std::string> fields;
                 std::size_t start = 0;
                 for (std::size_t tab; (tab = call.find('\t', start)) != std::string::npos;

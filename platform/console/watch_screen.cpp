@@ -30,15 +30,17 @@ bool watch_apply_screen(std::string_view payload) {
     if ((rows != 25 && rows != SCREEN_MAX_ROWS) ||
         payload.size() != HEADER + static_cast<std::size_t>(rows * SCREEN_COLUMNS) * 2)
         return false;
-    if (rows != screen.rows) screen_set_mode(rows == 25 ? ScreenMode::Color80x25 : ScreenMode::Font8x8);
+    if (rows != screen.rows)
+        screen_set_mode(rows == 25 ? ScreenMode::Color80x25 : ScreenMode::Font8x8);
     screen.rows = rows;
     screen.window_bottom = rows;
     for (int i = 0; i < rows * SCREEN_COLUMNS; ++i) {
         const auto at = HEADER + static_cast<std::size_t>(i) * 2;
-        screen.cells[static_cast<std::size_t>(i)] =
-            ScreenCell{static_cast<std::uint8_t>(payload[at]), static_cast<std::uint8_t>(payload[at + 1])};
+        screen.cells[static_cast<std::size_t>(i)] = ScreenCell{
+            static_cast<std::uint8_t>(payload[at]), static_cast<std::uint8_t>(payload[at + 1])};
     }
-    screen.cursor_column = std::clamp<int>(static_cast<unsigned char>(payload[1]), 1, SCREEN_COLUMNS);
+    screen.cursor_column =
+        std::clamp<int>(static_cast<unsigned char>(payload[1]), 1, SCREEN_COLUMNS);
     screen.cursor_row = std::clamp<int>(static_cast<unsigned char>(payload[2]), 1, rows);
     screen.cursor_shape = payload[3] == 0 ? CursorShape::Hidden : CursorShape::Underline;
     ++screen.generation;

@@ -15,7 +15,7 @@ namespace {
 // Larger than any screen message (50 rows of two-byte cells and a header).
 constexpr std::size_t MAX_MESSAGE = 16384;
 
-bool directory_is_private(int fd, std::string& why) {
+bool directory_is_private(int fd, bool owner, std::string& why) {
     struct stat info {};
     if (fstat(fd, &info) != 0) {
         why = std::string("cannot look at it: ") + std::strerror(errno);
@@ -25,12 +25,13 @@ bool directory_is_private(int fd, std::string& why) {
         why = "it is not a directory";
         return false;
     }
-    if (info.st_uid != geteuid()) {
+    // The door's own user makes it; a watcher of that user or root may use it.
+    if (info.st_uid != geteuid() && (owner || geteuid() != 0)) {
         why = "it belongs to another user (" + watch_user_name(info.st_uid) + ")";
         return false;
     }
     // Ours: whatever let others in is taken away again.
-    if ((info.st_mode & 077) != 0 && fchmod(fd, 0700) != 0) {
+    if (owner && (info.st_mode & 077) != 0 && fchmod(fd, 0700) != 0) {
         why = std::string("others may enter it and it cannot be closed to them: ") +
               std::strerror(errno);
         return false;
@@ -51,7 +52,7 @@ int watch_open_directory(bool create, std::string& why) {
         return -1;
     }
     std::string reason;
-    if (!directory_is_private(fd, reason)) {
+    if (!directory_is_private(fd, create, reason)) {
         why = std::string(WATCH_DIRECTORY) + ": " + reason;
         close(fd);
         return -1;
@@ -66,7 +67,8 @@ bool watch_socket_address(int directory_fd, const std::string& name, void* addre
     std::string path = "/proc/self/fd/" + std::to_string(directory_fd) + "/" + name;
     struct stat probe {};
     if (stat(("/proc/self/fd/" + std::to_string(directory_fd)).c_str(), &probe) != 0)
-        path = std::string(WATCH_DIRECTORY) + "/" + name;  // no /proc: relative to the door directory
+        path =
+            std::string(WATCH_DIRECTORY) + "/" + name;  // no /proc: relative to the door directory
     sockaddr_un un{};
     if (path.size() >= sizeof un.sun_path) return false;
     un.sun_family = AF_UNIX;

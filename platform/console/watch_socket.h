@@ -8,25 +8,25 @@
 
 namespace watch_message {
 // Watcher to door.
-inline constexpr char ATTACH = 'A';      // take the console's screen and keys
-inline constexpr char LIST = 'L';        // say who is on the node, then part
-inline constexpr char KEY = 'K';         // a key: its character, and its scan code after a 0
-inline constexpr char SHELL_ENDED = 'e'; // the shell started for the door has ended
+inline constexpr char ATTACH = 'A';       // take the console's screen and keys
+inline constexpr char LIST = 'L';         // say who is on the node, then part
+inline constexpr char KEY = 'K';          // a key: its character, and its scan code after a 0
+inline constexpr char SHELL_ENDED = 'e';  // the shell started for the door has ended
 // Door to watcher.
-inline constexpr char SCREEN = 'S';  // the whole screen (watch_screen_payload)
-inline constexpr char BUSY = 'B';    // another watcher has the keys: who
-inline constexpr char CALL = 'C';    // caller, minutes left and since when, tab-separated
-inline constexpr char SHELL = 'D';   // start the sysop's shell here and say when it ends
-inline constexpr char ENDED = 'E';   // the call is over
-inline constexpr char REFUSED = 'R'; // this user may not watch: why
+inline constexpr char SCREEN = 'S';   // the whole screen (watch_screen_payload)
+inline constexpr char BUSY = 'B';     // another watcher has the keys: who
+inline constexpr char CALL = 'C';     // caller, minutes left and since when, tab-separated
+inline constexpr char SHELL = 'D';    // start the sysop's shell here and say when it ends
+inline constexpr char ENDED = 'E';    // the call is over
+inline constexpr char REFUSED = 'R';  // this user may not watch: why
 }  // namespace watch_message
 
 // The directory's name in the door directory.
 inline constexpr const char* WATCH_DIRECTORY = ".tamble-watch";
 
-// Opens the nodes' directory in the current (door) directory, made when missing if `create`:
-// a directory (never a link) of this user's own that nobody else may enter. -1 and the reason
-// otherwise.
+// Opens the nodes' directory in the current (door) directory. A door (`create`) makes it when
+// missing and takes only a directory (never a link) of its own user's, closed to everyone else;
+// a watcher takes its own user's, or as root anyone's. -1 and the reason otherwise.
 int watch_open_directory(bool create, std::string& why);
 // Fills a Unix socket address for `name` in the open directory, however long the door
 // directory's own path is. False when it cannot be named.

@@ -311,10 +311,12 @@ TEST(StopAndContinue, TheCallersTerminalIsGivenBackWhileStoppedAndRawAgainAfter)
 // the door leaves the pty alone.
 TEST(HostRelayingPty, NoKeyOnEitherStreamActsAndTheLocalScreenReachesNeither) {
     DoorDirectory dir;
-    dir.write("TAMBLE.CTL",
-              "BBSTYPE DOOR32\r\nSYSOPFIRST JORVA\r\nSYSOPLAST MELKE\r\nCOMPORT 1\r\nSTATUS ON\r\n");
-    dir.write("DOOR32.SYS",
-              "2\r\n3\r\n38400\r\nThe Relay BBS\r\n1\r\nJohn Smith\r\njohn\r\n20\r\n60\r\n1\r\n1\r\n");
+    dir.write(
+        "TAMBLE.CTL",
+        "BBSTYPE DOOR32\r\nSYSOPFIRST JORVA\r\nSYSOPLAST MELKE\r\nCOMPORT 1\r\nSTATUS ON\r\n");
+    dir.write(
+        "DOOR32.SYS",
+        "2\r\n3\r\n38400\r\nThe Relay BBS\r\n1\r\nJohn Smith\r\njohn\r\n20\r\n60\r\n1\r\n1\r\n");
     const std::string shell = marking_shell(dir);
     DoorOptions options;
     options.host_pty = true;

@@ -81,4 +81,3 @@ inline std::map<int, std::string> descriptors_of(pid_t pid) {
     closedir(fds);
     return named;
 }
-
