@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -101,7 +101,9 @@ TEST(WatchedCall, ShowsTheCallsScreenAndTheWatchersKeysAreTheSysops) {
     ASSERT_TRUE(watcher.wait_until([&] { return minutes_left(dir, door) == before + 4; }, &door));
 
     // Chat: what the sysop types reaches the caller; Esc ends it.
-    watcher.type("\x1b" "c");
+    watcher.type(
+        "\x1b"
+        "c");
     ASSERT_TRUE(door.wait_for("Chat mode enabled. ESC exits.")) << door.output();
     watcher.type("hello from the sysop");
     ASSERT_TRUE(door.wait_for("hello from the sysop")) << door.output();
@@ -109,13 +111,17 @@ TEST(WatchedCall, ShowsTheCallsScreenAndTheWatchersKeysAreTheSysops) {
     // Chat echoes the Esc that ends it.
     ASSERT_TRUE(door.wait_for("\x1b")) << door.output();
     // The help box: on the watcher's screen alone, the caller told to stand by.
-    watcher.type("\x1b" "h");
+    watcher.type(
+        "\x1b"
+        "h");
     ASSERT_TRUE(door.wait_for("Sysop using system, please stand-by....")) << door.output();
     ASSERT_TRUE(watcher.wait_for_screen("Hot-Key Help Info", &door)) << watcher.screen();
     EXPECT_EQ(door.output().find("Hot-Key Help Info"), std::string::npos);
     watcher.type(" ");
     // System information, on the watcher's screen alone.
-    watcher.type("\x1b" "i");
+    watcher.type(
+        "\x1b"
+        "i");
     ASSERT_TRUE(watcher.wait_for_screen("Com Port", &door)) << watcher.screen();
     EXPECT_EQ(door.output().find("Com Port"), std::string::npos);
 
@@ -197,7 +203,9 @@ TEST(WatchedCall, AnotherUserIsRefused) {
     // The nodes' directory keeps every other user out.
     WatcherProcess outsider(dir, {"--watch", "1"}, {}, NOBODY);
     EXPECT_EQ(outsider.wait_exit(&door), 12);
-    EXPECT_NE(outsider.output().find("cannot watch node 1: cannot open .tamble-watch: Permission denied"), std::string::npos)
+    EXPECT_NE(
+        outsider.output().find("cannot watch node 1: cannot open .tamble-watch: Permission denied"),
+        std::string::npos)
         << outsider.output();
     // Opened to everyone by mistake, the door itself still asks who is there.
     chmod(dir.file(".tamble-watch").c_str(), 0755);
@@ -236,7 +244,9 @@ TEST(WatchedCall, TheShellIsTheWatchersChildOnTheWatchersTerminal) {
     reach_menu(door);
     WatcherProcess watcher(dir, {"--watch", "1"}, {"COMSPEC=/bin/cat"});
     ASSERT_TRUE(watcher.wait_for_screen("Ctrl-] detaches", &door)) << watcher.screen();
-    watcher.type("\x1b" "d");
+    watcher.type(
+        "\x1b"
+        "d");
     ASSERT_TRUE(door.wait_for("Sysop dropping to Dos, please stand-by....")) << door.output();
     std::vector<pid_t> shells;
     ASSERT_TRUE(watcher.wait_until(
@@ -250,8 +260,8 @@ TEST(WatchedCall, TheShellIsTheWatchersChildOnTheWatchersTerminal) {
         {0, watcher.pty()}, {1, watcher.pty()}, {2, watcher.pty()}};
     EXPECT_EQ(descriptors_of(shells.front()), terminal_only);
     watcher.type("\x04");  // the shell ends; the door goes on
-    ASSERT_TRUE(watcher.wait_until([&] { return children_running(watcher.pid(), "cat").empty(); },
-                                   &door));
+    ASSERT_TRUE(
+        watcher.wait_until([&] { return children_running(watcher.pid(), "cat").empty(); }, &door));
     bool menu_again = false;
     for (int attempt = 0; attempt < 15 && !menu_again && door.running(); ++attempt) {
         door.type("x");
