@@ -73,7 +73,8 @@ bool is_drop_file_switch(const std::string& word) {
 
 bool is_node_number(const std::string& word) {
     return !word.empty() && word.size() <= 5 &&
-           word.find_first_not_of("0123456789") == std::string::npos && std::stoul(word) > 0;
+           word.find_first_not_of("0123456789") == std::string::npos && std::stoul(word) > 0 &&
+           std::stoul(word) <= 65535;
 }
 
 // --watch NODE attaches; --watch alone lists the nodes, as --nodes does for scripts.

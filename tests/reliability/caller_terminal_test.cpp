@@ -44,6 +44,15 @@ std::string marking_shell(const DoorDirectory& dir) {
     return path;
 }
 
+// The caller at the bet line, where every key the caller sends is echoed.
+void reach_bet_line(DoorProcess& door) {
+    ASSERT_TRUE(door.wait_for("Instructions? (y/N): ")) << door.output();
+    door.type("n");
+    ASSERT_TRUE(door.wait_for("]uit: ")) << door.output();
+    door.type("p");
+    ASSERT_TRUE(door.wait_for("]hange Card: ")) << door.output();
+}
+
 // Every line setting that names the terminal on the door's standard input/output, with the
 // console left to find its terminal (auto), declared the sysop's, or named by the caller's own
 // device path.
@@ -69,11 +78,7 @@ TEST_P(CallersTerminal, NoAltKeyOfTheCallerActsAndNoShellStarts) {
     options.env = {"COMSPEC=" + shell, "SHELL=" + shell};
     options.error_file = dir.file("stderr.txt");
     DoorProcess door(dir, options);
-    ASSERT_TRUE(door.wait_for("Instructions? (y/N): ")) << door.output();
-    door.type("n");
-    ASSERT_TRUE(door.wait_for("]uit: ")) << door.output();
-    door.type("p");
-    ASSERT_TRUE(door.wait_for("]hange Card: ")) << door.output();
+    ASSERT_NO_FATAL_FAILURE(reach_bet_line(door));
     // At the bet line every key the caller sends is echoed, so the mark after them shows that the
     // door has taken every one.
     door.type(every_alt_key() + "  END-OF-KEYS");
@@ -325,11 +330,7 @@ TEST(HostRelayingPty, NoKeyOnEitherStreamActsAndTheLocalScreenReachesNeither) {
     options.env = {"COMSPEC=" + shell, "SHELL=" + shell};
     options.error_file = dir.file("stderr.txt");
     DoorProcess door(dir, options);
-    ASSERT_TRUE(door.wait_for("Instructions? (y/N): ")) << door.output();
-    door.type("n");
-    ASSERT_TRUE(door.wait_for("]uit: ")) << door.output();
-    door.type("p");
-    ASSERT_TRUE(door.wait_for("]hange Card: ")) << door.output();
+    ASSERT_NO_FATAL_FAILURE(reach_bet_line(door));
     door.host_types(every_alt_key());
     door.type(every_alt_key() + "  END-OF-KEYS");
     ASSERT_TRUE(door.wait_for("END-OF-KEYS")) << door.output();
