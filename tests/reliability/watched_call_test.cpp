@@ -98,7 +98,13 @@ TEST(WatchedCall, ShowsTheCallsScreenAndTheWatchersKeysAreTheSysops) {
     // The arrows give and take the caller's time.
     const int before = minutes_left(dir, door);
     watcher.type("\x1b[A\x1b[A\x1b[A\x1b[B");
-    ASSERT_TRUE(watcher.wait_until([&] { return minutes_left(dir, door) == before + 4; }, &door));
+    // Net four minutes more (three, should a minute of the call pass meanwhile).
+    ASSERT_TRUE(watcher.wait_until(
+        [&] {
+            const int now = minutes_left(dir, door);
+            return now == before + 4 || now == before + 3;
+        },
+        &door));
 
     // Chat: what the sysop types reaches the caller; Esc ends it.
     watcher.type(
@@ -142,7 +148,12 @@ TEST(WatchedCall, ShowsTheCallsScreenAndTheWatchersKeysAreTheSysops) {
               std::string::npos)
         << second.output();
 
-    // A watcher killed mid-call changes nothing for the caller, and the node is free again.
+    // A watcher killed mid-call, even with the help box open, changes nothing for the caller,
+    // and the node is free again.
+    again.type(
+        "\x1b"
+        "h");
+    ASSERT_TRUE(again.wait_for_screen("Hot-Key Help Info", &door)) << again.screen();
     again.kill_hard();
     door.type("x");
     ASSERT_TRUE(door.wait_for(MENU_PROMPT)) << door.output();
