@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "door/exit_codes.h"
 #include "tests/reliability/child_process.h"
 #include "tests/reliability/door_process.h"
 #include "tests/reliability/process_listing.h"
@@ -142,7 +143,7 @@ TEST(WatchedCall, ShowsTheCallsScreenAndTheWatchersKeysAreTheSysops) {
 
     // One watcher has the keys; a second is told who.
     WatcherProcess second(dir, {"--watch", "1"});
-    EXPECT_EQ(second.wait_exit(&door), 12);
+    EXPECT_EQ(second.wait_exit(&door), EXIT_WATCH_FAILED);
     EXPECT_NE(second.output().find("watched already by root (process " +
                                    std::to_string(again.pid()) + ")"),
               std::string::npos)
@@ -213,7 +214,7 @@ TEST(WatchedCall, AnotherUserIsRefused) {
     reach_menu(door);
     // The nodes' directory keeps every other user out.
     WatcherProcess outsider(dir, {"--watch", "1"}, {}, NOBODY);
-    EXPECT_EQ(outsider.wait_exit(&door), 12);
+    EXPECT_EQ(outsider.wait_exit(&door), EXIT_WATCH_FAILED);
     EXPECT_NE(
         outsider.output().find("cannot watch node 1: cannot open .tamble-watch: Permission denied"),
         std::string::npos)
@@ -289,7 +290,7 @@ TEST(WatchedCall, NoNodeToWatchIsSaid) {
     EXPECT_EQ(listing.wait_exit(), 0);
     EXPECT_NE(listing.output().find("No node serves a call in this directory."), std::string::npos);
     WatcherProcess missing(dir, {"--watch", "3"});
-    EXPECT_EQ(missing.wait_exit(), 12);
+    EXPECT_EQ(missing.wait_exit(), EXIT_WATCH_FAILED);
     EXPECT_NE(missing.output().find("cannot watch node 3"), std::string::npos) << missing.output();
 }
 
