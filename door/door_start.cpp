@@ -1,5 +1,6 @@
 #include "door/door_start.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -117,7 +118,7 @@ void open_console_beside_remote_caller() {
         if (console_open(port_caller_streams(door_info.com_port))) keyboard_set_sysop_keys(true);
         return;
     }
-    if (console_off()) return;
+    if (console_switched_off()) return;
     std::string why;
     const unsigned node = door_info.node == 0 ? 1 : door_info.node;
     if (!console_watch_offer(node, describe_call, why)) {
@@ -196,7 +197,7 @@ void door_start(std::string_view control_file_name) {
     terminal.console_unseen = false;
     terminal.screen_rows = NORMAL_ROWS;
     clear_local_text_area();
-    door_info.node = 1;
+    door_info.node = std::max<std::uint8_t>(command_line_node(), 1);
     terminal.held_key = 0;
     terminal.stacked_input.clear();
     port_opened = false;
@@ -274,6 +275,7 @@ void door_start(std::string_view control_file_name) {
 }
 
 void door_stop() {
+    log_start_up_interrupted();
     log_session_end(exit_code());
     if (port_opened) {
         port_opened = false;

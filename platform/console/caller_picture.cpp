@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include "platform/ascii.h"
+#include "platform/pc_colours.h"
 
 namespace {
 
-// ANSI's colour order for the PC's: black, blue, green, cyan, red, magenta, brown, grey.
-constexpr std::array<int, 8> ANSI_HUE = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::uint8_t BLANK_ATTR = 0x07;
 
 // A cell's byte as the terminal may be sent it: the bytes a terminal takes as controls (and
@@ -48,8 +47,7 @@ void CallerPicture::set_attr(std::uint8_t attr, std::string& out) {
     out += "\x1b[0;";
     if (fore >= 8) out += "1;";
     if ((attr & 0x80) != 0) out += "5;";
-    out += "3" + std::to_string(ANSI_HUE[static_cast<std::size_t>(fore % 8)]) + ";4" +
-           std::to_string(ANSI_HUE[static_cast<std::size_t>(back)]) + "m";
+    out += "3" + std::to_string(ansi_hue(fore)) + ";4" + std::to_string(ansi_hue(back)) + "m";
     attr_ = attr;
 }
 

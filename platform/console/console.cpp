@@ -73,10 +73,6 @@ bool console_declared() {
     return setting == "sysop" || (!setting.empty() && setting.front() == '/');
 }
 
-bool console_off() {
-    return console_setting() == "off";
-}
-
 bool console_sysop_declared() {
     const std::string_view setting = console_setting();
     if (setting == "sysop") return true;
@@ -84,6 +80,10 @@ bool console_sysop_declared() {
     // A device path that is the terminal on standard input/output declares nothing more than
     // `auto` does: in a run marked local, the caller may sit there.
     return !may_be_any_of(identity_of_path(std::string(setting)), standard_streams());
+}
+
+bool console_switched_off() {
+    return console_setting() == "off";
 }
 
 bool console_open_for_caller(TerminalProfile profile) {

@@ -32,8 +32,9 @@ bool console_sysop_declared();
 // remote call's console comes onto a terminal. A remote call's console is otherwise offered to a
 // watcher (console_watch.h).
 bool console_declared();
-// TAMBLE_CONSOLE=off: no console at all, not even one to watch.
-bool console_off();
+// True when TAMBLE_CONSOLE=off: nothing of the program is shown on any terminal, and no remote
+// call's console is offered to watch.
+bool console_switched_off();
 bool console_attached();
 // Keys of the sysop's can come: a terminal attached, or a watcher holding the console.
 bool console_has_keys();

@@ -33,6 +33,7 @@
 #include "platform/console/title_line.h"
 #include "platform/cp437.h"
 #include "platform/events.h"
+#include "platform/pc_colours.h"
 #include "platform/process.h"
 #include "platform/speaker.h"
 
@@ -58,9 +59,6 @@ constexpr std::uint8_t PC_ENTER = ascii::CR;
 constexpr std::uint8_t PC_ESCAPE = ascii::ESC;
 constexpr wint_t ASCII_DELETE = ascii::DEL;
 
-// PC colour number (black, blue, green, cyan, red, magenta, brown, light grey) to the ANSI
-// colour number of the same hue (black, red, green, yellow, blue, magenta, cyan, white).
-constexpr std::array<short, 8> ANSI_HUE = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr unsigned PC_BRIGHT = 8;
 constexpr unsigned PC_LIGHT_GREY = 7;
 constexpr std::uint8_t ATTR_FORE_MASK = 0x0F;
@@ -233,7 +231,7 @@ void build_glyphs() {
 
 // A PC colour 0-15 as the terminal's colour number: the same hue, the bright ones 8 higher.
 short ansi_colour(unsigned pc_colour) {
-    return static_cast<short>(static_cast<unsigned>(ANSI_HUE[pc_colour % 8]) +
+    return static_cast<short>(static_cast<unsigned>(ansi_hue(static_cast<int>(pc_colour))) +
                               (pc_colour & PC_BRIGHT));
 }
 
