@@ -124,6 +124,18 @@ class BusAccess {
 
 }  // namespace
 
+void io_bus_watch_receiver_room(std::uint16_t base, const std::atomic<std::uint16_t>* room) {
+    for (std::size_t i = 0; i < PORT_TABLE.size(); ++i) {
+        if (PORT_TABLE[i].base != base) continue;
+        if (io_bus_in_section()) {
+            machine().uarts[i].watch_receiver_room(room);
+        } else {
+            std::lock_guard lock(hardware_mutex());
+            machine().uarts[i].watch_receiver_room(room);
+        }
+    }
+}
+
 void io_bus_unplug_all() {
     plugged.fill(nullptr);
 }

@@ -3,6 +3,7 @@
 // 0x20-0x21 and the four UARTs at 0x3F8, 0x2F8, 0x3E8 and 0x2E8. An address with no device reads
 // 0xFF, as an empty bus does.
 
+#include <atomic>
 #include <cstdint>
 
 std::uint8_t port_in(std::uint16_t address);
@@ -22,5 +23,8 @@ bool io_bus_in_section();
 void io_bus_keep_section_lock();
 // The next section of the burst takes over the lock the last one kept (nothing when none is).
 void io_bus_resume_section();
+// The driver's receive ring room for the UART at `base` (none: nullptr), under the section's
+// lock; see Uart8250::watch_receiver_room.
+void io_bus_watch_receiver_room(std::uint16_t base, const std::atomic<std::uint16_t>* room);
 // Power-on: no UART plugged in any more (the devices' reset, under the hardware lock).
 void io_bus_unplug_all();
