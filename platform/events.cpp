@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 #include <vector>
 
 #include "platform/clock.h"
@@ -22,7 +23,11 @@ std::vector<WaitHook> wait_hooks;
 void ensure_pipe() {
     if (wake_pipe[0] >= 0) return;
     // Close-on-exec from the start: no child may inherit it, even one forked meanwhile.
-    if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+    if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        wake_pipe[0] = wake_pipe[1] = -1;
+        // Without it no signal could end a wait: the program cannot run.
+        throw std::system_error(errno, std::generic_category(), "cannot make the wake-up pipe");
+    }
 }
 
 void drain_pipe() {

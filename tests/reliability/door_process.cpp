@@ -128,6 +128,10 @@ int open_pty(std::string& path) {
 }  // namespace
 
 DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
+    const uid_t door_user = geteuid() != 0         ? 0
+                            : options.user != 0    ? options.user
+                            : options.unprivileged ? NOBODY
+                                                   : 0;
     int pair[2] = {-1, -1};
     const bool socket_caller = options.caller && !options.caller_on_stdio_pty;
     if (socket_caller && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
@@ -138,12 +142,12 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
         caller_slave_ = open(caller_pty_path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         tcgetattr(caller_slave_, &caller_before_);
         caller_is_pty_ = true;
-        if (options.unprivileged && geteuid() == 0) chown(caller_pty_path_.c_str(), NOBODY, NOBODY);
+        if (door_user != 0) chown(caller_pty_path_.c_str(), door_user, door_user);
     }
-    if (options.unprivileged && geteuid() == 0) {
-        chown(dir.path().c_str(), NOBODY, NOBODY);
+    if (door_user != 0) {
+        chown(dir.path().c_str(), door_user, door_user);
         for (const std::string& name : dir.entries())
-            chown(dir.file(name).c_str(), NOBODY, NOBODY);
+            chown(dir.file(name).c_str(), door_user, door_user);
     }
     std::string console_path;
     if (options.console) {
@@ -151,7 +155,7 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
         console_path_ = console_path;
         console_slave_ = open(console_path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         tcgetattr(console_slave_, &console_before_);
-        if (options.unprivileged && geteuid() == 0) chown(console_path.c_str(), NOBODY, NOBODY);
+        if (door_user != 0) chown(console_path.c_str(), door_user, door_user);
     }
     if (options.host_pty) {
         host_master_ = open_pty(host_path_);
@@ -236,12 +240,16 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
         if (options.stdin_closed) close(0);
         // Nothing of the test's own beyond what the door is meant to have.
         close_range(options.caller || options.caller_on_stdio_pty ? 4 : 3, ~0U, 0);
-        if (options.unprivileged && geteuid() == 0) {
-            if (setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(126);
+        if (door_user != 0) {
+            if (setgid(door_user) != 0 || setuid(door_user) != 0) _exit(126);
         }
         if (options.file_size_limit != 0) {
             const rlimit limit{options.file_size_limit, options.file_size_limit};
             setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        for (const auto& [resource, value] : options.limits) {
+            const rlimit limit{value, value};
+            if (setrlimit(static_cast<__rlimit_resource_t>(resource), &limit) != 0) _exit(126);
         }
         std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
         for (const std::string& arg : options.args)

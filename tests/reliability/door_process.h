@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -51,7 +52,13 @@ struct DoorOptions {
     std::string clock_start = "2026-03-07 12:00:00";
     rlim_t file_size_limit = 0;  // 0: none
     bool unprivileged = false;   // run as nobody when the tests run as root
-    bool console = false;        // the sysop's console on a terminal (a pty) of its own
+    // Run as this user id when the tests run as root (0: as the tests): one with no other process,
+    // so that a limit on a user's processes counts the door's own alone.
+    uid_t user = 0;
+    // Resource limits (setrlimit's resource, and the value for both soft and hard limits) that the
+    // door starts under.
+    std::vector<std::pair<int, rlim_t>> limits;
+    bool console = false;  // the sysop's console on a terminal (a pty) of its own
     // The caller on a pty that is the door's standard input, output and error, as BBS software
     // starts a native door; descriptor 3 is then a copy of it. With `controlling_pty` the pty is
     // the door's controlling terminal (a session of its own); without it the door has a process
