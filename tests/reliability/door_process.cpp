@@ -158,6 +158,14 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
         tcgetattr(console_slave_, &console_before_);
         if (door_user != 0) chown(console_path.c_str(), door_user, door_user);
     }
+    if (options.host_pty) {
+        host_master_ = open_pty(host_path_);
+        host_slave_ = open(host_path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        // The caller's own terminal echoes; the relay's pty does not.
+        tcgetattr(host_slave_, &host_before_);
+        host_before_.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(host_slave_, TCSANOW, &host_before_);
+    }
     std::vector<std::string> env = {
         "TAMBLE_CLOCK_RATE=" + std::to_string(options.clock_rate),
         "TAMBLE_CLOCK_START=" + options.clock_start,
@@ -168,7 +176,8 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
              : options.console ? console_path
                                : std::string("off")),
         "PATH=/usr/bin:/bin",
-        std::string("TERM=") + (options.console || options.caller_on_stdio_pty ? "xterm" : "dumb"),
+        std::string("TERM=") +
+            (options.console || options.caller_on_stdio_pty || options.host_pty ? "xterm" : "dumb"),
     };
     if (options.name_com1) {
         env.push_back("TAMBLE_COM1=" +
@@ -213,6 +222,14 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
             dup2(null_fd, 1);
             dup2(null_fd, 2);
             if (options.caller) dup2(pair[1], 3);  // dup2 clears close-on-exec on the copy
+        }
+        if (options.host_pty) {
+            if (setsid() < 0) _exit(126);
+            const int pty = open(host_path_.c_str(), O_RDWR);
+            if (pty < 0) _exit(126);
+            for (int fd = 0; fd <= 2; ++fd)
+                dup2(pty, fd);
+            if (pty > 3) close(pty);
         }
         if (!options.error_file.empty()) {
             const int error_fd = open(options.error_file.c_str(), O_WRONLY | O_CREAT, 0644);
@@ -278,6 +295,8 @@ DoorProcess::~DoorProcess() {
     if (caller_slave_ >= 0) close(caller_slave_);
     if (console_master_ >= 0) close(console_master_);
     if (console_slave_ >= 0) close(console_slave_);
+    if (host_master_ >= 0) close(host_master_);
+    if (host_slave_ >= 0) close(host_slave_);
     if (!reaped_ && pid_ > 0) {
         kill(pid_, SIGKILL);
         waitpid(pid_, &status_, 0);
@@ -292,6 +311,12 @@ void DoorProcess::read_available() {
         for (ssize_t n = 0; poll(&watch, 1, 0) > 0 && (watch.revents & POLLIN) &&
                             (n = read(console_master_, buffer, sizeof buffer)) > 0;)
             console_output_.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (host_master_ >= 0) {
+        pollfd watch{host_master_, POLLIN, 0};
+        for (ssize_t n = 0; poll(&watch, 1, 0) > 0 && (watch.revents & POLLIN) &&
+                            (n = read(host_master_, buffer, sizeof buffer)) > 0;)
+            host_output_.append(buffer, static_cast<std::size_t>(n));
     }
     if (caller_ < 0) return;
     for (;;) {
@@ -337,6 +362,17 @@ bool DoorProcess::wait_until(const std::function<bool(const std::string&)>& done
 void DoorProcess::sysop_types(const std::string& keys) {
     if (console_master_ >= 0 && write(console_master_, keys.data(), keys.size()) < 0) {
     }
+}
+
+void DoorProcess::host_types(const std::string& keys) {
+    if (host_master_ >= 0 && write(host_master_, keys.data(), keys.size()) < 0) {
+    }
+}
+
+termios DoorProcess::host_settings() const {
+    termios now{};
+    if (host_slave_ >= 0) tcgetattr(host_slave_, &now);
+    return now;
 }
 
 termios DoorProcess::console_settings() const {

@@ -70,6 +70,9 @@ struct DoorOptions {
     // TAMBLE_CONSOLE in place of off (or the console's pty, for `console`); "{console}" and "{pty}"
     // stand for the console's and the caller's pty devices.
     std::string console_setting;
+    // A host's relaying pty beside the caller's socket (descriptor 3): the door's controlling
+    // terminal, standard input, output and error, into which the test types as the host relays.
+    bool host_pty = false;
     bool stdin_closed = false;  // the door starts with descriptor 0 closed
     // What the caller has typed before the door starts (a host's leftovers of its own prompt).
     std::string type_ahead;
@@ -123,6 +126,11 @@ class DoorProcess {
     const std::string& caller_pty() const { return caller_pty_path_; }
     termios caller_settings() const;
     const termios& caller_settings_before() const { return caller_before_; }
+    // The host pty: what the door wrote there, typing into it, and its settings before and now.
+    const std::string& host_output() const { return host_output_; }
+    void host_types(const std::string& keys);
+    termios host_settings() const;
+    const termios& host_settings_before() const { return host_before_; }
     // The console's pty device ("" unless console).
     const std::string& console_pty() const { return console_path_; }
 
@@ -140,6 +148,9 @@ class DoorProcess {
     termios caller_before_{};
     int console_master_ = -1, console_slave_ = -1;
     termios console_before_{};
+    int host_master_ = -1, host_slave_ = -1;
+    std::string host_path_, host_output_;
+    termios host_before_{};
     int status_ = 0;
     bool reaped_ = false;
     long peak_rss_kib_ = 0;
