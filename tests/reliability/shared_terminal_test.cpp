@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/reliability/door_process.h"
+#include "tests/support/exec_program.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -67,10 +68,12 @@ class SharedTerminal : public ::testing::Test {
                 dup2(terminal, fd);
             dup2(pair[1], 3);
             close_range(4, ~0U, 0);
-            const char* argv[] = {binary.c_str(), node_switch.c_str(), nullptr};
             const char* envp[] = {"TAMBLE_COM1=fd:3", "TAMBLE_CLOCK_RATE=50", "TERM=xterm",
                                   "PATH=/usr/bin:/bin", nullptr};
-            execve(binary.c_str(), const_cast<char**>(argv), const_cast<char**>(envp));
+            exec_program(binary,
+                         {const_cast<char*>(binary.c_str()), const_cast<char*>(node_switch.c_str()),
+                          nullptr},
+                         const_cast<char**>(envp));
             _exit(127);
         }
         close(pair[1]);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/cp437.h"
+#include "tests/support/exec_program.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -51,7 +52,7 @@ WatcherProcess::WatcherProcess(const DoorDirectory& dir, const std::vector<std::
         for (std::string& word : words)
             argv.push_back(word.data());
         argv.push_back(nullptr);
-        execve(binary.c_str(), argv.data(), envp.data());
+        exec_program(binary, argv, envp.data());
         _exit(127);
     }
     pty_ = name;
