@@ -98,7 +98,11 @@ void open_console_for_local_drop_file() {
 }
 
 std::string two_digits(int value) {
-    return (value < 10 ? "0" : "") + pc_decimal(value);
+    // Appended rather than a literal put before a temporary, as status_time_text does: GCC could
+    // not bound that insert once inlined on 32-bit targets (-Wstringop-overflow).
+    std::string text(value < 10 ? 1 : 0, '0');
+    text += pc_decimal(value);
+    return text;
 }
 
 WatchedCall describe_call() {
