@@ -11,6 +11,7 @@
 
 #include "platform/ascii.h"
 #include "platform/console/screen.h"
+#include "platform/control_sequences.h"
 #include "platform/pc_colours.h"
 
 AnsiState ansi_state;
@@ -20,6 +21,7 @@ namespace {
 // Ends an ANSI music sequence.
 constexpr char SHIFT_OUT = ascii::SO;
 constexpr int BLINK = 128;
+constexpr int BRIGHT = 8;
 constexpr int TAB_WIDTH = 8;
 constexpr int LAST_ROW = 25;
 
@@ -97,7 +99,7 @@ void relative_move(char terminator, int n) {
 }
 
 int pc_fore(bool bright) {
-    return bright ? ANSI_TO_PC_BRIGHT[ansi_state.ansi_fore] : ANSI_TO_PC[ansi_state.ansi_fore];
+    return pc_colour_of_hue(ansi_state.ansi_fore) | (bright ? BRIGHT : 0);
 }
 
 // False when the sequence did more than set colours (it cleared the window).
@@ -128,7 +130,7 @@ bool graphics(std::string_view params) {
             screen_text_color(pc_fore(s.bold) + (s.blink ? BLINK : 0));
         } else if (v >= 40 && v <= 47) {
             handled = back_given = true;
-            screen_text_background(ANSI_TO_PC[static_cast<std::size_t>(v - 40)]);
+            screen_text_background(pc_colour_of_hue(v - 40));
         }
     }
     if (reset_seen) {
@@ -240,9 +242,9 @@ bool full_colour_sequence(std::uint64_t last_eight, std::string_view params) {
         return false;
     }
     const auto fore = static_cast<std::uint16_t>((last_eight >> 32) & 7);
-    const auto back = static_cast<std::size_t>((last_eight >> 56) & 7);
-    const auto attr = static_cast<std::uint8_t>(
-        ANSI_TO_PC[back] << 4 | (bold ? ANSI_TO_PC_BRIGHT[fore] : ANSI_TO_PC[fore]));
+    const auto back = static_cast<int>((last_eight >> 56) & 7);
+    const auto attr = static_cast<std::uint8_t>(pc_colour_of_hue(back) << 4 |
+                                                pc_colour_of_hue(fore) | (bold ? BRIGHT : 0));
     screen.attr = screen.asked_attr = attr;
     ansi_state.ansi_fore = fore;
     ansi_state.bold = bold;

@@ -9,10 +9,6 @@
 #include <string>
 #include <string_view>
 
-// ANSI colour number (0-7) to PC colour number, normal and bright.
-inline constexpr std::array<std::uint8_t, 8> ANSI_TO_PC = {0, 4, 2, 6, 1, 5, 3, 7};
-inline constexpr std::array<std::uint8_t, 8> ANSI_TO_PC_BRIGHT = {8, 12, 10, 14, 9, 13, 11, 15};
-
 inline constexpr std::size_t ANSI_SEQUENCE_LENGTH = 255;
 
 struct AnsiState {

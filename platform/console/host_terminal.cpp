@@ -31,6 +31,7 @@
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "platform/console/title_line.h"
+#include "platform/control_sequences.h"
 #include "platform/cp437.h"
 #include "platform/events.h"
 #include "platform/process.h"
@@ -58,9 +59,6 @@ constexpr std::uint8_t PC_ENTER = ascii::CR;
 constexpr std::uint8_t PC_ESCAPE = ascii::ESC;
 constexpr wint_t ASCII_DELETE = ascii::DEL;
 
-// PC colour number (black, blue, green, cyan, red, magenta, brown, light grey) to the ANSI
-// colour number of the same hue (black, red, green, yellow, blue, magenta, cyan, white).
-constexpr std::array<short, 8> ANSI_HUE = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr unsigned PC_BRIGHT = 8;
 constexpr unsigned PC_LIGHT_GREY = 7;
 constexpr std::uint8_t ATTR_FORE_MASK = 0x0F;
@@ -182,7 +180,10 @@ struct EmergencyRestore {
 EmergencyRestore emergency;
 
 // Attributes off, cursor shown, keypad back to normal, main screen back: what a shell expects.
-constexpr std::string_view FALLBACK_RESET = "\x18\x1b[0m\x1b[?25h\x1b[?1l\x1b>\x1b[?1049l";
+constexpr FixedSequence FALLBACK_RESET_SEQUENCE =
+    fixed_bytes("\x18") + fixed_bytes(csi_seq::SGR_RESET) + csi_fixed("?25", 'h') +
+    csi_fixed("?1", 'l') + fixed_bytes("\x1b>") + csi_fixed("?1049", 'l');
+constexpr std::string_view FALLBACK_RESET = FALLBACK_RESET_SEQUENCE.view();
 
 bool locale_is_utf8() {
     const char* codeset = nl_langinfo(CODESET);
@@ -233,7 +234,7 @@ void build_glyphs() {
 
 // A PC colour 0-15 as the terminal's colour number: the same hue, the bright ones 8 higher.
 short ansi_colour(unsigned pc_colour) {
-    return static_cast<short>(static_cast<unsigned>(ANSI_HUE[pc_colour % 8]) +
+    return static_cast<short>(static_cast<unsigned>(ansi_hue(static_cast<int>(pc_colour))) +
                               (pc_colour & PC_BRIGHT));
 }
 
@@ -436,8 +437,8 @@ void write_all(int fd, std::string_view bytes) {
 void request_window_size(int rows) {
     if (host.requested_rows == rows) return;
     host.requested_rows = rows;
-    const std::string request = "\x1b[8;" + std::to_string(std::max(rows, LINES)) + ";" +
-                                std::to_string(std::max(SCREEN_COLUMNS, COLS)) + "t";
+    const std::string request =
+        csi({8, std::max(rows, LINES), std::max(SCREEN_COLUMNS, COLS)}, 't');
     flush_output();
     write_all(host.output_fd, request);
 }
