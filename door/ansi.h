@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+struct TextScreen;
+
 inline constexpr std::size_t ANSI_SEQUENCE_LENGTH = 255;
 
 struct AnsiState {
@@ -35,7 +37,13 @@ extern MusicState music_state;
 // Program start: music state to its initial values, no sequence pending, bold and blink off, and
 // the banner on the local screen.
 void ansi_reset();
+// Draws on the program's screen with the program's interpreter state.
 void ansi_write(std::string_view text);
+// Draws on the screen given, with the state given: a test's own screen, or two at once.
+void ansi_write_to(TextScreen& target, AnsiState& state, std::string_view text);
+// The same with the sixteen-bytes-at-a-time path in plain C++ on every processor, so that tests
+// compare it with the one the processor's own instructions give.
+void ansi_write_portably(TextScreen& target, AnsiState& state, std::string_view text);
 // As ansi_write for a screen nobody sees: the sequences are followed and the music plays, nothing
 // is drawn.
 void ansi_follow(std::string_view text);
