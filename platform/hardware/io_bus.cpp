@@ -170,7 +170,7 @@ Uart8250* section_uart(int device) {
 // The way of every access outside a section, and of a section's first: the lock, the first touch
 // of a UART, a wake-up for the device thread. Kept out of line so that the section's way stays a
 // short leaf.
-[[gnu::noinline]] std::uint8_t port_in_with_lock(std::uint16_t address, Decoded at) {
+[[gnu::noinline]] std::uint8_t bus_in_with_lock(std::uint16_t address, Decoded at) {
     const int device = at.device;
     Machine& m = machine();
     if (is_uart(device)) plug_in(m, device);
@@ -190,7 +190,7 @@ Uart8250* section_uart(int device) {
     return value;
 }
 
-[[gnu::noinline]] void port_out_with_lock(std::uint16_t address, Decoded at, std::uint8_t value) {
+[[gnu::noinline]] void bus_out_with_lock(std::uint16_t address, Decoded at, std::uint8_t value) {
     const int device = at.device;
     Machine& m = machine();
     if (is_uart(device)) plug_in(m, device);
@@ -209,13 +209,13 @@ Uart8250* section_uart(int device) {
 
 }  // namespace
 
-std::uint8_t port_in(std::uint16_t address) {
+std::uint8_t bus_in(std::uint16_t address) {
     const Decoded at = decode(address);
     if (Uart8250* u = section_uart(at.device)) return u->read(at.offset);
-    return port_in_with_lock(address, at);
+    return bus_in_with_lock(address, at);
 }
 
-void port_out(std::uint16_t address, std::uint8_t value) {
+void bus_out(std::uint16_t address, std::uint8_t value) {
     const Decoded at = decode(address);
     if (Uart8250* u = section_uart(at.device)) {
         u->write(at.offset, value);
@@ -225,5 +225,5 @@ void port_out(std::uint16_t address, std::uint8_t value) {
         machine().pic.write(address, value);  // the interrupt routine's end of interrupt
         return;
     }
-    port_out_with_lock(address, at, value);
+    bus_out_with_lock(address, at, value);
 }

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-std::uint8_t port_in(std::uint16_t address);
-void port_out(std::uint16_t address, std::uint8_t value);
+std::uint8_t bus_in(std::uint16_t address);
+void bus_out(std::uint16_t address, std::uint8_t value);
 
 // A thread with interrupts disabled (the program in a critical section, the device thread in an
 // interrupt routine) keeps the hardware lock from its first IN or OUT to the end of the section,
