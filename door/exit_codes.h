@@ -18,5 +18,7 @@ inline constexpr int EXIT_NO_LINE = 10;
 // The drop file marks the call remote but gives no COM port (nor, for a file that names none,
 // COMPORT).
 inline constexpr int EXIT_NO_CALLER_PORT = 11;
+// EXIT_SYSTEM_REFUSED (platform/process.h), 12: the system gave no memory, thread, descriptor or
+// random number where the door needed one.
 // An unknown command-line switch.
 inline constexpr int EXIT_USAGE = 64;

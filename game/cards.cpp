@@ -1,13 +1,16 @@
 #include "game/cards.h"
 
 #include <deque>
+#include <optional>
 
 #include "door/terminal.h"
 #include "game/message_bar.h"
 #include "game/session.h"
 #include "platform/clock.h"
+#include "platform/keyed_hash.h"
 #include "platform/pc_colours.h"
 #include "platform/pc_text.h"
+#include "platform/system_random.h"
 
 namespace {
 
@@ -19,14 +22,17 @@ constexpr int GAME_CHANGE_COLUMN = 10;
 
 std::deque<int> injected;
 
-// splitmix64: spreads neighbouring seeds (one hundredth apart) over the whole 64-bit range, so
-// that consecutive moments give unrelated cards.
-std::uint64_t mix(std::uint64_t& state) {
-    state += 0x9E3779B97F4A7C15ULL;
-    std::uint64_t z = state;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
+// The session's secret, taken from the kernel at the first card: the time of day alone is known
+// to every caller and shared by every node, so it must never decide a card by itself.
+std::optional<HashKey> secret;
+
+const HashKey& session_secret() {
+    if (!secret) {
+        HashKey key;
+        system_random_bytes(&key, sizeof key);
+        secret = key;
+    }
+    return *secret;
 }
 
 void fill_card(int column, int row, char cell) {
@@ -44,12 +50,15 @@ void fill_card(int column, int row, char cell) {
 }  // namespace
 
 std::int16_t card_for_seed(std::uint32_t hundredths_of_day) {
-    std::uint64_t state = hundredths_of_day;
-    // Rejection keeps the 13 faces exactly equally likely.
+    const HashKey& key = session_secret();
+    // Rejection keeps the 13 faces exactly equally likely; a rejected value asks again with the
+    // next count beside the moment.
     constexpr std::uint64_t limit = UINT64_MAX - UINT64_MAX % CARD_FACES;
-    std::uint64_t value = mix(state);
-    while (value >= limit)
-        value = mix(state);
+    std::uint64_t value = 0;
+    for (std::uint64_t attempt = 0;; ++attempt) {
+        value = keyed_hash(key, (attempt << 32) | hundredths_of_day);
+        if (value < limit) break;
+    }
     return static_cast<std::int16_t>(LOWEST_CARD + static_cast<int>(value % CARD_FACES));
 }
 
@@ -139,4 +148,8 @@ void inject_cards(const std::vector<int>& cards) {
 
 void clear_injected_cards() {
     injected.clear();
+}
+
+void set_card_secret(std::optional<HashKey> key) {
+    secret = key;
 }

@@ -2,16 +2,21 @@
 // Cards: values 2..14 (ace highest), drawn one at a time with no deck, and painted cell by cell.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/keyed_hash.h"
 
 inline constexpr int LOWEST_CARD = 2;
 inline constexpr int HIGHEST_CARD = 14;
 
 // One card, from a generator seeded afresh from the time of day (to the hundredth) before every
-// card.
+// card, keyed with a secret of the session's own, so that neither another node at the same
+// moment nor a caller who knows the time draws the same card.
 std::int16_t random_card();
-// The card that the time of day `hundredths_of_day` (hundredths since midnight) gives.
+// The card that the time of day `hundredths_of_day` (hundredths since midnight) gives under the
+// session's secret.
 std::int16_t card_for_seed(std::uint32_t hundredths_of_day);
 // "2".."10", "J", "Q", "K", "A".
 std::string card_face(int value);
@@ -31,3 +36,5 @@ void replace_current_card(int change_column, CardPlaces places);
 // Tests: the cards to deal next, taken from the front before the generator is asked.
 void inject_cards(const std::vector<int>& cards);
 void clear_injected_cards();
+// Tests: the session's secret fixed, or (nullopt) a fresh one from the kernel at the next card.
+void set_card_secret(std::optional<HashKey> key);

@@ -15,6 +15,7 @@ namespace {
 constexpr std::size_t COLUMNS = 80;
 constexpr unsigned char FIRST_PRINTABLE = ' ';
 constexpr unsigned char LAST_ASCII = 127;
+constexpr unsigned char LAST_C1 = 159;
 constexpr int LAST_ROW = 24;
 constexpr std::string_view CRLF = "\r\n";
 constexpr std::string_view RESET = csi_seq::SGR_RESET;
@@ -38,14 +39,26 @@ constexpr int BUSTER_FIRST_ROW = 5;
 constexpr int BUSTER_DOLLAR_COLUMN = 30;
 constexpr int BUSTER_DATE_COLUMN = 63;
 
+// What of CP437 a bulletin's encoding can carry as it is.
+enum class Glyphs : std::uint8_t {
+    // Every glyph: a page that gives each byte as its Unicode character.
+    all,
+    // A screen file sent byte for byte: 128..159 are letters on a PC, but the controls of 8-bit
+    // terminals (155 is CSI), and in UTF-8 the second byte of each such control.
+    no_c1,
+    ascii,  // plain text has no glyphs above 127
+};
+
 // A name or date as a display file may hold it: control codes would act on the viewer's
-// terminal, so each shows as "?"; plain ASCII also has no CP437 glyphs above 127.
-std::string shown(std::string_view text, bool ascii_only) {
+// terminal, so each shows as "?", and so does every glyph the file's encoding cannot carry.
+std::string shown(std::string_view text, Glyphs glyphs) {
     std::string out;
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         const bool control = byte < FIRST_PRINTABLE || c == ascii::DEL;
-        out.push_back(control || (ascii_only && byte > LAST_ASCII) ? '?' : c);
+        const bool refused = (glyphs == Glyphs::ascii && byte > LAST_ASCII) ||
+                             (glyphs == Glyphs::no_c1 && byte > LAST_ASCII && byte <= LAST_C1);
+        out.push_back(control || refused ? '?' : c);
     }
     return out;
 }
@@ -78,7 +91,7 @@ std::string ansi_end() {
 // HTML: every character of a name as text, never as markup.
 std::string html_text(std::string_view cp437) {
     std::string out;
-    for (char c : shown(cp437, false)) {
+    for (char c : shown(cp437, Glyphs::all)) {
         switch (c) {
             case '&':
                 out += "&amp;";
@@ -170,14 +183,14 @@ std::string top_ten_bulletin_ansi(const TopTenList& top_ten, std::string_view ti
                std::string(TOP_TEN_HEADING);
     }
     // As the door paints its screen over the frame.
-    const std::string shown_title = shown(title, false);
+    const std::string shown_title = shown(title, Glyphs::no_c1);
     out += ansi_goto_sequence(40 - static_cast<int>(shown_title.size()) / 2, TITLE_ROW) +
            ansi_back_sequence(pc_colour::BLUE) + ansi_fore_sequence(pc_colour::WHITE) + shown_title;
     for (int i = 1; i <= TOP_TEN_COUNT; ++i) {
         const TopTenEntry& entry = entry_of(top_ten, i);
         const int row = FIRST_ENTRY_ROW + i - 1;
         out += ansi_fore_sequence(pc_colour::WHITE) + ansi_back_sequence(pc_colour::BLUE) +
-               ansi_goto_sequence(NAME_COLUMN, row) + shown(entry.name, false) +
+               ansi_goto_sequence(NAME_COLUMN, row) + shown(entry.name, Glyphs::no_c1) +
                ansi_goto_sequence(AMOUNT_COLUMN, row) + ansi_fore_sequence(pc_colour::LIGHT_CYAN) +
                format_amount(entry.amount);
     }
@@ -185,8 +198,8 @@ std::string top_ten_bulletin_ansi(const TopTenList& top_ten, std::string_view ti
 }
 
 std::string top_ten_bulletin_ascii(const TopTenList& top_ten, std::string_view title) {
-    std::string out = centred(TOP_TEN_HEADING) + std::string(CRLF) + centred(shown(title, true)) +
-                      std::string(CRLF) + std::string(CRLF);
+    std::string out = centred(TOP_TEN_HEADING) + std::string(CRLF) +
+                      centred(shown(title, Glyphs::ascii)) + std::string(CRLF) + std::string(CRLF);
     const std::string indent(10, ' ');
     out += indent + "  #   " + padded_right("Player", PLAYER_NAME_LENGTH) + "   " +
            padded_left("Bankroll", 14) + std::string(CRLF);
@@ -195,7 +208,7 @@ std::string top_ten_bulletin_ascii(const TopTenList& top_ten, std::string_view t
     for (int i = 1; i <= TOP_TEN_COUNT; ++i) {
         const TopTenEntry& entry = entry_of(top_ten, i);
         out += indent + padded_left(pc_decimal(i), 3) + "   " +
-               padded_right(shown(entry.name, true), PLAYER_NAME_LENGTH) + "   " +
+               padded_right(shown(entry.name, Glyphs::ascii), PLAYER_NAME_LENGTH) + "   " +
                padded_left(format_amount(entry.amount), 14) + std::string(CRLF);
     }
     return out + std::string(CRLF) + centred(TOP_TEN_FOOT) + std::string(CRLF);
@@ -226,11 +239,11 @@ std::string limit_busters_bulletin_ansi(const WinnerList& winners) {
     for (int i = WINNER_COUNT; i >= 1; --i, ++row) {
         const WinnerEntry& entry = entry_of(winners, i);
         out += ansi_fore_sequence(pc_colour::LIGHT_CYAN) + ansi_goto_sequence(1, row) +
-               shown(entry.name, false) + ansi_goto_sequence(BUSTER_DOLLAR_COLUMN, row) +
+               shown(entry.name, Glyphs::no_c1) + ansi_goto_sequence(BUSTER_DOLLAR_COLUMN, row) +
                ansi_fore_sequence(pc_colour::LIGHT_GREEN) + "$" +
                ansi_fore_sequence(pc_colour::WHITE) + format_amount(entry.amount) +
                ansi_goto_sequence(BUSTER_DATE_COLUMN, row) +
-               ansi_fore_sequence(pc_colour::LIGHT_GREEN) + shown(entry.date, false);
+               ansi_fore_sequence(pc_colour::LIGHT_GREEN) + shown(entry.date, Glyphs::no_c1);
     }
     return out + ansi_end();
 }
@@ -241,9 +254,10 @@ std::string limit_busters_bulletin_ascii(const WinnerList& winners) {
                       std::string(BUSTERS_RULE, '-') + std::string(CRLF);
     for (int i = WINNER_COUNT; i >= 1; --i) {
         const WinnerEntry& entry = entry_of(winners, i);
-        std::string line = padded_right(shown(entry.name, true), BUSTER_DOLLAR_COLUMN - 1) + "$" +
-                           format_amount(entry.amount);
-        line = padded_right(line, BUSTER_DATE_COLUMN - 1) + shown(entry.date, true);
+        std::string line =
+            padded_right(shown(entry.name, Glyphs::ascii), BUSTER_DOLLAR_COLUMN - 1) + "$" +
+            format_amount(entry.amount);
+        line = padded_right(line, BUSTER_DATE_COLUMN - 1) + shown(entry.date, Glyphs::ascii);
         line.erase(line.find_last_not_of(' ') + 1);
         out += line + std::string(CRLF);
     }

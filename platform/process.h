@@ -23,6 +23,10 @@ ExitProc set_exit_proc(ExitProc handler);
 int exit_code();
 void set_exit_code(int code);
 
+// The exit code of a run the system refused what it needs: memory, a thread, a descriptor, its
+// random source. The door's own codes (door/exit_codes.h) never take it.
+inline constexpr int EXIT_SYSTEM_REFUSED = 12;
+
 // Ends the program: runs the exit chain once, restores the terminal and exits with `code`.
 // Called again while the chain runs (a wait inside a handler seeing a signal, say), it skips the
 // rest of the chain.

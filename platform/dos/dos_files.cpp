@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <random>
-#include <vector>
+
+#include "platform/dos/owned_links.h"
+#include "platform/system_random.h"
 
 namespace {
 
@@ -254,7 +255,6 @@ int dos_read_file(std::string_view name, std::string& contents, std::size_t max_
 
 namespace {
 
-constexpr int MAX_LINK_HOPS = 40;  // as the kernel's own limit on a path's symlinks
 // A temporary file older than the lock's grant by this much cannot be a live writer's, even with
 // the clocks of NFS clients and server apart, or a node of another door directory sharing the
 // file without sharing its lock.
@@ -270,35 +270,6 @@ std::string directory_of(const std::string& path) {
 std::string base_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The file a replacement of `path` writes: `path` itself, or the file its chain of symlinks
-// names. Every link of the chain must belong to root, to our own user or to that file's owner.
-int replacement_target(std::string path, std::string& target) {
-    std::vector<uid_t> link_owners;
-    for (int hops = 0;; ++hops) {
-        struct stat st {};
-        if (lstat(path.c_str(), &st) != 0) {
-            if (errno != ENOENT) return dos_error_from_errno(errno);
-            break;  // a new file, or the missing file a dangling link names
-        }
-        if (!S_ISLNK(st.st_mode)) break;
-        if (hops == MAX_LINK_HOPS) return dos_error_from_errno(ELOOP);
-        link_owners.push_back(st.st_uid);
-        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-        const ssize_t n = readlink(path.c_str(), link.data(), link.size());
-        if (n < 0) return dos_error_from_errno(errno);
-        if (static_cast<std::size_t>(n) >= link.size()) return dos_error::PATH_NOT_FOUND;
-        link.resize(static_cast<std::size_t>(n));
-        path = link.starts_with('/') ? link : directory_of(path) + link;
-    }
-    struct stat st {};
-    const bool exists = lstat(path.c_str(), &st) == 0;
-    for (const uid_t owner : link_owners)
-        if (owner != 0 && owner != geteuid() && !(exists && owner == st.st_uid))
-            return dos_error::ACCESS_DENIED;
-    target = path;
-    return dos_error::NONE;
 }
 
 bool is_temporary_of(std::string_view entry, std::string_view base) {
@@ -317,12 +288,10 @@ int dos_replace_file(std::string_view name, std::string_view contents) {
     last_failure = {};
     std::string target;
     const std::string path = dos_resolve(name);
-    if (const int error = replacement_target(path, target); error != 0) {
+    if (const int error = link_target_for_writing(path, target); error != 0) {
         const int err = errno;
         return failed(path, "write",
-                      error == dos_error::ACCESS_DENIED
-                          ? "permission denied, or a symlink to it belongs to another user"
-                          : std::strerror(err),
+                      error == dos_error::ACCESS_DENIED ? PLANTED_LINK_REASON : std::strerror(err),
                       error);
     }
     struct stat old {};
@@ -335,12 +304,14 @@ int dos_replace_file(std::string_view name, std::string_view contents) {
     }
     // The temporary file sits beside the target so the rename stays within one file system; its
     // name carries the target's, so that a later sweep knows whose it is.
-    static std::mt19937_64 names{std::random_device{}()};
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        // Unpredictable, so that nobody can plant anything under the name beforehand.
+        std::uint64_t number = 0;
+        system_random_bytes(&number, sizeof number);
         temp = directory_of(target) + std::string(TEMPORARY_PREFIX) + base_of(target) + "-" +
-               std::to_string(names() % 1000000000) + std::string(TEMPORARY_SUFFIX);
+               std::to_string(number % 1000000000) + std::string(TEMPORARY_SUFFIX);
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                   replacing ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST) break;
@@ -383,7 +354,7 @@ int dos_replace_file(std::string_view name, std::string_view contents) {
 void dos_sweep_temporaries(std::string_view name, const RecordLock& lock) {
     if (lock.fd < 0) return;  // only a holder of the lock knows that no writer is at work
     std::string target;
-    if (replacement_target(dos_resolve(name), target) != 0) return;
+    if (link_target_for_writing(dos_resolve(name), target) != 0) return;
     const std::string dir = directory_of(target);
     const std::string base = base_of(target);
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());

@@ -7,11 +7,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
 
 #include "platform/dos/dos_files.h"
+#include "platform/dos/owned_links.h"
 #include "platform/error_stream.h"
 
 namespace {
@@ -105,15 +107,63 @@ int wait_for_lock(int fd, std::int64_t timeout_ms) {
     return result;
 }
 
+// Whether somebody holds a read lock on the file. No node ever takes one (a node's lock is
+// exclusive), so such a holder is a user who may read the lock file, not another node at work:
+// waiting for it would only keep the caller waiting for nothing.
+bool held_by_a_reader(int fd) {
+    flock probe{};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 0;
+    const int command = use_ofd() ? F_OFD_GETLK : F_GETLK;
+    if (fcntl(fd, command, &probe) != 0) return false;
+    return probe.l_type == F_RDLCK;
+}
+
+// The umask, read where the kernel shows it: setting it to read it back would race with any
+// other thread creating a file meanwhile.
+mode_t process_umask() {
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found) return static_cast<mode_t>(mask);
+    }
+    return 022;  // the usual one, where the kernel does not show it
+}
+
+// The lock file's mode: a user who may lock it may hold up every node, so only those who may also
+// write the game files (created 0666 less the umask, as every game file is) may open it at all.
+// Each class has read and write together, or nothing.
+mode_t lock_file_mode() {
+    const mode_t writable = 0666 & ~process_umask() & 0222;
+    return writable | (writable << 1);
+}
+
+// A lock file made with a mode that lets some class read it without writing it (by a version
+// that made it 0644, or by hand) is mended when it is ours; one of another user's stays as it is.
+void close_read_only_classes(int fd, const struct stat& st) {
+    const mode_t write_bits = st.st_mode & 0222;
+    const mode_t readable_only = st.st_mode & 0444 & ~(write_bits << 1);
+    if (readable_only != 0 && st.st_uid == geteuid())
+        fchmod(fd, st.st_mode & 07777 & ~readable_only);
+}
+
 }  // namespace
 
 int record_lock_take(std::string_view name, std::int64_t timeout_ms, RecordLock& lock) {
     record_lock_release(lock);
     const std::string path = dos_resolve(name);
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd = open_for_writing(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                                    lock_file_mode());
     if (fd < 0) {
         const int err = errno;
-        error_stream_line("tamble: " + path + ": cannot open the lock file: " + std::strerror(err));
+        error_stream_line("tamble: " + path + ": cannot open the lock file: " +
+                          (err == EACCES ? PLANTED_LINK_REASON : std::strerror(err)));
         return dos_error_from_errno(err);
     }
     struct stat st {};
@@ -122,7 +172,15 @@ int record_lock_take(std::string_view name, std::int64_t timeout_ms, RecordLock&
         error_stream_line("tamble: " + path + ": the lock file is not a regular file");
         return dos_error::ACCESS_DENIED;
     }
+    close_read_only_classes(fd, st);
     int result = lock_once(fd, false);
+    if (result == EAGAIN && held_by_a_reader(fd)) {
+        close(fd);
+        error_stream_line("tamble: " + path +
+                          ": a read lock holds the game files' lock, which no node takes: a user "
+                          "who may read the lock file holds it up; giving up at once");
+        return dos_error::LOCK_VIOLATION;
+    }
     if (result == EAGAIN && timeout_ms > 0) result = wait_for_lock(fd, timeout_ms);
     if (result != 0) {
         close(fd);

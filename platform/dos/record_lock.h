@@ -16,10 +16,12 @@ struct RecordLock {
     std::int64_t granted_at = 0;
 };
 
-// Takes the lock on the file `name` (a DOS name, created when missing; a symlink is followed, so
-// door directories can share one lock), sleeping in the kernel until it is free or `timeout_ms`
-// of real time have passed. Returns 0 or a DOS error number: LOCK_VIOLATION when the wait ran
-// out, after a line on standard error that says so.
+// Takes the lock on the file `name` (a DOS name, created when missing, readable and writable by
+// those who may write the game files alone; a symlink is followed, so door directories can share
+// one lock, unless somebody else planted it), sleeping in the kernel until it is free or
+// `timeout_ms` of real time have passed. Returns 0 or a DOS error number: LOCK_VIOLATION when the
+// wait ran out, or at once when a read lock holds it (no node takes one), after a line on
+// standard error that says so.
 int record_lock_take(std::string_view name, std::int64_t timeout_ms, RecordLock& lock);
 void record_lock_release(RecordLock& lock);
 

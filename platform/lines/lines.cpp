@@ -1,5 +1,6 @@
 #include "platform/lines/lines.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -114,6 +115,20 @@ std::string socket_descriptor_problem(int fd) {
     struct stat st {};
     if (fstat(fd, &st) != 0) return name + " is not open";
     if (!S_ISSOCK(st.st_mode)) return name + " is open but not a socket";
+    // Only a connection carries a caller: a socket that listens, takes datagrams or was never
+    // connected would look like a line on which nobody ever types.
+    int type = 0;
+    socklen_t length = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM)
+        return name + " is a socket, but not a stream socket (a caller's connection is one)";
+    int listening = 0;
+    length = sizeof listening;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && listening != 0)
+        return name + " is a listening socket, not a caller's connection";
+    sockaddr_storage peer{};
+    length = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+        return name + " is a socket connected to nobody";
     return "";
 }
 

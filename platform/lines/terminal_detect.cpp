@@ -83,10 +83,17 @@ std::string terminal_probe() {
     return probe;
 }
 
+void ProbeAnswers::pass_on(std::string_view typed, std::string& passed_on) {
+    const std::size_t room = PROBE_TYPED_MAX - typed_;
+    const std::size_t kept = typed.size() < room ? typed.size() : room;
+    passed_on.append(typed.substr(0, kept));
+    typed_ += kept;
+}
+
 void ProbeAnswers::take(std::string_view data, std::string& passed_on) {
     for (char c : data) {
         if (held_.empty() && (c != ascii::ESC || count_ >= 2)) {
-            passed_on.push_back(c);
+            pass_on(std::string_view(&c, 1), passed_on);
             continue;
         }
         held_.push_back(c);
@@ -96,14 +103,14 @@ void ProbeAnswers::take(std::string_view data, std::string& passed_on) {
         if (*whole) {
             reports_[count_++] = report;
         } else {
-            passed_on += held_;
+            pass_on(held_, passed_on);
         }
         held_.clear();
     }
 }
 
 void ProbeAnswers::finish(std::string& passed_on) {
-    passed_on += held_;
+    pass_on(held_, passed_on);
     held_.clear();
 }
 

@@ -5,6 +5,7 @@
 // terminal moves its cursor one column, a PC (CP437) terminal one per byte. The probe is drawn
 // black on black and wiped straight away, so a terminal that answers nothing shows nothing.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,8 +26,14 @@ struct CursorReport {
     int column = 0;
 };
 
+// The most of the caller's typing the probe's wait passes on. A person types a key or two in that
+// second; anything more is a client's noise (an oversized answer, broken reports), which would
+// otherwise reach the first screen as keys, each read there with its pause, and hold it up for
+// as long as the noise lasts.
+inline constexpr std::size_t PROBE_TYPED_MAX = 16;
+
 // Takes the probe's two reports out of the caller's bytes; everything else is the caller's
-// typing and passes on. Keeps its place across reads.
+// typing and passes on, up to PROBE_TYPED_MAX bytes. Keeps its place across reads.
 class ProbeAnswers {
   public:
     void take(std::string_view data, std::string& passed_on);
@@ -37,7 +44,10 @@ class ProbeAnswers {
     void finish(std::string& passed_on);
 
   private:
+    void pass_on(std::string_view typed, std::string& passed_on);
+
     std::string held_;  // the start of what may be a report
+    std::size_t typed_ = 0;
     CursorReport reports_[2];
     int count_ = 0;
 };

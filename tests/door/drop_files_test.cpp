@@ -3,8 +3,10 @@
 
 #include "door/drop_files.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -817,6 +819,20 @@ class Door32Test : public DropFileTest {
         open_fds_.push_back(pair[1]);
         return pair[1];
     }
+    // A socket of `type` that carries no caller: listening when `listening`, else unconnected.
+    int socket_without_caller(int type, bool listening) {
+        const int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+        EXPECT_GE(fd, 0);
+        open_fds_.push_back(fd);
+        if (listening) {
+            sockaddr_in loopback{};
+            loopback.sin_family = AF_INET;
+            loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&loopback), sizeof loopback), 0);
+            EXPECT_EQ(listen(fd, 1), 0);
+        }
+        return fd;
+    }
     int file_handle() {
         const int fd = open(dir.c_str(), O_RDONLY | O_CLOEXEC);
         open_fds_.push_back(fd);
@@ -838,7 +854,7 @@ class Door32Test : public DropFileTest {
 };
 
 TEST_F(Door32Test, CommTypesAndHandles) {
-    enum class Handle { socket, file, closed, text };
+    enum class Handle { socket, file, closed, text, listening, datagram, unconnected };
     struct Case {
         const char* name;
         const char* comm;
@@ -863,6 +879,12 @@ TEST_F(Door32Test, CommTypesAndHandles) {
         {"handle closed", "2", Handle::closed, "", false, EXIT_NO_LINE, false, "is not open"},
         {"handle a directory", "2", Handle::file, "", false, EXIT_NO_LINE, false,
          "is open but not a socket"},
+        {"handle a listening socket", "2", Handle::listening, "", false, EXIT_NO_LINE, false,
+         "is a listening socket, not a caller's connection"},
+        {"handle a datagram socket", "2", Handle::datagram, "", false, EXIT_NO_LINE, false,
+         "is a socket, but not a stream socket"},
+        {"handle an unconnected socket", "2", Handle::unconnected, "", false, EXIT_NO_LINE, false,
+         "is a socket connected to nobody"},
         {"unknown comm type", "3", Handle::socket, "", false, -1, true, ""},
         {"no comm type", "", Handle::socket, "", false, -1, true, ""},
     };
@@ -877,6 +899,12 @@ TEST_F(Door32Test, CommTypesAndHandles) {
             std::string handle = c.handle_text;
             if (c.handle == Handle::socket) handle = std::to_string(socket_handle());
             if (c.handle == Handle::file) handle = std::to_string(file_handle());
+            if (c.handle == Handle::listening)
+                handle = std::to_string(socket_without_caller(SOCK_STREAM, true));
+            if (c.handle == Handle::datagram)
+                handle = std::to_string(socket_without_caller(SOCK_DGRAM, false));
+            if (c.handle == Handle::unconnected)
+                handle = std::to_string(socket_without_caller(SOCK_STREAM, false));
             if (c.handle == Handle::closed) {
                 handle = "4000";
                 ASSERT_EQ(fcntl(4000, F_GETFD), -1);

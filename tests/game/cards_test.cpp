@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "game/board.h"
 #include "game/cards.h"
@@ -146,6 +147,42 @@ TEST_F(CardsTest, EachCardIsDrawnFromTheMomentItIsDealt) {
     inject_cards({14});
     EXPECT_EQ(random_card(), 14);
     EXPECT_EQ(random_card(), card_for_seed(seed));
+}
+
+// Two sessions drawing at the very same moments, as two nodes answering at once do: each has its
+// own secret, so their cards agree no more often than chance (one in thirteen), and a caller who
+// knows the moment knows nothing of the card.
+TEST_F(CardsTest, TwoSessionsAtTheSameMomentsDrawIndependentCards) {
+    constexpr std::uint32_t moments = 100000;
+    std::vector<int> first;
+    first.reserve(moments);
+    for (std::uint32_t seed = 0; seed < moments; ++seed)
+        first.push_back(card_for_seed(seed));
+    set_card_secret(std::nullopt);  // the other node's session
+    int agreed = 0;
+    for (std::uint32_t seed = 0; seed < moments; ++seed)
+        agreed += card_for_seed(seed) == first[seed];
+    // Chance gives 7692 with a spread of 84; equal secrets would give all 100000.
+    EXPECT_NEAR(agreed, moments / 13, 1000);
+}
+
+// 100,000 cards per face from consecutive moments under a fixed secret (so the figure is the
+// same every run): the chi-square of the thirteen counts stays below the critical value of
+// p = 1e-6 with 12 degrees of freedom, which a face two per cent too likely exceeds.
+TEST_F(CardsTest, FacesAreEquallyLikelyByChiSquare) {
+    set_card_secret(HashKey{0x0123456789abcdefULL, 0xfedcba9876543210ULL});
+    constexpr int per_face = 100000;
+    constexpr int draws = per_face * (HIGHEST_CARD - LOWEST_CARD + 1);
+    std::array<int, HIGHEST_CARD + 1> counts{};
+    for (int seed = 0; seed < draws; ++seed)
+        ++counts[static_cast<std::size_t>(card_for_seed(static_cast<std::uint32_t>(seed)))];
+    double chi_square = 0;
+    for (int face = LOWEST_CARD; face <= HIGHEST_CARD; ++face) {
+        const double off = counts[static_cast<std::size_t>(face)] - per_face;
+        chi_square += off * off / per_face;
+    }
+    EXPECT_LT(chi_square, 50.8);
+    EXPECT_EQ(counts[0] + counts[1], 0);
 }
 
 TEST_F(CardsTest, DealCardPaintsAtTheCardPlaceAndMakesItCurrent) {

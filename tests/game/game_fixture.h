@@ -26,6 +26,7 @@ class GameTest : public DoorTest {
         door_out_open();
         terminal.more_enabled = false;
         clear_injected_cards();
+        set_card_secret(std::nullopt);
     }
     void TearDown() override {
         clear_injected_cards();

@@ -81,11 +81,17 @@ TEST(ScoreBulletins, WhatEachKindMayHold) {
     const WinnerList winners = known_winners();
     for (const std::string& ansi : {top_ten_bulletin_ansi(top_ten, "for March 2026", ""),
                                     limit_busters_bulletin_ansi(winners)}) {
-        // One screen of CP437 and ANSI, ending with ^Z: no control code but the sequences'.
+        // One screen of CP437 and ANSI, ending with ^Z: no control code but the sequences', and
+        // none of the glyphs an 8-bit terminal takes as a control (130 is one), though the
+        // others stay.
         EXPECT_EQ(ansi.back(), '\x1a');
         EXPECT_EQ(ansi.find('\x07'), std::string::npos);
         EXPECT_EQ(ansi.find('\n'), std::string::npos);
-        EXPECT_NE(ansi.find("Jos\x82 Mu\xa4oz"), std::string::npos);
+        EXPECT_NE(ansi.find("Jos? Mu\xa4oz"), std::string::npos);
+        for (char c : ansi) {
+            const auto byte = static_cast<unsigned char>(c);
+            EXPECT_FALSE(byte >= 128 && byte < 160) << int(byte);
+        }
     }
     for (const std::string& text : {top_ten_bulletin_ascii(top_ten, "for March 2026"),
                                     limit_busters_bulletin_ascii(winners)}) {

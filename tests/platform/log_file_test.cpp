@@ -60,7 +60,12 @@ TEST_F(LogFileTest, ManyNodesAppendingAtOnceLeaveEveryLineWhole) {
 TEST_F(LogFileTest, ControlCharactersCannotStartALineOrReachTheSysopsTerminal) {
     log_file_set("TAMBLE.LOG");
     log_file_append("caller JOHN\r\nFAKE LINE\x1b[2J");
-    EXPECT_EQ(read_file("TAMBLE.LOG"), "caller JOHN..FAKE LINE.[2J\n");
+    // 8-bit controls (CSI, NEL), their UTF-8 forms and every other byte above ASCII.
+    log_file_append(
+        "caller \x9b"
+        "2J\x85X \xc2\x9b"
+        "2J \x7f\xff Jos\x82");
+    EXPECT_EQ(read_file("TAMBLE.LOG"), "caller JOHN..FAKE LINE.[2J\ncaller .2J.X ..2J .. Jos.\n");
 }
 
 TEST_F(LogFileTest, ALogThatCannotBeWrittenIsSaidOnceAndTheRunGoesOn) {

@@ -265,4 +265,17 @@ TEST(TerminalDetectDecision, ReportsComeOutOfTheTypingWholeOrSplit) {
     }
 }
 
+// Kilobytes of broken reports (too long to be any) keep only the first keys' worth as typing; the
+// reports that follow them still count.
+TEST(TerminalDetectDecision, NoiseInTheWaitPassesOnOnlyAFewKeys) {
+    const std::string noise = "ab\x1b[" + std::string(2200, '1') + ";1R";
+    ProbeAnswers answers;
+    std::string typed;
+    answers.take(noise, typed);
+    answers.take("\x1b[3;1R\x1b[3;3R", typed);
+    answers.finish(typed);
+    EXPECT_EQ(typed, ("ab\x1b[" + std::string(20, '1')).substr(0, PROBE_TYPED_MAX));
+    EXPECT_EQ(answers.column_step(), 2);
+}
+
 }  // namespace

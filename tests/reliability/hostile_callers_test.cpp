@@ -3,14 +3,21 @@
 // its memory stays bounded, no sysop hot key ever runs on the caller's bytes, and it ends with 0
 // at carrier loss or at the time limit.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <thread>
 
 #include "game/game_file_format.h"
 #include "tests/reliability/scripted_caller.h"
+#include "tests/support/line_helpers.h"
 
 namespace {
 
@@ -190,6 +197,80 @@ TEST_F(HostileCaller, ACallerWhoSitsAtThePromptIsEndedByTheTimeLimit) {
     ASSERT_TRUE(caller.play_until(Wait::menu));
     EXPECT_TRUE(door.wait_for("(*** Time limit exceeded ***)", 60s));
     EXPECT_EQ(door.wait_exit(), 0);
+}
+
+// A telnet client's answers to the probe of a listen: line, however hostile, never hold up the
+// first screen: the probe takes its second, passes on a few keys' worth of what came, and the door
+// reaches its first question. At the real clock rate, since what is measured is the probe's own
+// wait; before the probe was bounded, each of these kept the caller waiting for minutes.
+TEST_F(HostileCaller, NoAnswerToTheProbeOfAListenLineHoldsUpTheFirstScreen) {
+    const std::string iac_will_ttype = "\xff\xfb\x18";
+    const std::string ttype_is = "\xff\xfa\x18\x00";
+    struct Answer {
+        const char* name;
+        std::string bytes;  // sent once the door asks for the terminal's name
+    };
+    const Answer answers[] = {
+        {"100 KB terminal name", ttype_is + std::string(100 * 1024, 'x') + "\xff\xf0"},
+        {"oversized cursor reports",
+         [] {
+             std::string reports;
+             while (reports.size() < 4096)
+                 reports += "\x1b[" + std::string(30, '9') + ";1R";
+             return reports;
+         }()},
+        {"a cursor report that never ends", "\x1b[" + std::string(2200, '1')},
+    };
+    for (const Answer& answer : answers) {
+        SCOPED_TRACE(answer.name);
+        dir_.remote_setup();
+        const ReservedTcpPort reserved;
+        DoorOptions options;
+        options.caller = false;
+        options.com1 = "listen:127.0.0.1:" + std::to_string(reserved.number());
+        options.clock_rate = 1;
+        DoorProcess door(dir_, options);
+        int caller = -1;
+        const auto connect_by = std::chrono::steady_clock::now() + 30s;
+        while (caller < 0 && std::chrono::steady_clock::now() < connect_by && door.running()) {
+            caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            a.sin_port = htons(reserved.number());
+            if (connect(caller, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                close(caller);
+                caller = -1;
+                std::this_thread::sleep_for(10ms);
+            }
+        }
+        ASSERT_GE(caller, 0) << "the door never listened";
+        static_cast<void>(!write(caller, iac_will_ttype.data(), iac_will_ttype.size()));
+        std::thread sender([&] {
+            for (std::size_t at = 0; at < answer.bytes.size();) {
+                const ssize_t n = write(caller, answer.bytes.data() + at, answer.bytes.size() - at);
+                if (n <= 0) return;
+                at += static_cast<std::size_t>(n);
+            }
+        });
+        std::string seen;
+        const auto bound = std::chrono::steady_clock::now() + 20s;
+        while (seen.find("Instructions? (y/N): ") == std::string::npos &&
+               std::chrono::steady_clock::now() < bound) {
+            pollfd p{caller, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = read(caller, buffer, sizeof buffer);
+            if (n <= 0) break;
+            seen.append(buffer, static_cast<std::size_t>(n));
+        }
+        EXPECT_NE(seen.find("Instructions? (y/N): "), std::string::npos)
+            << "no first question within 20 s; " << seen.size() << " bytes came";
+        shutdown(caller, SHUT_RDWR);
+        sender.join();
+        close(caller);
+        EXPECT_EQ(door.wait_exit(60s, false), 0);
+    }
 }
 
 }  // namespace
