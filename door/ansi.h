@@ -3,26 +3,12 @@
 // sysop sees the same picture, and plays ANSI music on the speaker. Its state persists across
 // calls, so a sequence may be split over any number of writes.
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
+#include "door/ansi_state.h"
+
 struct TextScreen;
-
-inline constexpr std::size_t ANSI_SEQUENCE_LENGTH = 255;
-
-struct AnsiState {
-    bool in_sequence = false;
-    bool after_escape = false;  // the next character must be "["
-    std::string sequence_text;  // from "[" up to and including the terminator
-    bool bold = false;
-    bool blink = false;
-    std::uint16_t ansi_fore = 7;     // ANSI number of the current foreground
-    std::uint16_t saved_column = 0;  // set by ESC[s; 0 (nowhere) until then
-    std::uint16_t saved_row = 0;
-};
 
 struct MusicState {
     std::uint16_t octave = 4;

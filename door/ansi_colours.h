@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "door/ansi.h"
+#include "door/ansi_state.h"
 #include "platform/console/screen.h"
 #include "platform/control_sequences.h"
 

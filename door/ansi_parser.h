@@ -24,8 +24,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "door/ansi.h"
 #include "door/ansi_final_bytes.h"
+#include "door/ansi_state.h"
 #include "platform/ascii.h"
 #include "platform/console/screen.h"
 
