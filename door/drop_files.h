@@ -22,6 +22,9 @@ struct BbsKindEntry {
     void (*load_caller)();
 };
 extern const std::array<BbsKindEntry, BBS_KIND_COUNT> BBS_KINDS;
+// The drop-file name of the kind as the listing shows it: every "x" replaced by the whole node
+// number (DORINFO12.DEF for node 12).
+std::string shown_drop_file_name();
 
 // Where a reader finds its drop file of this name: the file /D names, else drop_path + name.
 std::string drop_file_path(std::string_view name);

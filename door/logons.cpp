@@ -1,8 +1,8 @@
 #include "door/logons.h"
 
+#include "door/console_box.h"
 #include "door/door_info.h"
 #include "door/number_rule.h"
-#include "door/system_info.h"
 #include "platform/console/console.h"
 #include "platform/console/screen.h"
 #include "platform/pc_text.h"
