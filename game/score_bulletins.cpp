@@ -2,7 +2,7 @@
 
 #include "door/terminal.h"
 #include "game/message_bar.h"
-#include "game/score_screens.h"
+#include "game/month_title.h"
 #include "platform/ascii.h"
 #include "platform/control_sequences.h"
 #include "platform/cp437.h"

@@ -6,8 +6,9 @@
 #include "door/display_file.h"
 #include "door/terminal.h"
 #include "game/game_files.h"
+#include "game/game_session.h"
 #include "game/message_bar.h"
-#include "game/session.h"
+#include "game/month_title.h"
 #include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 
@@ -15,17 +16,7 @@ namespace {
 
 constexpr std::size_t TITLE_LENGTH = 30;
 
-constexpr std::array<std::string_view, 12> MONTH_TITLES = {
-    "for January ",   "for February ", "for March ",    "for April ",
-    "for May ",       "for June ",     "for July ",     "for August ",
-    "for September ", "for October ",  "for November ", "for December "};
-
 }  // namespace
-
-std::string month_title(std::int32_t month) {
-    if (month < 1 || month > 12) return "";
-    return std::string(MONTH_TITLES[static_cast<std::size_t>(month - 1)]);
-}
 
 void show_scores() {
     door_clear_screen();

@@ -10,6 +10,3 @@ void update_top_ten();
 void show_high_scores();
 void show_limit_busters();
 void record_limit_buster();
-
-// "for March " and so on for months 1..12; "" for any other month.
-std::string month_title(std::int32_t month);
