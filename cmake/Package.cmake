@@ -3,7 +3,6 @@
 # sysop's choice), the manual pages and the documents in their usual places.
 
 set(TAMBLE_DATA_DESTINATION share/games/tamble)
-set(TAMBLE_DOC_DESTINATION share/doc/tamble)
 
 install(TARGETS tamble tambleset RUNTIME DESTINATION games)
 install(PROGRAMS packaging/tamble-setup-dir DESTINATION games)
@@ -44,7 +43,7 @@ endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tamble)
 set(CPACK_PACKAGE_VERSION ${TAMBLE_PACKAGE_VERSION})
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${TAMBLE_PACKAGE_PREFIX})
 set(CPACK_PACKAGE_CONTACT "Tamble developers <tamble@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Higher/Lower card game door for BBS software")
 # The summary above is the synopsis line; this is the extended description below it.

@@ -18,8 +18,19 @@ void set_drop_file(DoorInfo& d, std::string_view path) {
     if (!path.empty()) d.drop_file = pc_cut(path, DROP_PATH_LENGTH);
 }
 
+// /P as the sysop wrote it: drop_path is upper-cased, which a Linux directory's name is not.
+std::string drop_path_written;
+
+// With "\" at the end, as drop_path has it.
+std::string closed_path(std::string_view path) {
+    std::string closed = pc_cut(path, DROP_PATH_LENGTH - 1);
+    if (closed.empty() || closed.back() != '\\') closed.push_back('\\');
+    return closed;
+}
+
 // The switches applied to `d`; the kind they name, if any, is returned for the caller to apply.
-std::optional<BbsKind> read_switches(DoorInfo& d) {
+std::optional<BbsKind> read_switches(DoorInfo& d, std::string& written_path) {
+    written_path.clear();
     d.drop_path.clear();
     d.drop_file.clear();
     bool kind_seen = false;
@@ -53,13 +64,11 @@ std::optional<BbsKind> read_switches(DoorInfo& d) {
             case 'D':
                 set_drop_file(d, std::string_view(param_str(i)).substr(2));
                 break;
-            case 'P': {
+            case 'P':
                 // Room is kept for the closing backslash, so the path always ends with one.
-                std::string path = pc_cut(value, DROP_PATH_LENGTH - 1);
-                if (path.empty() || path.back() != '\\') path.push_back('\\');
-                d.drop_path = path;
+                d.drop_path = closed_path(value);
+                written_path = closed_path(std::string_view(param_str(i)).substr(2));
                 break;
-            }
             default:
                 break;
         }
@@ -71,10 +80,24 @@ std::optional<BbsKind> read_switches(DoorInfo& d) {
 }  // namespace
 
 void apply_command_line() {
-    if (const std::optional<BbsKind> kind = read_switches(door_info)) door_info.bbs_kind = *kind;
+    if (const std::optional<BbsKind> kind = read_switches(door_info, drop_path_written))
+        door_info.bbs_kind = *kind;
 }
 
 std::optional<BbsKind> command_line_kind() {
     DoorInfo scratch;
-    return read_switches(scratch);
+    std::string ignored;
+    return read_switches(scratch, ignored);
+}
+
+std::uint8_t command_line_node() {
+    DoorInfo scratch;
+    scratch.node = 0;
+    std::string ignored;
+    read_switches(scratch, ignored);
+    return scratch.node;
+}
+
+const std::string& drop_path_as_written() {
+    return drop_path_written;
 }

@@ -1,5 +1,6 @@
 #include "door/door_start.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -169,7 +170,7 @@ void door_start(std::string_view control_file_name) {
     terminal.console_unseen = false;
     terminal.screen_rows = NORMAL_ROWS;
     clear_local_text_area();
-    door_info.node = 1;
+    door_info.node = std::max<std::uint8_t>(command_line_node(), 1);
     terminal.held_key = 0;
     terminal.stacked_input.clear();
     port_opened = false;
@@ -247,6 +248,7 @@ void door_start(std::string_view control_file_name) {
 }
 
 void door_stop() {
+    log_start_up_interrupted();
     log_session_end(exit_code());
     if (port_opened) {
         port_opened = false;

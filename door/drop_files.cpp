@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "door/command_line.h"
 #include "door/door_info.h"
 #include "door/door_log.h"
 #include "door/drop_lines.h"
@@ -89,8 +90,13 @@ std::string load_drop_file(std::string_view name, std::string_view failure) {
     if (dos_read_file(path, contents, DROP_FILE_LIMIT) != dos_error::NONE) {
         const std::string cause = dos_last_error_text();
         setup_error(failure);
+        // A directory that is not there keeps the case the sysop gave it.
+        const bool written_is_used = door_info.drop_file.empty() && !door_info.drop_path.empty() &&
+                                     pc_upper(drop_path_as_written()) == door_info.drop_path;
+        const std::string shown =
+            written_is_used ? drop_path_as_written() + std::string(name) : path;
         startup_failure(EXIT_DROP_FILE_MISSING,
-                        "cannot read the drop file " + dos_absolute_path(path) + ": " + cause);
+                        "cannot read the drop file " + dos_absolute_path(shown) + ": " + cause);
     }
     return contents;
 }

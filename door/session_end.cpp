@@ -10,6 +10,7 @@
 
 namespace {
 SessionEnd end_kind = SessionEnd::unknown;
+std::string refusal;
 bool started = false;
 bool tally_known = false;
 int games = 0;
@@ -51,10 +52,13 @@ std::string end_text(int exit_code) {
             return "inactivity time-out";
         case SessionEnd::sysop_hang_up:
             return "sysop hang-up";
+        case SessionEnd::refused:
+            return "refused, " + refusal;
         case SessionEnd::unknown:
             break;
     }
-    if (process_hangup_seen()) return "carrier lost (hang-up)";
+    // A hang-up no wait saw is the same end as one a wait saw.
+    if (process_hangup_seen()) return "carrier lost";
     const int signal_number = process_pending_signal();
     if (signal_number != 0) return "ended by signal " + pc_decimal(signal_number);
     if (exit_code != 0) return "ended by error " + pc_decimal(exit_code);
@@ -66,13 +70,18 @@ void set_session_end(SessionEnd how) {
     end_kind = how;
 }
 
+void set_session_refused(std::string_view reason) {
+    end_kind = SessionEnd::refused;
+    refusal = std::string(reason);
+}
+
 SessionEnd session_end() {
     return end_kind;
 }
 
 bool session_ended_as_hang_up() {
     return end_kind != SessionEnd::quit && end_kind != SessionEnd::bankrupt &&
-           end_kind != SessionEnd::house_limit;
+           end_kind != SessionEnd::house_limit && end_kind != SessionEnd::refused;
 }
 
 void set_session_tally(int games_played, std::int32_t bankroll) {
@@ -101,8 +110,18 @@ void log_session_end(int exit_code) {
     log_event(text);
 }
 
+void log_start_up_interrupted() {
+    if (started) return;
+    const int signal_number = process_pending_signal();
+    if (signal_number == 0) return;
+    log_event("door ended by signal " + pc_decimal(signal_number) + " (" +
+              process_signal_name(signal_number) + ") before the session began, exit code " +
+              pc_decimal(exit_code()));
+}
+
 void session_end_reset() {
     end_kind = SessionEnd::unknown;
+    refusal.clear();
     started = false;
     tally_known = false;
     games = 0;

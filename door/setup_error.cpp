@@ -5,6 +5,8 @@
 #include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/console/screen.h"
+#include "platform/console/terminal_text.h"
+#include "platform/error_stream.h"
 #include "platform/process.h"
 
 namespace {
@@ -19,6 +21,11 @@ void setup_error(std::string_view message) {
     screen_write("ERROR: ");
     screen_writeln(message);
     screen_write(bells);
+    // Set-up ends before the console is ever shown, so the local screen alone would keep the
+    // report from the sysop: a terminal that is surely not the caller's gets it as it is.
+    terminal_text_write(
+        {{TERMINAL_OWN_COLOUR, bells + "ERROR: " + std::string(message) + "\n" + bells}},
+        error_stream_caller_streams());
     clock_pause(SETUP_ERROR_PAUSE_MS);
 }
 

@@ -36,8 +36,8 @@ Environment:
   TAMBLE_SPEAKER               off (default) or wav:FILE
   TAMBLE_CLOCK_RATE, TAMBLE_CLOCK_START   a faster or shifted clock, for tests and demos
 
-The sysop's guide is docs/SYSOP.md: TAMBLE.CTL, the lines, the log TAMBLE.LOG and the exit codes.
-)";
+The sysop's guide, with TAMBLE.CTL, the lines, the log TAMBLE.LOG and the exit codes:
+  )" TAMBLE_GUIDE "\n";
 
 // A Linux switch: "-" and a letter or a second "-". A "-" before a digit is a number (a node).
 bool is_linux_switch(const std::string& word) {

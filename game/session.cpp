@@ -35,7 +35,8 @@ std::string name_part(std::string_view raw) {
     return part;
 }
 
-void refuse(std::initializer_list<std::string_view> lines) {
+void refuse(std::string_view reason, std::initializer_list<std::string_view> lines) {
+    set_session_refused(reason);
     door_clear_screen();
     door_fore(pc_colour::LIGHT_GREY);
     for (std::string_view line : lines)
@@ -151,9 +152,11 @@ void run_game() {
     terminal.door_name = game_title();  // already for the title block of door_start
     door_start("TAMBLE.CTL");
     terminal.more_enabled = false;
-    if (param_count() == 0) refuse({"No Parameters Specified, Notify SysOp!"});
+    if (param_count() == 0)
+        refuse("no parameters given", {"No Parameters Specified, Notify SysOp!"});
     if (door_info.graphics < 3)
-        refuse({"Sorry, you need ANSI Color and Graphics for this Game.", "",
+        refuse("the caller's terminal has no ANSI colour",
+               {"Sorry, you need ANSI Color and Graphics for this Game.", "",
                 "Returning to the BBS. . ."});
     start_session();
     door_fore(pc_colour::WHITE);

@@ -28,8 +28,7 @@ void write_all(const std::string& text) {
 }
 
 bool on_callers_screen() {
-    if (caller_streams_now == nullptr) return false;
-    const std::vector<StreamIdentity> streams = caller_streams_now();
+    const std::vector<StreamIdentity> streams = error_stream_caller_streams();
     return !streams.empty() && may_be_any_of(identity_of_descriptor(STDERR_FILENO), streams);
 }
 }  // namespace
@@ -67,4 +66,8 @@ void error_stream_flush() {
 
 void error_stream_set_caller_streams(std::vector<StreamIdentity> (*caller_streams)()) {
     caller_streams_now = caller_streams;
+}
+
+std::vector<StreamIdentity> error_stream_caller_streams() {
+    return caller_streams_now != nullptr ? caller_streams_now() : std::vector<StreamIdentity>{};
 }

@@ -24,3 +24,5 @@ void error_stream_set_copy(void (*copy)(std::string_view line));
 // alone when standard error may be one of these streams (or cannot be told). nullptr, or an empty
 // answer: nobody's screen is on standard error.
 void error_stream_set_caller_streams(std::vector<StreamIdentity> (*caller_streams)());
+// The streams a caller may sit on, as start-up has told so far (none when nothing was told).
+std::vector<StreamIdentity> error_stream_caller_streams();

@@ -329,6 +329,19 @@ bool process_hangup_seen() {
 int process_pending_signal() {
     return pending_signal;
 }
+std::string process_signal_name(int signal_number) {
+    switch (signal_number) {
+        case SIGHUP:
+            return "SIGHUP";
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        default:
+            return "signal " + std::to_string(signal_number);
+    }
+}
+
 void process_raise_for_test(int signal_number) {
     on_terminate_signal(signal_number);
 }

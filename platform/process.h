@@ -77,6 +77,8 @@ void process_request_end();
 void process_claim_hangup(bool claimed);
 bool process_hangup_seen();
 int process_pending_signal();
+// A terminating signal's name for the sysop ("SIGINT"); "signal N" for any other.
+std::string process_signal_name(int signal_number);
 // Tests: as if the signal had arrived.
 void process_raise_for_test(int signal_number);
 

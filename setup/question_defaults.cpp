@@ -11,6 +11,7 @@
 #include "platform/number_scan.h"
 #include "platform/pc_text.h"
 #include "setup/control_lines.h"
+#include "setup/shipped_samples.h"
 
 namespace {
 
@@ -102,9 +103,13 @@ QuestionDefaults current_defaults(const SetupAnswers& answers) {
         return defaults;
     }
     std::string text;
-    if (dos_read_file("TAMBLE.CTL", text, SETUP_FILE_LIMIT) == dos_error::NONE)
-        read_control_defaults(text, defaults);
-    if (dos_read_file("TAMBLE.CFG", text, SETUP_FILE_LIMIT) == dos_error::NONE)
-        read_settings_defaults(text, defaults);
+    const int control = dos_read_file("TAMBLE.CTL", text, SETUP_FILE_LIMIT);
+    if (control == dos_error::NONE) read_control_defaults(text, defaults);
+    if (control == dos_error::FILE_NOT_FOUND)
+        read_control_defaults(shipped_control_sample(), defaults);
+    const int settings = dos_read_file("TAMBLE.CFG", text, SETUP_FILE_LIMIT);
+    if (settings == dos_error::NONE) read_settings_defaults(text, defaults);
+    if (settings == dos_error::FILE_NOT_FOUND)
+        read_settings_defaults(shipped_settings_sample(), defaults);
     return defaults;
 }

@@ -30,5 +30,6 @@ void read_control_defaults(std::string_view control_text, QuestionDefaults& defa
 void read_settings_defaults(std::string_view settings_text, QuestionDefaults& defaults);
 
 // The defaults for the next round of questions: the held answers once configured, else the two
-// files in the current directory (a missing or unreadable file offers nothing).
+// files in the current directory; a missing one offers the shipped sample's values, an
+// unreadable one nothing.
 QuestionDefaults current_defaults(const SetupAnswers& answers);

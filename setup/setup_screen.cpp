@@ -5,7 +5,7 @@
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
-#include "platform/cp437.h"
+#include "platform/console/terminal_text.h"
 #include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
@@ -22,7 +22,8 @@ constexpr std::size_t ANSWER_LENGTH = 80;
 
 namespace box = pc_box;
 
-std::string closing_text;
+// Kept in their colours, to be written again once the screen is given back.
+std::vector<TerminalTextRun> closing_runs;
 
 // Without a terminal no sysop can ever answer: ending beats waiting for ever.
 void require_keys() {
@@ -132,21 +133,23 @@ void show_bullet_message(std::string_view text) {
     write_colored(pc_colour::LIGHT_BLUE, text);
     screen_writeln("");
     screen_writeln("");
-    closing_text += SQUARE_BULLET;
-    closing_text += text;
-    closing_text += "\n\n";
+    closing_runs.push_back({pc_colour::WHITE, std::string(1, SQUARE_BULLET)});
+    closing_runs.push_back({pc_colour::LIGHT_BLUE, std::string(text) + "\n\n"});
 }
 
 void show_completed() {
     show_bullet_message(" Tamble Configuration Completed.");
 }
 
-const std::string& closing_messages() {
-    return closing_text;
+std::string closing_messages() {
+    std::string text;
+    for (const TerminalTextRun& run : closing_runs)
+        text += run.text;
+    return text;
 }
 
 void forget_closing_messages() {
-    closing_text.clear();
+    closing_runs.clear();
 }
 
 // A host terminal gives back the screen it had before (its alternate screen goes), taking the
@@ -155,10 +158,6 @@ void finish_setup(int code) {
     screen_set_cursor(CursorShape::Underline);
     const bool shown_on_a_terminal = console_attached();
     console_close();
-    if (shown_on_a_terminal && !closing_text.empty()) {
-        const std::string text = cp437_to_utf8(closing_text);
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-    }
+    if (shown_on_a_terminal) terminal_text_write(closing_runs);
     end_program(code);
 }

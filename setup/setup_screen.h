@@ -47,7 +47,7 @@ void show_bullet_message(std::string_view text);
 // The closing message of Q and X: " Tamble Configuration Completed.".
 void show_completed();
 // The closing messages shown so far in this run, as CP437 text with line ends.
-const std::string& closing_messages();
+std::string closing_messages();
 void forget_closing_messages();
 // Sets the normal cursor back, gives the terminal back, writes the closing messages there and
 // ends the program with `code`.

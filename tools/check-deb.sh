@@ -39,8 +39,14 @@ if [ "$status" != 0 ]; then
 fi
 echo "tamble --help (status $status):"
 echo "$out" | head -5
+# The guide it names is the one the package installed.
+guide=$(echo "$out" | grep -o '/usr/share/doc/tamble/SYSOP.md[.gz]*' || true)
+[ -n "$guide" ] && [ -f "$guide" ] || fail "tamble --help names no installed guide: $out"
 
-/usr/games/tamble-setup-dir "$work/door" >/dev/null
+# /usr/games is not on root's PATH: the hint gives the program's full path.
+said=$(/usr/games/tamble-setup-dir "$work/door")
+echo "$said" | grep -qF "Next: cd $work/door && /usr/games/tambleset" ||
+    fail "tamble-setup-dir: $said"
 for f in TBLOGO.ANS TBBOARD.ANS TBBONUS.ANS TAMBHIGH.ANS TAMBLE1.DOC TAMBLE2.DOC; do
     [ -f "$work/door/$f" ] || fail "tamble-setup-dir left out $f"
 done

@@ -76,6 +76,10 @@ bool console_sysop_declared() {
     return !may_be_any_of(identity_of_path(std::string(setting)), standard_streams());
 }
 
+bool console_switched_off() {
+    return console_setting() == "off";
+}
+
 bool console_open_for_caller(TerminalProfile profile) {
     if (attached) return true;
     register_console();

@@ -28,6 +28,8 @@ bool console_open_for_caller(TerminalProfile profile);
 // True when TAMBLE_CONSOLE=sysop, or a device path other than the terminal on standard
 // input/output, says the console's terminal is the sysop's.
 bool console_sysop_declared();
+// True when TAMBLE_CONSOLE=off: nothing of the program is shown on any terminal.
+bool console_switched_off();
 bool console_attached();
 // Shows what changed on the screen now. The programs never call it per character: the waits
 // (keys, pauses, line input) present, and so does a screenful of output.

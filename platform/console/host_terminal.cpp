@@ -36,6 +36,7 @@
 #include "platform/control_sequences.h"
 #include "platform/cp437.h"
 #include "platform/events.h"
+#include "platform/pc_colours.h"
 #include "platform/process.h"
 #include "platform/speaker.h"
 

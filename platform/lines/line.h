@@ -110,6 +110,7 @@ class Line {
     void open_stdio_or_fd(int in_source, int out_source);
     void open_tty();
     void open_listen();
+    void tell_the_wait_on_a_terminal() const;
     void open_connect();
     // A TCP connection of the line's own (accepted or connected) as its stream.
     void adopt_connection(int connection);

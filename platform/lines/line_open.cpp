@@ -248,6 +248,7 @@ void Line::open_listen() {
         return;
     }
     problem_.clear();
+    tell_the_wait_on_a_terminal();
     int connection = -1;
     while (connection < 0) {
         pollfd p{listener, POLLIN, 0};
@@ -263,6 +264,16 @@ void Line::open_listen() {
         return;
     }
     adopt_connection(connection);
+}
+
+// A sysop who starts a listen line by hand sees nothing else until the caller comes.
+void Line::tell_the_wait_on_a_terminal() const {
+    if (isatty(STDERR_FILENO) != 1) return;
+    const std::string where = spec_.host.empty() ? "every address" : spec_.host;
+    const std::string text = "tamble: waiting for the caller on port " +
+                             std::to_string(spec_.tcp_port) + " of " + where +
+                             " (telnet there to play; Ctrl-C stops the wait)\n";
+    if (write(STDERR_FILENO, text.data(), text.size()) < 0) return;  // nobody sees it: no matter
 }
 
 void Line::adopt_connection(int connection) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -65,6 +66,51 @@ TEST_F(SysopLog, ACarrierLossIsLoggedAsSuch) {
     door.hang_up();
     ASSERT_EQ(door.wait_exit(), 0);
     expect_session_log(dir_, R"(carrier lost, 0 games played, bankroll \$\d+, exit code 0)");
+}
+
+// Each kind of end has one wording, whatever noticed it first.
+TEST_F(SysopLog, AHangUpByTheTerminalIsTheSameCarrierLoss) {
+    dir_.remote_setup();
+    DoorProcess door(dir_, {});
+    ScriptedCaller caller(door, {});
+    ASSERT_TRUE(caller.play_until(Wait::menu));
+    door.signal(SIGHUP);
+    ASSERT_EQ(door.wait_exit(), 0);
+    expect_session_log(dir_, R"(carrier lost, 0 games played, bankroll \$\d+, exit code 0)");
+}
+
+// The caller is sent back before any game; the log says why.
+TEST_F(SysopLog, ARefusalIsLoggedWithItsReason) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* graphics;  // DOOR.SYS line 20: GR for ANSI graphics
+        std::string end;
+    };
+    const Case cases[] = {
+        {"no parameters", {}, "GR", "refused, no parameters given, exit code 0"},
+        {"no colour",
+         {"/N1"},
+         "NG",
+         "refused, the caller's terminal has no ANSI colour, exit code 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DoorDirectory dir;
+        dir.remote_setup();
+        std::string drop = dir.read("DOOR.SYS");
+        const std::size_t graphics = drop.rfind("GR\r\n");
+        ASSERT_NE(graphics, std::string::npos);
+        dir.write("DOOR.SYS", drop.replace(graphics, 2, c.graphics));
+        DoorOptions options;
+        options.args = c.args;
+        DoorProcess door(dir, options);
+        ASSERT_EQ(door.wait_exit(), 0);
+        const std::vector<std::string> lines = log_lines(dir);
+        ASSERT_EQ(lines.size(), 2u) << dir.read("TAMBLE.LOG");
+        EXPECT_TRUE(std::regex_match(lines[1], std::regex(STAMP + "session ended: " + c.end)))
+            << lines[1];
+    }
 }
 
 // Yellow on red at row 24, column 1, then back to the prompt.
@@ -227,6 +273,31 @@ TEST_F(SysopLog, EveryStartUpFailureSaysWhatAndWhyAndEndsWithItsCode) {
         EXPECT_NE(lines[0].find("ERROR: " + c.message), std::string::npos) << lines[0];
     }
     std::filesystem::remove(err_path);
+}
+
+// The log line of a start-up failure carries the node /N gave and the paths as the sysop wrote
+// them, even a directory that is not there.
+TEST_F(SysopLog, AStartUpFailureNamesTheNodeAndThePathAsGiven) {
+    dir_.remote_setup();
+    const std::string missing = dir_.path() + "/Node5/";
+    DoorOptions options;
+    options.caller = false;
+    options.com1 = "none";
+    options.args = {"/P" + missing, "/N5"};
+    DoorProcess door(dir_, options);
+    EXPECT_EQ(door.wait_exit(), 9);
+    dir_.write("TAMBLE.CTL", dir_.read("TAMBLE.CTL") + "STATUS MAYBE\r\n");
+    options.args = {"/N6"};
+    DoorProcess bad_control(dir_, options);
+    EXPECT_EQ(bad_control.wait_exit(), 8);
+    const std::vector<std::string> lines = log_lines(dir_);
+    ASSERT_EQ(lines.size(), 2u) << dir_.read("TAMBLE.LOG");
+    EXPECT_NE(lines[0].find(" Node 5  ERROR: cannot read the drop file " + missing + "DOOR.SYS: "),
+              std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[1].find(" Node 6  ERROR: " + dir_.path() + "/TAMBLE.CTL line "),
+              std::string::npos)
+        << lines[1];
 }
 
 }  // namespace

@@ -142,12 +142,26 @@ TEST_F(SetupRun, TheSummaryCanSendTheSysopBackToTheMenu) {
 }
 
 TEST_F(SetupRun, BadAnswersAreAskedAgainUntilTheyFit) {
+    // Files that offer no name and no number: Enter on an empty answer has nothing to keep.
+    write_file("TAMBLE.CTL", "BBSTYPE LOCAL\r\n");
+    write_file("TAMBLE.CFG", "");
     // An empty and a blank name, COM 9 and a word, a negative cash, 0 games, 50000 for a bonus.
     EXPECT_EQ(run_with_keys("C\r  \rAAA\rBBB\rCCC DDD\r9\rtwo\r2\rn\r11\r1\r0\r3\r-5\r500\r"
                             "10\r20\r30\r40\r50\r50000\r100\rXY"),
               0);
     EXPECT_EQ(read_file("TAMBLE.CTL"), EXAMPLE_CTL);
     EXPECT_EQ(read_file("TAMBLE.CFG"), EXAMPLE_CFG);
+}
+
+// In a fresh directory Enter takes the shipped sample's values (the sample names no BBS type
+// on the list).
+TEST_F(SetupRun, AFreshDirectoryOffersTheShippedSample) {
+    EXPECT_EQ(run_with_keys("C\r\r\r\r\r1\r\r\r\r\r\r\r\r\rXY"), 0);
+    EXPECT_EQ(read_file("TAMBLE.CTL"),
+              "SYSOPFIRST JORVA\r\nSYSOPLAST MELKE\r\nBBSNAME The Tamble Test BBS\r\n"
+              "BBSTYPE QUICK\r\nCOMPORT 1\r\n;MONO\r\nSTATUS ON\r\nSTATFORE 15\r\nSTATBACK 1\r\n"
+              "COLOR1\r\n");
+    EXPECT_EQ(read_file("TAMBLE.CFG"), "500\r\n10\r\n20\r\n30\r\n40\r\n50\r\n75\r\n100\r\n");
 }
 
 TEST_F(SetupRun, ResetThenAnythingButYLeavesTheFiles) {
