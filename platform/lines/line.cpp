@@ -12,9 +12,8 @@
 #include <cstring>
 
 #include "platform/clock.h"
-#include "platform/lines/device_thread.h"
+#include "platform/lines/device_wake.h"
 #include "platform/lines/hardware_lock.h"
-#include "platform/lines/lines.h"
 #include "platform/lines/raw_terminal.h"
 #include "platform/process.h"
 

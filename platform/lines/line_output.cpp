@@ -13,7 +13,7 @@
 #include <cerrno>
 
 #include "platform/clock.h"
-#include "platform/lines/device_thread.h"
+#include "platform/lines/device_wake.h"
 #include "platform/lines/line.h"
 
 std::size_t Line::output_room_needed() const {
