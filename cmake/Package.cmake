@@ -9,7 +9,7 @@ install(PROGRAMS packaging/tamble-setup-dir DESTINATION games)
 install(DIRECTORY data/ DESTINATION ${TAMBLE_DATA_DESTINATION}
         FILES_MATCHING PATTERN "*.ANS" PATTERN "*.DOC")
 install(FILES data/TAMBLE.CTL data/TAMBLE.CFG DESTINATION ${TAMBLE_DOC_DESTINATION}/examples)
-install(FILES README.md docs/SYSOP.md packaging/copyright DESTINATION ${TAMBLE_DOC_DESTINATION})
+install(FILES README.md docs/SYSOP.md docs/LEAGUE.md packaging/copyright DESTINATION ${TAMBLE_DOC_DESTINATION})
 
 # Manual pages and the changelog go compressed, as Debian keeps them; -n leaves out the time
 # stamp, so that the same sources give the same package.

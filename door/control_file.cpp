@@ -144,10 +144,12 @@ constexpr ControlKeyword CONTROL_KEYWORDS[] = {
      [](DoorInfo& d, const KeywordArguments& a) { d.terminal_profile = terminal_word(a.value); }},
 };
 
-void store_other_keyword(std::string_view keyword, std::string_view value, std::string_view rest) {
+void store_other_keyword(std::string_view keyword, std::string_view value, std::string_view rest,
+                         std::string_view rest_whole) {
     door_info.other_keyword = std::string(keyword);
     door_info.other_value = std::string(value);
     door_info.other_rest = std::string(rest);
+    door_info.other_rest_whole = std::string(rest_whole);
     if (other_keyword_hook != nullptr) other_keyword_hook();
 }
 
@@ -192,7 +194,7 @@ void apply_control_line(std::string_view line) {
             return;
         }
     }
-    store_other_keyword(keyword, value, text);
+    store_other_keyword(keyword, value, text, path);
 }
 
 void read_control_file(std::string_view file_name) {

@@ -80,6 +80,8 @@ struct DoorInfo {
     std::string other_keyword;
     std::string other_value;
     std::string other_rest;
+    // The rest of that line uncut, for a hook's keyword that names a path.
+    std::string other_rest_whole;
 };
 
 // The one record of the run.

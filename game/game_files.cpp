@@ -6,6 +6,8 @@
 #include "game/game_file_format.h"
 #include "game/game_file_rules.h"
 #include "game/game_session.h"
+#include "game/league_board.h"
+#include "game/league_config.h"
 #include "game/score_bulletins.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_files.h"
@@ -133,6 +135,32 @@ void refresh_limit_buster_bulletins(const DirectoryLock& lock, const WinnerList&
     if (result.error != 0) log_error(result.message);
 }
 
+struct StoredMonth {
+    bool present = false;
+    std::int32_t month = 0;
+};
+
+StoredMonth read_month();
+
+// A league board's packet follows every change of its scores, under the same lock, with the
+// files as they are now (another node's change included). Without a league nothing is read. In a
+// call nothing is awaited under the lock: a mailer busy with the hub gets the packet next time.
+// False only when that mailer was busy.
+bool refresh_league(const DirectoryLock& lock, bool always, bool log_busy = true) {
+    if (!league_board.joined()) return true;
+    TopTenList top_ten;
+    WinnerList winners;
+    if (read_list(TOP_TEN_FILE, parse_top_ten, default_top_ten(), top_ten) != 0 ||
+        read_list(WINNER_FILE, parse_winners, default_winners(" N/A"), winners) != 0) {
+        log_event("league: no packet: " + dos_last_error_text());
+        return true;
+    }
+    const StoredMonth stored = read_month();
+    const bool this_month = stored.present && stored.month == clock_date().month;
+    return league_send_packet(lock.held(), top_ten, winners, this_month, always, log_busy) !=
+           dos_error::LOCK_VIOLATION;
+}
+
 // The top ten and the limit busters change only in these two, each under the lock: whatever must
 // follow a change of the scores belongs at their end, while the lock still stands.
 int commit_top_ten() {
@@ -142,7 +170,10 @@ int commit_top_ten() {
         lock, TOP_TEN_FILE, parse_top_ten, format_top_ten, default_top_ten(),
         [](TopTenList& top_ten) { enter_top_ten(top_ten, session.player_name, session.bankroll); },
         session.top_ten);
-    if (error == dos_error::NONE) refresh_top_ten_bulletins(lock, session.top_ten);
+    if (error == dos_error::NONE) {
+        refresh_top_ten_bulletins(lock, session.top_ten);
+        refresh_league(lock, false);
+    }
     return error;
 }
 
@@ -154,7 +185,10 @@ int commit_limit_buster() {
     const int error = update_locked(
         lock, WINNER_FILE, parse_winners, format_winners, default_winners(" N/A"),
         [&](WinnerList& winners) { push_limit_buster(winners, newest); }, session.winners);
-    if (error == dos_error::NONE) refresh_limit_buster_bulletins(lock, session.winners);
+    if (error == dos_error::NONE) {
+        refresh_limit_buster_bulletins(lock, session.winners);
+        refresh_league(lock, false);
+    }
     return error;
 }
 
@@ -172,11 +206,6 @@ void create_if_missing(std::string_view name, std::string_view contents) {
 void reset_if_present(std::string_view name, std::string_view defaults, const DirectoryLock& lock) {
     if (file_exists(name)) fail_on(write_locked(name, defaults, lock));
 }
-
-struct StoredMonth {
-    bool present = false;
-    std::int32_t month = 0;
-};
 
 StoredMonth read_month() {
     StoredMonth stored;
@@ -227,6 +256,7 @@ void check_month() {
         reset_if_present(PLAYER_FILE, format_players(default_players()), lock);
     // The month last: a reset cut short by a kill is then made again by the next node.
     fail_on(write_locked(MONTH_FILE, format_month(month), lock));
+    refresh_league(lock, false);
 }
 
 void create_player_file() {
@@ -308,4 +338,31 @@ int write_score_bulletins_now(std::string_view dir) {
         }
     }
     return dos_error::NONE;
+}
+
+void league_start_up() {
+    if (!league_board.joined()) return;
+    DirectoryLock lock;
+    if (lock.take() != dos_error::NONE) return;
+    league_import(lock.held());
+    // A packet that a busy mailer could not take at the last change goes now.
+    refresh_league(lock, false);
+}
+
+int league_exchange_now() {
+    constexpr std::int64_t RETRY_MS = 1000;
+    int taken = 0;
+    const std::int64_t deadline = clock_now_ms() + league_board.busy_wait_ms;
+    for (bool first = true;; first = false) {
+        // A mailer in a session with the hub is waited out without the lock, which the nodes'
+        // calls need meanwhile.
+        {
+            DirectoryLock lock;
+            fail_on(lock.take());
+            if (first) taken = league_import(lock.held());
+            if (refresh_league(lock, true, clock_now_ms() >= deadline)) return taken;
+        }
+        if (clock_now_ms() >= deadline) return taken;
+        clock_pause(RETRY_MS);
+    }
 }

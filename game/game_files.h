@@ -36,3 +36,9 @@ void error_beep();
 int write_score_bulletins_now(std::string_view dir);
 // The month stored in TAMBLE.TIM; ends the program when it cannot be read.
 std::int32_t read_stored_month();
+// A league board's start-up: the league tables waiting in the inbound, under the lock, and the
+// board's packet when its scores differ from the last one sent.
+void league_start_up();
+// tamble --league: the same, then the board's packet to the hub whether its scores changed or
+// not. The number of tables kept.
+int league_exchange_now();

@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "door/control_file.h"
 #include "door/exit_codes.h"
 #include "game/game_files.h"
+#include "game/league_config.h"
+#include "game/league_hub.h"
 #include "game/version.h"
 #include "platform/dos/dos_files.h"
 #include "platform/error_stream.h"
@@ -27,6 +30,15 @@ TAMBLE.CFG (written by tambleset) and the screen files.
   -h, --help this text;  --version  the version
   --bulletins DIR   writes the score bulletins (TOP10 and BUSTERS .ANS .ASC .HTM) into DIR
                     from the door directory's score files, and ends
+  --league          a league board's exchange with its hub (the mailer's or cron's event): the
+                    league tables in the inbound taken, the board's packet sent, and the end
+  --league-hub      one round of a league hub, in the hub's directory (LEAGUE.CTL)
+
+League keywords of TAMBLE.CTL (LEAGUEBOARD and LEAGUEBUSYWAIT may be left out; docs/LEAGUE.md):
+  LEAGUE name, LEAGUEADDRESS zone:net/node, LEAGUEBOARD name (default BBSNAME),
+  LEAGUEHUB zone:net/node, LEAGUEINBOUND dir (the mailer's secure inbound),
+  LEAGUEOUTBOUND dir (the mailer's outbound of this board's zone),
+  LEAGUEBUSYWAIT seconds (how long --league waits for a mailer busy with the hub; 30)
 
 Environment:
   TAMBLE_COM1 .. TAMBLE_COM4   the line behind each port: stdio (default), fd:N[,telnet],
@@ -63,6 +75,22 @@ bool is_drop_file_switch(const std::string& word) {
     }
     end_program(error);
 }
+// --league: the board's side of one league round, then the end.
+[[noreturn]] void exchange_with_league_and_end() {
+    league_keywords_install();
+    read_control_file("TAMBLE.CTL");
+    league_keywords_finish();
+    if (!league_board.joined()) {
+        error_stream_line(
+            "tamble: TAMBLE.CTL does not make this board a league member (LEAGUE, LEAGUEADDRESS, "
+            "LEAGUEHUB, LEAGUEINBOUND and LEAGUEOUTBOUND; the log says what is wrong)");
+        end_program(EXIT_CONTROL_FILE_INVALID);
+    }
+    const int taken = league_exchange_now();
+    write_standard_output("tamble: league: " + std::to_string(taken) +
+                          " league table(s) taken, the board's packet handed to the mailer\n");
+    end_program(EXIT_NORMAL);
+}
 }  // namespace
 
 void handle_program_switches() {
@@ -77,6 +105,8 @@ void handle_program_switches() {
             end_program(EXIT_NORMAL);
         }
         if (word == "--bulletins") write_bulletins_and_end(i);
+        if (word == "--league") exchange_with_league_and_end();
+        if (word == "--league-hub") end_program(run_league_hub());
     }
     for (int i = 1; i <= param_count(); ++i) {
         const std::string word = param_str(i);

@@ -300,3 +300,24 @@ BulletinResult write_limit_buster_bulletins(std::string_view dir, const WinnerLi
     };
     return write_files(dir, files, lock);
 }
+
+std::string bulletin_text(std::string_view text, bool ascii_only) {
+    return shown(text, ascii_only ? Glyphs::ascii : Glyphs::no_c1);
+}
+
+std::string bulletin_html_text(std::string_view text) {
+    return html_text(text);
+}
+
+std::string bulletin_page(std::string_view title, std::string_view body) {
+    return page_start(title) + std::string(body) + std::string(PAGE_END);
+}
+
+BulletinResult write_bulletin_set(std::string_view dir, std::string_view stem, std::string ansi,
+                                  std::string ascii, std::string html, const RecordLock& lock) {
+    const std::string ans = std::string(stem) + ".ANS", asc = std::string(stem) + ".ASC",
+                      htm = std::string(stem) + ".HTM";
+    const BulletinFile files[3] = {
+        {ans, std::move(ansi)}, {asc, std::move(ascii)}, {htm, std::move(html)}};
+    return write_files(dir, files, lock);
+}

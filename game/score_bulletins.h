@@ -38,3 +38,12 @@ BulletinResult write_limit_buster_bulletins(std::string_view dir, const WinnerLi
                                             const RecordLock& lock);
 // The top ten's title for a month and year, as its screen shows it ("for March 2026").
 std::string top_ten_title(std::int32_t month, std::int32_t year);
+
+// The pieces of these bulletins for the door's other bulletins (the league's): a name or date as
+// a display file may hold it, the same as HTML text, a whole page around `body`, and the three
+// files STEM.ANS, STEM.ASC and STEM.HTM written as above.
+std::string bulletin_text(std::string_view text, bool ascii_only);
+std::string bulletin_html_text(std::string_view text);
+std::string bulletin_page(std::string_view title, std::string_view body);
+BulletinResult write_bulletin_set(std::string_view dir, std::string_view stem, std::string ansi,
+                                  std::string ascii, std::string html, const RecordLock& lock);

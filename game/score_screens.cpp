@@ -7,6 +7,7 @@
 #include "door/terminal.h"
 #include "game/game_files.h"
 #include "game/game_session.h"
+#include "game/league_screen.h"
 #include "game/message_bar.h"
 #include "game/month_title.h"
 #include "platform/pc_colours.h"
@@ -23,6 +24,7 @@ void show_scores() {
     door_fore(pc_colour::LIGHT_BLUE);
     door_writeln("Updating Current Top Ten Scores. . .");
     update_top_ten();
+    show_league_top_ten();
 }
 
 void update_top_ten() {
@@ -72,19 +74,24 @@ void show_limit_busters() {
     int row = 5;
     for (int i = WINNER_COUNT; i >= 1; --i, ++row) {
         const WinnerEntry& entry = session.winners[static_cast<std::size_t>(i)];
-        door_fore(pc_colour::LIGHT_CYAN);
-        door_goto(1, row);
-        door_writeln(entry.name);
-        door_goto(30, row);
-        door_fore(pc_colour::LIGHT_GREEN);
-        door_write("$");
-        door_fore(pc_colour::WHITE);
-        door_writeln(format_amount(entry.amount));
-        door_goto(63, row);
-        door_fore(pc_colour::LIGHT_GREEN);
-        door_writeln(entry.date);
+        show_score_row(row, entry.name, entry.amount, 63, entry.date);
     }
     press_any_key();
+}
+
+void show_score_row(int row, std::string_view name, std::int32_t amount, int last_column,
+                    std::string_view last) {
+    door_fore(pc_colour::LIGHT_CYAN);
+    door_goto(1, row);
+    door_writeln(name);
+    door_goto(30, row);
+    door_fore(pc_colour::LIGHT_GREEN);
+    door_write("$");
+    door_fore(pc_colour::WHITE);
+    door_writeln(format_amount(amount));
+    door_goto(last_column, row);
+    door_fore(pc_colour::LIGHT_GREEN);
+    door_writeln(last);
 }
 
 void record_limit_buster() {

@@ -8,6 +8,7 @@
 #include "game/betting_round.h"
 #include "game/board.h"
 #include "game/game_files.h"
+#include "game/league_config.h"
 #include "game/message_bar.h"
 #include "game/score_screens.h"
 #include "game/version.h"
@@ -109,6 +110,7 @@ void start_session() {
     load_settings();
     read_today();
     check_month();
+    league_start_up();
     if (!file_exists("TAMBLE.USR")) create_player_file();
     make_player_name();
     session.date_text = pc_decimal(session.today_month) + "-" + pc_decimal(session.today_day) +
@@ -150,7 +152,9 @@ void start_session() {
 
 void run_game() {
     terminal.door_name = game_title();  // already for the title block of door_start
+    league_keywords_install();
     door_start("TAMBLE.CTL");
+    league_keywords_finish();
     terminal.more_enabled = false;
     if (param_count() == 0)
         refuse("no parameters given", {"No Parameters Specified, Notify SysOp!"});
