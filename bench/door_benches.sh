@@ -4,7 +4,7 @@
 # BUILD_DIR holds a release build (game/tamble, and bench/serial_bench when it was built).
 set -e
 build=$1
-seconds=${2:-10}
+seconds=${2:-61}  # a minute and more: every idle door's minute tick falls in the window
 here=$(cd "$(dirname "$0")" && pwd)
 tamble="$build/game/tamble"
 [ -x "$tamble" ] || { echo "no door program at $tamble"; exit 1; }

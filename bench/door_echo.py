@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Key-to-echo latency at the bet prompt over a socket line: the caller types a digit and waits
 for the door's echo of it, then a backspace and waits for its erasing echo, many times over; the
-time from the send to the echo's arrival is the latency. The key read waits 20 ms of the door's
-clock for the rest of an escape sequence before it hands on a key; --clock-rate 1000 makes that
-wait 20 us and so shows the door's own part. Beside it, the same for a reference
+time from the send to the echo's arrival is the latency. The key read waits (up to 20 ms of the
+door's clock) only after an escape, for the rest of its sequence, so a digit's echo is the door's
+own work at any clock rate; --clock-rate 1000 runs the door's clock fast as the tests do. Beside
+it, the same for a reference
 echo, `cat` on the same kind of line (the least any program reading the line and writing back
 can take).
 
@@ -78,8 +79,7 @@ def main():
     parser.add_argument("--internal", action="store_true", help="internal UART driver")
     parser.add_argument("--telnet", action="store_true", help="the line speaks telnet")
     parser.add_argument("--clock-rate", type=int, default=1,
-                        help="1000 shrinks the key read's 20 ms wait for an escape sequence to "
-                             "20 us, leaving the door's own work")
+                        help="the door's clock rate (1000 as fast as the tests run it)")
     args = parser.parse_args()
     times, code = door_latencies(args)
     reference = reference_latencies(args.keys)

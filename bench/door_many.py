@@ -6,11 +6,14 @@ figure is the sum of their proportional set sizes (PSS: each shared page counted
 the doors), beside the plain sum of resident sets. Then every caller hangs up, and every door
 must end with exit code 0.
 
-The doors' wake-ups over the window (context switches of every thread) are counted too. Beside
+An idle door sleeps until the next whole minute of its call (the time limit and the time-left
+notices), so the window is at least a minute long by default and each door's minute tick falls
+in it; a shorter window (--seconds) may see none and says so. The doors' wake-ups over the
+window (context switches of every thread) are counted too. Beside
 them, the references: a process blocked in read() on a line nobody writes to and /bin/sleep (no
 CPU, no wake-ups), and one loop polling its line without sleeping (a whole core).
 
-usage: bench/door_many.py [--tamble BUILD/game/tamble] [--doors 200] [--seconds 10] [--internal]"""
+usage: bench/door_many.py [--tamble BUILD/game/tamble] [--doors 200] [--seconds 61] [--internal]"""
 import argparse
 import os
 import shutil
@@ -25,7 +28,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tamble", default=DEFAULT_TAMBLE)
     parser.add_argument("--doors", type=int, default=200)
-    parser.add_argument("--seconds", type=float, default=10.0)
+    parser.add_argument("--seconds", type=float, default=61.0,
+                        help="the idle window; a minute or more sees every door's minute tick")
     parser.add_argument("--internal", action="store_true", help="internal UART driver")
     args = parser.parse_args()
 
@@ -75,7 +79,9 @@ def main():
     print(f"  CPU, all doors together          {used / 1e6:10.1f} ms  = {share:.3f} % of a core")
     print(f"  CPU per door                     {used / 1e6 / args.doors:10.3f} ms  "
           f"= {share / args.doors:.5f} % of a core")
-    print(f"  wake-ups per door per second     {woken / args.doors / args.seconds:10.3f}")
+    print(f"  wake-ups per door per second     {woken / args.doors / args.seconds:10.3f}"
+          + ("" if args.seconds >= 60 else "   (window under a minute: the minute tick may "
+                                           "fall outside it)"))
     print(f"  memory, PSS summed               {pss / 1024:10.1f} MiB")
     print(f"  memory, RSS summed               {rss / 1024:10.1f} MiB")
     print(f"  all {args.doors} started and at the menu in {ready:.1f} s; "

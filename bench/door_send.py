@@ -2,14 +2,17 @@
 """Screen files sent by the whole door, beside `cat` of the same bytes over the same kind of
 line in the same run. The shipped .ANS screens, repeated to a few megabytes, stand in for
 TAMBLE1.DOC (they place their lines with cursor moves, so no page prompt stops them); the caller
-asks for the instructions, and the time from that key until the pause prompt after the file, the
-bytes that arrived, and the door's CPU time (all threads, /proc schedstat) give the rate. The
-file goes through door_show_file as every screen does: each byte to the caller through the port
-layer, with the key check before every byte.
+asks for the instructions. The rate is the bytes that arrived over the time from the first of
+them to the pause prompt after the file, so that neither the door's reaction to the key nor
+`cat`'s start-up counts; the door's CPU time (all threads, /proc schedstat) is per KB. Beside
+it, at the real clock, what the caller sees: the time from the key to the prompt. The file goes
+through door_show_file as every screen does: each byte to the caller through the port layer,
+with the key check before every byte.
 
 The reference is `cat FILE` writing the same bytes to the same kind of line, read by the same
-reader: its rate and CPU per KB, and the door's as a ratio of them. Also counted: the door's
-wake-ups (context switches) and system calls (perf, when the machine lets it) per KB.
+reader, timed the same way (its first byte to its last): its rate and CPU per KB, and the door's
+as a ratio of them. Also counted: the door's wake-ups (context switches) and system calls (perf,
+when the machine lets it) per KB.
 
 usage: bench/door_send.py [--tamble BUILD/game/tamble] [--megabytes 4] [--internal]
                           [--line socket|pty|tcp] [--telnet]"""
@@ -45,46 +48,66 @@ EVENTS = ("raw_syscalls:sys_enter", "syscalls:sys_enter_sendto", "syscalls:sys_e
 CYCLE_EVENTS = ("cycles", "cycles:u", "instructions:u")
 
 
-def door_send(args, contents, events=EVENTS):
-    # The clock runs 1000 times faster: five minutes of inactivity pass in 0.3 s.
+def first_byte_after(door, before, bound=30.0):
+    """Reads until a byte beyond `before` has arrived; the moment it came."""
+    while len(door.output) <= before:
+        ready, _, _ = select.select([door.caller], [], [], bound)
+        if not ready:
+            return None
+        chunk = door.caller.recv(65536)
+        if not chunk:
+            return None
+        door.output += chunk
+    return time.perf_counter()
+
+
+def door_send(args, contents, events=EVENTS, clock_rate=1000):
+    # By default the clock runs 1000 times faster, as the tests run it; the caller's own view is
+    # measured at the real clock (clock_rate 1).
     directory = door_dir(args.internal, extra=["INACTIVITY 0"])
     try:
         with open(os.path.join(directory, "TAMBLE1.DOC"), "wb") as f:
             f.write(contents)
-        door = Door(args.tamble, directory, telnet=args.telnet, clock_rate=1000, line=args.line)
+        door = Door(args.tamble, directory, telnet=args.telnet, clock_rate=clock_rate,
+                    line=args.line)
         if not door.wait_for(b"(y/N): "):
             sys.exit("the door did not reach the instructions question")
-        counts = PerfCount(door.pid, events)
+        counts = PerfCount(door.pid, events) if events else None
         received_before = len(door.output)
         cpu_before, wakeups_before = cpu_ns(door.pid), wakeups(door.pid)
         started = time.perf_counter()
         door.type(b"y")
-        if not door.wait_for(b"] to Continue:", 300):
+        first = first_byte_after(door, received_before)
+        if first is None or not door.wait_for(b"] to Continue:", 300):
             door.hang_up()
             sys.exit(f"the file did not end (door exit code {door.finish()}, "
                      f"{len(door.output) - received_before} bytes came)")
-        seconds = time.perf_counter() - started
+        ended = time.perf_counter()
         cpu = cpu_ns(door.pid) - cpu_before
         woken = wakeups(door.pid) - wakeups_before
-        counted = counts.stop() or {}
+        counted = (counts.stop() if counts else None) or {}
         sent = len(door.output) - received_before
         door.hang_up()
         code = door.finish()
     finally:
         shutil.rmtree(directory, ignore_errors=True)
-    return {"bytes": sent, "seconds": seconds, "cpu_ns": cpu, "wakeups": woken,
+    return {"bytes": sent, "seconds": ended - first, "key_to_prompt": ended - started,
+            "cpu_ns": cpu, "wakeups": woken,
             "syscalls": counted.get("raw_syscalls:sys_enter"), "counted": counted, "code": code}
 
 
 def read_all(caller, count):
-    got = 0
+    """The bytes read and the moment the first of them came."""
+    got, first = 0, None
     while got < count:
         select.select([caller], [], [])
         chunk = caller.recv(1 << 16)
         if not chunk:
             break
+        if first is None:
+            first = time.perf_counter()
         got += len(chunk)
-    return got
+    return got, first
 
 
 def cat_send(kind, contents):
@@ -105,11 +128,10 @@ def cat_send(kind, contents):
         else:
             caller, line = socket.socketpair()
             out = line.detach()
-        started = time.perf_counter()
         process = subprocess.Popen(["cat", f.name], stdout=out)
         os.close(out)
-        got = read_all(caller, len(contents))
-        seconds = time.perf_counter() - started
+        got, first = read_all(caller, len(contents))
+        seconds = time.perf_counter() - first
         _, _, usage = os.wait4(process.pid, 0)
         process.returncode = 0
         caller.close()
@@ -136,6 +158,7 @@ def main():
         doors.append(door_send(args, contents))
         cats.append(cat_send(args.line, contents))
     cycle_run = door_send(args, contents, CYCLE_EVENTS)
+    real_clock = [door_send(args, contents, (), clock_rate=1) for _ in range(args.runs)]
 
     def figures(runs):
         rate = median([r["bytes"] / r["seconds"] / 1e6 for r in runs])
@@ -172,6 +195,12 @@ def main():
               + ("   (cycles and instructions: one more run)" if cycles or instructions else ""))
     print(f"  door/cat: throughput {rate / cat_rate:.3f}, CPU per KB {per_kb / cat_per_kb:.1f}x;"
           f" door exit code {code}")
+    seen = median([r["key_to_prompt"] for r in real_clock])
+    real_rate = median([r["bytes"] / r["seconds"] / 1e6 for r in real_clock])
+    print(f"  at the real clock: key to prompt {seen * 1000:8.1f} ms "
+          f"({len(contents) / seen / 1e6:.2f} MB/s as the caller sees it), "
+          f"first byte to prompt {real_rate:.2f} MB/s")
+    code = max([code] + [(r["code"] or 0) for r in real_clock])
     return 0 if code == 0 else 1
 
 

@@ -1,6 +1,7 @@
 #include "door/door_reset.h"
 
 #include "door/ansi.h"
+#include "door/call_notices.h"
 #include "door/control_file.h"
 #include "door/door_info.h"
 #include "door/key_wait.h"
@@ -13,6 +14,7 @@ void door_reset_all() {
     ansi_state_reset();
     // The status line's record and the sysop's hot keys.
     watchdog_reset();
+    call_notices_reset();
     other_keyword_hook = nullptr;
     session_end_reset();
 }

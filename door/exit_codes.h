@@ -13,7 +13,7 @@ inline constexpr int EXIT_CONTROL_FILE_INVALID = 8;
 // The BBS's drop file could not be read.
 inline constexpr int EXIT_DROP_FILE_MISSING = 9;
 // No line to the caller could be opened (busy listen port, missing device, closed descriptor,
-// malformed TAMBLE_COMn setting).
+// malformed TAMBLE_COMn setting), or a local logon has no console to be answered on.
 inline constexpr int EXIT_NO_LINE = 10;
 // The drop file marks the call remote but gives no COM port (nor, for a file that names none,
 // COMPORT).

@@ -4,11 +4,14 @@
 
 #include "door/call_notices.h"
 #include "door/door_info.h"
+#include "door/door_log.h"
+#include "door/exit_codes.h"
 #include "door/session_end.h"
 #include "door/status_line.h"
 #include "door/sysop_keys.h"
 #include "door/terminal.h"
 #include "platform/clock.h"
+#include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "platform/events.h"
@@ -27,6 +30,22 @@ constexpr std::int64_t PAST_THE_MINUTE_MS = 10;
     screen_writeln("Carrier Dropped, returning to BBS.");
     set_session_end(SessionEnd::carrier_lost);
     end_program(0);
+}
+
+// A local or sysop logon is somebody at the console playing: without a terminal no key can ever
+// come, and the run would wait for ever (a maintenance run the same, until its inactivity limit).
+[[noreturn]] void nobody_can_answer() {
+    startup_failure(EXIT_NO_LINE,
+                    "nobody can answer a local logon: there is no console (TAMBLE_CONSOLE is off, "
+                    "or standard input/output is not a terminal); a BBS call needs BBSTYPE and "
+                    "its drop file in TAMBLE.CTL");
+}
+
+bool player_without_console() {
+    const bool player_at_console =
+        door_info.bbs_kind == BbsKind::Local || door_info.bbs_kind == BbsKind::Sysop;
+    return player_at_console && door_info.local_mode && !console_attached() &&
+           !keyboard_key_pressed();
 }
 
 bool caller_gone() {
@@ -64,6 +83,7 @@ char door_wait_key() {
     char key = 0;
     std::int64_t next_refresh = clock_now_ms();
     std::int64_t interval = STATUS_REFRESH_MS;
+    if (player_without_console()) nobody_can_answer();
     for (;;) {
         if (caller_gone()) carrier_dropped();
         process_check_signals();

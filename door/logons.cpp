@@ -2,7 +2,10 @@
 
 #include "door/console_box.h"
 #include "door/door_info.h"
+#include "door/door_log.h"
+#include "door/exit_codes.h"
 #include "door/number_rule.h"
+#include "door/session_end.h"
 #include "platform/console/console.h"
 #include "platform/console/screen.h"
 #include "platform/pc_text.h"
@@ -27,9 +30,21 @@ void set_logon_rights() {
     door_info.access_level = LOGON_ACCESS_LEVEL;
 }
 
+// The sysop's answer at the console; nobody answering within the inactivity limit ends the run as
+// the key wait's time-out does.
 std::string read_console_answer() {
     screen_write(">");
-    return console_read_line(CONSOLE_LINE_LENGTH);
+    const std::int64_t idle_ms =
+        door_info.idle_minutes == 0 ? -1 : std::int64_t{door_info.idle_minutes} * 60 * 1000;
+    const std::optional<std::string> answer =
+        console_read_line_within(CONSOLE_LINE_LENGTH, idle_ms);
+    if (answer) return *answer;
+    screen_writeln("");
+    screen_writeln("(*** Inactivity time-out ***)");
+    log_event("local logon: no answer within " + pc_decimal(door_info.idle_minutes) +
+              (door_info.idle_minutes == 1 ? " minute" : " minutes"));
+    set_session_end(SessionEnd::idle_time_out);
+    end_program(EXIT_NORMAL);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "platform/control_sequences.h"
+#include "platform/events.h"
 #include "platform/pc_text.h"
 #include "serial/port.h"
 
@@ -42,6 +43,24 @@ void more_pause() {
     // The caller's next output overwrites the prompt; the local screen erases it now.
     screen_write("      ");
     screen_write(std::string(6, ascii::BS));
+}
+
+// Whether a key is there by `deadline` (the program's clock), waiting no longer than until one
+// comes. The rest of an escape sequence is all that is ever waited for: any other key is the same
+// key at once, so it costs the caller no pause.
+bool key_comes_by(std::int64_t deadline) {
+    for (;;) {
+        if (door_key_waiting()) return true;
+        const std::int64_t left = deadline - clock_now_ms();
+        if (left <= 0) return false;
+        // A clock whose milliseconds take no real time (a test's hand-driven clock) is moved on
+        // by the pause; any other sleeps until a byte or a key can have come.
+        if (clock_real_ms(left) <= 0) {
+            clock_pause(left);
+        } else {
+            event_wait(left);
+        }
+    }
 }
 
 // Keys a typed line takes as they are; every other code shows as ".".
@@ -206,16 +225,18 @@ char door_read_key() {
             return held;
         }
         const char key = door_wait_key();
-        clock_pause(ESCAPE_WAIT_MS);
         if (key == ascii::SO || key == ascii::CTRL_A) continue;  // never reach the program
-        if (key != ascii::ESC || !door_key_waiting()) return key;
+        if (key != ascii::ESC) return key;
+        const std::int64_t rest_due = clock_now_ms() + ESCAPE_WAIT_MS;
+        if (!key_comes_by(rest_due)) return key;
         const char second = door_wait_key();
         if (second != '[') {
             terminal.held_key = second;
             return ascii::ESC;
         }
         char final_key = door_wait_key();
-        if (final_key >= '1' && final_key <= '9' && door_key_waiting()) final_key = door_wait_key();
+        if (final_key >= '1' && final_key <= '9' && key_comes_by(rest_due))
+            final_key = door_wait_key();
         cursor_key_read = true;
         switch (final_key) {
             case 'A':

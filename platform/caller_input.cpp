@@ -34,6 +34,8 @@ void CallerInput::decode(const std::uint8_t* bytes, std::size_t count, std::stri
             case State::data:
                 if (b == ascii::ESC) {
                     state_ = State::escape;
+                } else if (b == ascii::NUL) {
+                    state_ = State::extended;
                 } else if (b == ascii::CR || b == ascii::LF) {
                     out.push_back(ascii::CR);
                     if (b == ascii::CR) state_ = State::after_cr;
@@ -72,6 +74,11 @@ void CallerInput::decode(const std::uint8_t* bytes, std::size_t count, std::stri
                 break;
             }
             case State::csi_bracket:
+                state_ = State::data;
+                break;
+            case State::extended:
+                out.push_back(ascii::NUL);  // the scan code goes as it is, whatever its value
+                out.push_back(b);
                 state_ = State::data;
                 break;
             case State::ss3:

@@ -7,8 +7,11 @@
 //   any other escape sequence (function keys,  nothing: taken whole, so no part of it lands
 //   Home/End, a cursor-position report)        as keys
 //   ESC and any other byte                     as they came (the door's rule: ESC, then the key)
+//   NUL and the byte after it                  as they came (a PC's extended key: its scan code)
+//   NUL with nothing after it                  nothing (what a host leaves of a CR NUL)
 // A sequence split between reads is put together; an escape with nothing after it for
-// LONE_ESCAPE_MS is a key of its own.
+// LONE_ESCAPE_MS is a key of its own, and a NUL with nothing after it for as long is dropped, so
+// that it never waits in the queue as the first half of a key that is not coming.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,11 +27,11 @@ class CallerInput {
     // Whether the start of an escape sequence is held back, waiting for its rest.
     bool holding() const { return state_ != State::data && state_ != State::after_cr; }
     // The rest did not come: what was held becomes keys (a lone ESC, ESC O) or nothing (the
-    // beginning of a longer sequence).
+    // beginning of a longer sequence, a lone NUL).
     void give_up(std::string& out);
 
   private:
-    enum class State : std::uint8_t { data, after_cr, escape, csi, csi_bracket, ss3 };
+    enum class State : std::uint8_t { data, after_cr, escape, csi, csi_bracket, ss3, extended };
     void sequence_done(char final_byte, std::string& out);
 
     State state_ = State::data;

@@ -149,6 +149,9 @@ void port_set_baud(std::uint32_t bits_per_second) {
         uart_set_line(state.port_number,
                       static_cast<std::int32_t>(std::min(bits_per_second, SIGNED_MAX)), 8, 'N', 1);
     }
+    // The drivers speak the speeds of their day; the line behind the port is set from the drop
+    // file's rate whole (115200 and more), as a modem of today is.
+    if (state.ready && bits_per_second != 0) line_set_speed(state.port_number, bits_per_second);
 }
 
 void port_send(std::uint8_t byte) {

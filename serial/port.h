@@ -56,3 +56,5 @@ std::string port_take_socket(std::uint16_t port_number, std::int32_t handle);
 void port_set_terminal_default(std::optional<TerminalProfile> profile);
 // The profile `port_number`'s line speaks (auto before a line that finds out is open).
 TerminalProfile port_terminal_profile(std::uint16_t port_number);
+// The profile `port_number`'s line found out for its caller (auto), once it is open.
+std::optional<TerminalProfile> port_detected_profile(std::uint16_t port_number);

@@ -15,6 +15,10 @@ std::string port_line_setting(std::uint16_t port_number) {
     return line_setting_text(port_number);
 }
 
+std::optional<TerminalProfile> port_detected_profile(std::uint16_t port_number) {
+    return line_detected_profile(port_number);
+}
+
 std::string port_line_failure(std::uint16_t port_number) {
     return line_failure(port_number);
 }

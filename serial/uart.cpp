@@ -10,6 +10,7 @@
 #include "platform/hardware/cpu.h"
 #include "platform/hardware/io_bus.h"
 #include "platform/hardware/uart_registers.h"
+#include "platform/lines/device_thread.h"
 #include "platform/lines/lines.h"
 
 using namespace uart_bits;
@@ -211,6 +212,7 @@ bool uart_open(std::uint16_t port, std::uint16_t in_size, std::uint16_t out_size
     p.status = uart_status::input_empty | uart_status::output_empty;
     publish_input_free(p);
     open_ports |= port_bit(port);
+    io_bus_watch_receiver_room(entry.base, &p.in_free);
     enable_interrupts();
     return true;
 }
@@ -360,6 +362,8 @@ std::uint8_t uart_receive(std::uint16_t port) {
     UartPort& p = port_of(port);
     disable_interrupts();
     std::uint8_t byte = 0;
+    // A full ring has held the line's next byte back: the device thread brings it now.
+    const bool was_full = has_flag(p, uart_status::input_full);
     if (!has_flag(p, uart_status::input_empty)) {
         p.in_tail = advance(p.in_tail, p.in_size);
         byte = p.in_buf[p.in_tail];
@@ -368,6 +372,7 @@ std::uint8_t uart_receive(std::uint16_t port) {
         publish_input_free(p);
     }
     enable_interrupts();
+    if (was_full) device_thread_kick();
     return byte;
 }
 
@@ -415,6 +420,7 @@ void uart_close(std::uint16_t port) {
         set_vector(entry.vector, saved_vector[entry.irq].value_or(nullptr));
     }
     clear_pending(port);
+    io_bus_watch_receiver_room(entry.base, nullptr);
     p.in_buf.clear();
     p.in_buf.shrink_to_fit();
     p.out_buf.clear();

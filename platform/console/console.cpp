@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/ascii.h"
+#include "platform/clock.h"
 #include "platform/console/caller_terminal.h"
 #include "platform/console/host_terminal.h"
 #include "platform/console/keyboard.h"
@@ -172,10 +173,29 @@ void console_resume() {
     paint_now();
 }
 
+namespace {
+// Whether a key comes before `idle_ms` pass (negative: no limit).
+bool key_comes_within(std::int64_t idle_ms) {
+    if (idle_ms < 0) return true;
+    const std::int64_t deadline = clock_now_ms() + idle_ms;
+    while (!keyboard_key_pressed()) {
+        const std::int64_t left = deadline - clock_now_ms();
+        if (left <= 0) return false;
+        event_wait(left);
+    }
+    return true;
+}
+}  // namespace
+
 std::string console_read_line(std::size_t max_length) {
+    return console_read_line_within(max_length, -1).value_or("");
+}
+
+std::optional<std::string> console_read_line_within(std::size_t max_length, std::int64_t idle_ms) {
     std::string line;
     for (;;) {
         if (!attached && !keyboard_key_pressed()) break;  // headless: no more keys will come
+        if (!key_comes_within(idle_ms)) return std::nullopt;
         const std::uint8_t key = keyboard_read_key();
         if (key == 0) {  // an extended key has no place in a typed line
             keyboard_read_key();

@@ -3,6 +3,8 @@
 // Until the host is opened the console is headless: the screen exists and can be read, nothing is
 // painted, no key arrives.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,3 +50,5 @@ void console_resume();
 // Line input at the console with echo and backspace editing, up to `max_length` characters
 // (the console's own line editor, as the logons use it). A console without keys gives "".
 std::string console_read_line(std::size_t max_length = 255);
+// The same, giving up (nothing) when no key comes for `idle_ms` of the program's clock.
+std::optional<std::string> console_read_line_within(std::size_t max_length, std::int64_t idle_ms);

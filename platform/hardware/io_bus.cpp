@@ -97,6 +97,18 @@ class BusAccess {
 
 }  // namespace
 
+void io_bus_watch_receiver_room(std::uint16_t base, const std::atomic<std::uint16_t>* room) {
+    for (std::size_t i = 0; i < PORT_TABLE.size(); ++i) {
+        if (PORT_TABLE[i].base != base) continue;
+        if (thread_locks.section_holds_hardware()) {
+            machine().uarts[i].watch_receiver_room(room);
+        } else {
+            std::lock_guard lock(hardware_mutex());
+            machine().uarts[i].watch_receiver_room(room);
+        }
+    }
+}
+
 namespace {
 
 // Inside a section (interrupts disabled here, so no wake-up to give either) a plugged-in UART's

@@ -36,6 +36,7 @@ constexpr std::array<std::uint8_t, 16> IDENTITIES = build_identities();
 void Uart8250::reset() {
     line_ = nullptr;
     attached_ = false;
+    receiver_room_ = nullptr;
     irq_level_ = false;
     gate_open_ = false;
     gated_ier_ = 0;
@@ -87,8 +88,9 @@ std::uint8_t Uart8250::identify() const {
     return IDENTITIES[sources_ & ier_];
 }
 
-void Uart8250::receive_next() {
+void Uart8250::receive_next(std::uint16_t reserved) {
     if (mcr_ & MCR_LOOP || (lsr_ & LSR_DR) || !line_) return;
+    if (receiver_room_ && receiver_room_->load(std::memory_order_relaxed) <= reserved) return;
     std::uint8_t byte = 0;
     if (line_->take_input(byte)) {
         rbr_ = byte;
@@ -129,7 +131,7 @@ std::uint8_t Uart8250::read(std::uint16_t offset) {
             const std::uint8_t value = rbr_;
             lsr_ = static_cast<std::uint8_t>(lsr_ & ~LSR_DR);
             set_source(IER_RDI, false);
-            receive_next();
+            receive_next(1);  // the byte read now goes into the ring first
             update_irq();
             return value;
         }

@@ -23,6 +23,11 @@ class Uart8250 {
     void attach(Line* line);
     // Read without the lock by the I/O bus: once plugged in, a UART stays so until a reset.
     bool attached() const { return attached_.load(std::memory_order_acquire); }
+    // The free room of the driver's receive ring, or none. The emulated wire is infinitely fast:
+    // without it a paste would flood the ring in one interrupt and the driver would drop what
+    // does not fit, where a real line brings a byte in the time the driver takes one. With it
+    // the next byte stays on the line until the ring has room for it.
+    void watch_receiver_room(const std::atomic<std::uint16_t>* room) { receiver_room_ = room; }
 
     std::uint8_t read(std::uint16_t offset);
     void write(std::uint16_t offset, std::uint8_t value);
@@ -65,7 +70,9 @@ class Uart8250 {
     }
     // IER as the interrupt output sees it through the OUT2 gate: all of it or nothing.
     void set_gated_ier() { gated_ier_ = gate_open_ ? ier_ : std::uint8_t{0}; }
-    void receive_next();
+    // `reserved`: slots of the ring that a byte already taken still needs (the one the
+    // interrupt routine is reading now).
+    void receive_next(std::uint16_t reserved = 0);
     void transmit_held();
     // Loopback: a transmitted byte is received inside the chip.
     void loop_back(std::uint8_t byte);
@@ -85,6 +92,7 @@ class Uart8250 {
     std::uint8_t gated_ier_ = 0;
     Line* line_ = nullptr;
     std::atomic<bool> attached_{false};
+    const std::atomic<std::uint16_t>* receiver_room_ = nullptr;
 
     std::uint8_t rbr_ = 0;  // receive buffer
     std::uint8_t thr_ = 0;  // transmit holding register

@@ -1,9 +1,12 @@
 #include "platform/lines/line.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,6 +23,18 @@
 namespace {
 
 constexpr std::int64_t MODEM_SAMPLE_MS = 1000;  // real time between DCD samples of a tty
+// Real time the end of a call gives the caller's side to take what the door wrote last: a host
+// that relays a pty or a socket stops relaying when the door ends.
+constexpr std::int64_t LAST_WORDS_LIMIT_MS = 2000;
+// A pty tells its writer nothing of what its reader has taken: the door's last words stay on it
+// this long after they were written, time enough for any relaying loop to take them.
+constexpr std::int64_t PTY_SETTLE_MS = 250;
+constexpr std::int64_t DELIVERY_LOOK_MS = 10;  // between two looks at what is still unsent
+
+bool is_pty_device(const struct stat& st) {
+    // Unix 98 pty slaves: majors 136 to 143.
+    return S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
+}
 
 std::int64_t stall_limit_real_ms() {
     // A clock that stands still (tests) has no real duration: the limit is then real time.
@@ -104,12 +119,19 @@ bool Line::take_input(std::uint8_t& byte) {
     if (input_.empty()) return false;
     const bool was_full = input_.full();
     byte = input_.pop();
+    if (!overflow_.empty()) {
+        // Keys one read made beyond the queue's room (a held escape's or NUL's bytes with it).
+        input_.push(static_cast<std::uint8_t>(overflow_.front()));
+        overflow_.erase(0, 1);
+        if (overflow_.empty()) device_thread_kick();
+        return true;
+    }
     if (was_full) device_thread_kick();  // the descriptor is worth reading again
     return true;
 }
 
 int Line::watch_read_fd() const {
-    if (state_ != State::active || lost_ || input_.room() == 0) return -1;
+    if (state_ != State::active || lost_ || input_.room() == 0 || !overflow_.empty()) return -1;
     return in_fd_;
 }
 
@@ -163,9 +185,15 @@ void Line::take_caller_bytes(const std::uint8_t* bytes, std::size_t count) {
     std::string keys;
     caller_input_.decode(bytes, count, keys);
     if (caller_input_.holding()) escape_since_ms_ = real_now_ms();
-    for (char c : keys)
-        input_.push(static_cast<std::uint8_t>(c));
-    if (!keys.empty()) changed_ = true;
+    queue_keys(keys);
+}
+
+void Line::queue_keys(const std::string& keys) {
+    if (keys.empty()) return;
+    const std::size_t queued =
+        input_.push_run(reinterpret_cast<const std::uint8_t*>(keys.data()), keys.size());
+    overflow_.append(keys, queued, std::string::npos);
+    changed_ = true;
 }
 
 void Line::on_writable() {
@@ -176,6 +204,7 @@ void Line::on_writable() {
     if (n > 0) {
         output_.drop_front(static_cast<std::size_t>(n));
         note_progress();
+        last_write_ms_ = stall_since_ms_;
     } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
         lose_carrier();  // EPIPE, EIO, a reset: the stream is gone
     }
@@ -206,8 +235,7 @@ std::int64_t Line::check(std::int64_t now_real_ms) {
         if (left <= 0) {
             std::string keys;
             caller_input_.give_up(keys);
-            for (char c : keys)
-                input_.push(static_cast<std::uint8_t>(c));
+            queue_keys(keys);
             changed_ = true;
         } else if (wait < 0 || left < wait) {
             wait = left;
@@ -257,8 +285,43 @@ void Line::finish() {
             poll(&p, 1, static_cast<int>(left < 1000 ? left : 1000));
         }
     }
+    if (state_ == State::active && !lost_ && output_.empty() && !process_hangup_seen())
+        wait_for_delivery();
     for (auto& [fd, flags] : restore_flags_) {
         if (fd >= 0) fcntl(fd, F_SETFL, flags);
         fd = -1;
+    }
+}
+
+void Line::wait_for_delivery() const {
+    struct stat st {};
+    if (fstat(out_fd_, &st) != 0) return;
+    const std::int64_t now = real_now_ms();
+    std::int64_t deadline = now + LAST_WORDS_LIMIT_MS;
+    unsigned long unsent_query = 0;
+    if (S_ISSOCK(st.st_mode)) {
+        unsent_query = SIOCOUTQ;  // a Unix socket counts what its peer has not read yet
+    } else if (S_ISFIFO(st.st_mode)) {
+        unsent_query = FIONREAD;  // what is in the pipe, from either end
+    } else if (is_pty_device(st)) {
+        deadline = std::min(deadline, last_write_ms_ + PTY_SETTLE_MS);
+    } else if (isatty(out_fd_)) {
+        unsent_query = TIOCOUTQ;  // a serial device's own queue
+    } else {
+        return;  // a file or a device that takes what it is given
+    }
+    for (;;) {
+        if (unsent_query != 0) {
+            int unsent = 0;
+            if (ioctl(out_fd_, unsent_query, &unsent) != 0 || unsent <= 0) return;
+        }
+        const std::int64_t left = deadline - real_now_ms();
+        if (left <= 0) return;
+        // Sleeps between looks; a reader that is gone (a hang-up, an error) ends the wait.
+        pollfd p{out_fd_, 0, 0};
+        if (poll(&p, 1, static_cast<int>(std::min(left, unsent_query ? DELIVERY_LOOK_MS : left))) >
+                0 &&
+            (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+            return;
     }
 }

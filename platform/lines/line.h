@@ -78,7 +78,10 @@ class Line {
     void hold_output();
     void release_output();
     bool output_drained() const { return output_.empty() && held_size_ == 0; }
-    void purge_input() { input_.clear(); }
+    void purge_input() {
+        input_.clear();
+        overflow_.clear();
+    }
     void purge_output() {
         output_.clear();
         held_size_ = 0;
@@ -87,6 +90,8 @@ class Line {
     std::uint32_t speed() const { return speed_; }
     // The terminal profile the caller's bytes are turned into (decided when the line opened).
     TerminalProfile profile() const { return encoder_.profile(); }
+    // Whether the profile was found out when the line opened (auto).
+    bool profile_detected() const { return detected_; }
 
     // The device thread's side. A descriptor of -1 means nothing to watch that way now.
     int watch_read_fd() const;
@@ -99,7 +104,8 @@ class Line {
     // Whether anything a program may be waiting on changed since the last call.
     bool take_changed();
 
-    // Exit: writes what is still queued, within the stall limit, and gives a terminal back.
+    // Exit: writes what is still queued, within the stall limit, gives the caller's side time to
+    // take it, and gives a terminal back.
     void finish();
 
   private:
@@ -118,6 +124,8 @@ class Line {
     // The start-up detection of the caller's terminal (line_detect.cpp).
     void detect_profile();
     void write_pending_output();
+    // At the end: until the caller's side has taken what was written, within a bound.
+    void wait_for_delivery() const;
     long read_some(std::uint8_t* buffer, std::size_t size);
     long write_some(const std::uint8_t* buffer, std::size_t size);
     // Writes what it can of `size` bytes now; false when the stream is gone.
@@ -137,6 +145,8 @@ class Line {
     std::size_t output_room_needed() const;
     void queue_output(std::uint8_t byte);
     void take_caller_bytes(const std::uint8_t* bytes, std::size_t count);
+    // The caller's keys into the input queue, what it has no room for kept in order behind it.
+    void queue_keys(const std::string& keys);
 
     LineSpec spec_;
     // kind_ends_on_hangup of the kind, kept: the carrier is asked twice for every byte the UART
@@ -162,15 +172,20 @@ class Line {
     std::size_t held_limit_ = 0;       // what the queue could take of them at the widest
     std::string run_out_;              // a run on its way out, with the profile and telnet applied
     std::int64_t stall_since_ms_ = 0;  // real clock: output pending and not moving since then
+    std::int64_t last_write_ms_ = 0;   // real clock: bytes last went to the stream
     std::int64_t last_modem_sample_ms_ = 0;
     std::uint32_t speed_ = 0;
 
     ByteQueue input_{4096};
+    // Keys beyond the input queue's room: a read fills at most the room, but a sequence held from
+    // the read before can add its bytes to it. Nothing more is read until they are queued.
+    std::string overflow_;
     ByteQueue output_{4096};
     bool telnet_ = false;
     TelnetCodec codec_;
     std::optional<TerminalProfile> default_profile_;
     ProfileEncoder encoder_;
     CallerInput caller_input_;
+    bool detected_ = false;
     std::int64_t escape_since_ms_ = 0;  // real clock: the held start of an escape sequence
 };

@@ -93,5 +93,6 @@ void Line::detect_profile() {
     take_caller_bytes(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size());
     std::optional<std::string> name;
     if (codec_.terminal_type_state() == TypeState::answered) name = codec_.terminal_type();
-    encoder_.set_profile(decide_terminal_profile(name, answers.column_step()));
+    encoder_.set_profile(decide_terminal_profile(name, answers.count() > 0, answers.column_step()));
+    detected_ = true;
 }

@@ -63,7 +63,10 @@ bool Line::write_direct(const std::uint8_t* buffer, std::size_t size, std::size_
         }
         break;  // full for now: the device thread takes over from here
     }
-    if (written > 0) stall_since_ms_ = real_now_ms();
+    if (written > 0) {
+        stall_since_ms_ = real_now_ms();
+        last_write_ms_ = stall_since_ms_;
+    }
     return true;
 }
 

@@ -199,6 +199,19 @@ Line* line_for_port(int port) {
     return r.by_port[static_cast<std::size_t>(port - 1)];
 }
 
+void line_set_speed(int port, std::uint32_t bits_per_second) {
+    Line* line = line_for_port(port);
+    if (!line || !line->active()) return;
+    std::lock_guard lock(hardware_mutex());
+    line->set_speed(bits_per_second);
+}
+
+std::optional<TerminalProfile> line_detected_profile(int port) {
+    const Line* line = line_for_port(port);
+    if (!line || !line->active() || !line->profile_detected()) return std::nullopt;
+    return line->profile();
+}
+
 void line_hold_output(int port) {
     if (Line* line = line_for_port(port)) {
         std::lock_guard lock(hardware_mutex());

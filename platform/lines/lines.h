@@ -27,6 +27,11 @@ std::string line_setting_text(int port);
 
 // The line of `port` (1-4); nullptr for other numbers.
 Line* line_for_port(int port);
+// Sets a line that has a speed (a tty) to `bits_per_second` whole, past what the drivers' own
+// speed settings (the FOSSIL's table, the UART's divisor) can name; nothing for other lines.
+void line_set_speed(int port, std::uint32_t bits_per_second);
+// The profile a line of profile auto found out when it opened; nothing for any other line.
+std::optional<TerminalProfile> line_detected_profile(int port);
 // The line of `port` opened now if it was not yet (it may wait for a listen line's caller).
 Line* line_open_port(int port);
 // The streams a caller on `port` may sit on: its line's descriptors or device (and those of every

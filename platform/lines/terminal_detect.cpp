@@ -120,12 +120,8 @@ std::optional<int> ProbeAnswers::column_step() const {
 }
 
 TerminalProfile decide_terminal_profile(const std::optional<std::string>& terminal_type,
-                                        std::optional<int> column_step) {
-    const bool vt_family = terminal_type && is_vt_name(*terminal_type);
+                                        bool answered, std::optional<int> column_step) {
     if (column_step == 1) return TerminalProfile::utf8;
-    if (column_step == PROBE_BYTES || !column_step) {
-        // A byte per column: the terminal shows bytes as they are, in CP437 unless it is a VT.
-        return vt_family ? TerminalProfile::vt : TerminalProfile::cp437;
-    }
-    return TerminalProfile::cp437;
+    const bool vt_family = terminal_type && is_vt_name(*terminal_type);
+    return answered || vt_family ? TerminalProfile::vt : TerminalProfile::cp437;
 }

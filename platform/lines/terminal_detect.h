@@ -52,7 +52,9 @@ class ProbeAnswers {
     int count_ = 0;
 };
 
-// The decision (pure): the telnet terminal name when the client gave one, and the probe's
-// column step when the terminal answered both requests.
+// The decision (pure): the telnet terminal name when the client gave one, whether the terminal
+// answered the probe at all, and its column step when it answered both requests on one row.
+// A terminal that answers speaks ANSI: if it does not read UTF-8 it gets CP437 bytes and a clear
+// every ANSI terminal obeys (vt); one that answers nothing may be anything and keeps cp437.
 TerminalProfile decide_terminal_profile(const std::optional<std::string>& terminal_type,
-                                        std::optional<int> column_step);
+                                        bool answered, std::optional<int> column_step);

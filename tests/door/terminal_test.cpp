@@ -3,6 +3,7 @@
 #include "door/door_info.h"
 #include "door/door_out.h"
 #include "door/terminal.h"
+#include "platform/clock.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "tests/support/fake_port.h"
@@ -130,6 +131,71 @@ TEST_F(TerminalTest, KeyDecoding) {
         EXPECT_EQ(got, c.keys) << "typed " << testing::PrintToString(c.typed);
         EXPECT_TRUE(fake_port.incoming.empty()) << testing::PrintToString(c.typed);
     }
+}
+
+// The caller's bytes arriving over time: each piece is typed once the clock reaches its moment,
+// and every look for a key while nothing is due lets a millisecond pass.
+class TimedCaller {
+  public:
+    struct Piece {
+        std::int64_t at_ms;
+        std::string bytes;
+    };
+    explicit TimedCaller(std::vector<Piece> pieces) : pieces_(std::move(pieces)) {
+        start_ = clock_now_ms();
+        fake_port.on_poll = [this] { poll(); };
+    }
+    ~TimedCaller() { fake_port.on_poll = nullptr; }
+
+  private:
+    void poll() {
+        while (next_ < pieces_.size() && clock_now_ms() - start_ >= pieces_[next_].at_ms)
+            fake_port.incoming += pieces_[next_++].bytes;
+        if (fake_port.incoming.empty() && next_ < pieces_.size()) clock_advance(1);
+    }
+    std::vector<Piece> pieces_;
+    std::size_t next_ = 0;
+    std::int64_t start_ = 0;
+};
+
+// An escape waits at most 20 ms for the rest of its sequence, and the keys come out as they would
+// after a pause of 20 ms behind every key, however the sequence is split in time.
+TEST_F(TerminalTest, EscapeSequencesSplitInTime) {
+    struct Case {
+        std::vector<TimedCaller::Piece> typed;
+        std::string keys;
+    };
+    const Case cases[] = {
+        {{{0, "\x1b"}, {5, "[A"}}, "\x05"},     // the rest within the wait
+        {{{0, "\x1b"}, {30, "[A"}}, "\x1b[A"},  // too late: a lone escape, then keys
+        {{{0, "\x1b"}, {10, "x"}}, "\x1bx"},   {{{0, "\x1b"}, {30, "x"}}, "\x1bx"},
+        {{{0, "\x1b["}, {50, "A"}}, "\x05"},   // after "[" the final key is waited for
+        {{{0, "\x1b[1"}, {10, "A"}}, "\x05"},  // a digit, and a key behind it in time
+        {{{0, "\x1b[1"}, {40, "A"}}, "A"},     // a digit alone: no key, then A typed
+        {{{0, "\x1b[2"}, {10, "~z"}}, "z"},    {{{0, "a"}, {5, "\x1b"}, {15, "[C"}}, "a\x04"},
+    };
+    for (const Case& c : cases) {
+        terminal_reset();
+        TimedCaller caller(c.typed);
+        std::string got;
+        for (std::size_t i = 0; i < c.keys.size(); ++i)
+            got += door_read_key();
+        EXPECT_EQ(got, c.keys) << testing::PrintToString(c.keys);
+        EXPECT_TRUE(fake_port.incoming.empty()) << testing::PrintToString(c.keys);
+    }
+}
+
+TEST_F(TerminalTest, OnlyALoneEscapeCostsTime) {
+    fake_port.incoming = "a1\r\x01\x1b[Dq\x1bx";
+    const std::int64_t before = clock_now_ms();
+    std::string got;
+    for (int i = 0; i < 7; ++i)
+        got += door_read_key();
+    EXPECT_EQ(got, "a1\r\x13q\x1bx");
+    EXPECT_EQ(clock_now_ms(), before);
+    fake_port.incoming = "\x1b";
+    EXPECT_EQ(door_read_key(), '\x1b');
+    EXPECT_EQ(clock_now_ms(), before + 20);
 }
 
 TEST_F(TerminalTest, HeldKeyIsNotReportedAsWaiting) {

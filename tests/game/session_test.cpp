@@ -87,7 +87,8 @@ TEST_F(SessionTest, StartUpIdentifiesThePlayerAndReachesTheMenu) {
     set_params({"/L"});
     write_file("TAMBLE.CFG", "500\r\n10\r\n10\r\n20\r\n30\r\n40\r\n50\r\n60\r\n");
     keyboard_push_text("\rn");  // the local logon's name, then no instructions
-    EXPECT_EQ(run_to_end(run_game), TEST_WAIT_EXHAUSTED);
+    // At the menu no key is left, and without a console none can come: the run ends there.
+    EXPECT_EQ(run_to_end(run_game), 10);
     EXPECT_EQ(session.player_name, "Jorva Melke");
     EXPECT_EQ(terminal.door_name, "Tamble v1.7");
     EXPECT_FALSE(terminal.more_enabled);

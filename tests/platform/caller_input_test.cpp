@@ -45,8 +45,12 @@ TEST(CallerInput, TodaysKeysBecomeTheDoorsKeys) {
         {"\x1b\x1b[A", "\x1b\x1b[A"},
         {"\x1b", "\x1b"},  // a lone ESC, once nothing more comes
         {"\x1bO", "\x1bO"},
-        {"\x1b[12", ""},         // a sequence that never ended
-        {"\x1b[1\xe9", "\xe9"},  // broken off by typing
+        {"\x1b[12", ""},                   // a sequence that never ended
+        {"\x1b[1\xe9", "\xe9"},            // broken off by typing
+        {"\x00"sv, ""},                    // a lone NUL (a host took the CR before it): nothing
+        {"\n\x00"sv, "\r"},                // after a LF, as a cooked terminal turned a CR into
+        {"\x00H\x00K"sv, "\x00H\x00K"sv},  // extended keys: NUL and the scan code
+        {"\x00\x1b\x00\r"sv, "\x00\x1b\x00\r"sv},  // any byte after a NUL is its scan code
     };
     for (const auto& c : cases) {
         EXPECT_EQ(normalised(c.in), c.out) << testing::PrintToString(c.in);
@@ -56,7 +60,7 @@ TEST(CallerInput, TodaysKeysBecomeTheDoorsKeys) {
 TEST(CallerInput, SplitAtAnyByteComesOutTheSame) {
     const std::string typed{
         "1\x7f"
-        "2\r\n\x1b[A\x1bOB\x1b[15~x\r\x00y\x1b[1;2D"sv};
+        "2\r\n\x1b[A\x1bOB\x1b[15~x\r\x00y\x1b[1;2D\x00M\n\x00"sv};
     const std::string whole = normalised(typed);
     for (std::size_t cut = 0; cut <= typed.size(); ++cut) {
         CallerInput input;
@@ -81,6 +85,9 @@ TEST(CallerInput, HoldsOnlyTheStartOfASequence) {
     input.decode(cr, 2, out);
     EXPECT_FALSE(input.holding());  // after a CR only a LF or NUL is dropped, nothing held
     EXPECT_EQ(out, "\x1b[B\r");
+    const std::uint8_t nul[] = {'x', 0};
+    input.decode(nul, 2, out);
+    EXPECT_TRUE(input.holding());  // a NUL waits for its scan code, as an escape for its rest
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -90,6 +91,25 @@ TEST_F(FossilLines, SocketLineCarriesBytesAndLosesCarrierAtHangUp) {
     fossil(0x01, 0, 'x');  // goes nowhere and returns
     fossil(0x08);
     EXPECT_EQ(fossil(0x02).ah() & 0x80, 0x80);  // nothing will come: the wait ends
+    fossil(0x05);
+}
+
+// An escape held from one read adds its byte to the next, which may fill the whole queue: that
+// key waits behind the queue instead of being lost.
+TEST_F(FossilLines, AReadThatFillsTheQueueBehindAHeldEscapeLosesNoKey) {
+    const int caller = socket_line(1, false);
+    ASSERT_EQ(fossil(0x04).ax, 0x1954);
+    write_all(caller, "\x1b");
+    // The line has read the escape when its socket holds nothing more.
+    ASSERT_TRUE(wait_for([&] {
+        int unread = 0;
+        return ioctl(fds[fds.size() - 2], FIONREAD, &unread) == 0 && unread == 0;
+    }));
+    write_all(caller, std::string(4096, 'x'));
+    std::string got;
+    while (got.size() < 4097 && wait_for([] { return fossil(0x03).ah() & 0x01; }))
+        got.push_back(static_cast<char>(fossil(0x02).al()));
+    EXPECT_EQ(got, "\x1b" + std::string(4096, 'x'));
     fossil(0x05);
 }
 

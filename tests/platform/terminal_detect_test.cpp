@@ -203,8 +203,9 @@ TEST_F(TerminalDetect, AUtf8TerminalThatAnswersTheProbe) {
     EXPECT_EQ(client_->visible(), "");
 }
 
-TEST_F(TerminalDetect, ACp437BbsTerminalThatAnswersTheProbe) {
-    EXPECT_EQ(open_with(client(false, true)), TerminalProfile::cp437);
+// A terminal that answers speaks ANSI: CP437 bytes, and a clear that every ANSI terminal obeys.
+TEST_F(TerminalDetect, ACp437BbsTerminalThatAnswersTheProbeGetsVt) {
+    EXPECT_EQ(open_with(client(false, true)), TerminalProfile::vt);
     client_->stop();
     EXPECT_EQ(client_->visible(), "");
 }
@@ -230,25 +231,28 @@ TEST_F(TerminalDetect, ATelnetUtf8TerminalByItsProbe) {
     EXPECT_EQ(open_with(client(true, true, true, "xterm-256color")), TerminalProfile::utf8);
 }
 
-TEST(TerminalDetectDecision, NameAndColumnStep) {
+TEST(TerminalDetectDecision, NameAnswerAndColumnStep) {
     const struct {
         std::optional<std::string> name;
+        bool answered;
         std::optional<int> step;
         TerminalProfile profile;
     } cases[] = {
-        {std::nullopt, 1, TerminalProfile::utf8},
-        {std::nullopt, 2, TerminalProfile::cp437},
-        {std::nullopt, std::nullopt, TerminalProfile::cp437},
-        {"ANSI", 2, TerminalProfile::cp437},
-        {"syncterm", std::nullopt, TerminalProfile::cp437},
-        {"xterm", 2, TerminalProfile::vt},
-        {"LINUX", std::nullopt, TerminalProfile::vt},
-        {"xterm", 1, TerminalProfile::utf8},
-        {std::nullopt, 0, TerminalProfile::cp437},  // a wrapped or odd answer: the safe default
+        {std::nullopt, true, 1, TerminalProfile::utf8},
+        {std::nullopt, true, 2, TerminalProfile::vt},  // ANSI, a byte per column: CP437 bytes
+        {std::nullopt, false, std::nullopt, TerminalProfile::cp437},  // silent: may be anything
+        {"ANSI", true, 2, TerminalProfile::vt},
+        {"syncterm", false, std::nullopt, TerminalProfile::cp437},
+        {"xterm", true, 2, TerminalProfile::vt},
+        {"LINUX", false, std::nullopt, TerminalProfile::vt},
+        {"xterm", true, 1, TerminalProfile::utf8},
+        {std::nullopt, true, 0, TerminalProfile::vt},             // a wrapped or odd answer
+        {std::nullopt, true, std::nullopt, TerminalProfile::vt},  // one report, or two rows
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(decide_terminal_profile(c.name, c.step), c.profile)
-            << c.name.value_or("(no name)") << " step " << c.step.value_or(-1);
+        EXPECT_EQ(decide_terminal_profile(c.name, c.answered, c.step), c.profile)
+            << c.name.value_or("(no name)") << " answered " << c.answered << " step "
+            << c.step.value_or(-1);
     }
 }
 

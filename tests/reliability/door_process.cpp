@@ -171,10 +171,24 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
                        : options.caller ? std::string("fd:3") + (options.telnet ? ",telnet" : "")
                                         : std::string("none")));
     }
-    if (const char* asan = std::getenv("ASAN_OPTIONS"))
-        env.push_back(std::string("ASAN_OPTIONS=") + asan);
-    env.insert(env.end(), options.env.begin(), options.env.end());
+    // A test's own sanitizer options join the inherited ones rather than hide behind them.
+    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    for (const std::string& setting : options.env) {
+        if (!setting.starts_with("ASAN_OPTIONS=")) {
+            env.push_back(setting);
+        } else {
+            asan += (asan.empty() ? "" : ":") + setting.substr(13);
+        }
+    }
+    if (!asan.empty()) env.push_back("ASAN_OPTIONS=" + asan);
     const std::string binary = tamble_program().string();
+    if (socket_caller) {
+        caller_ = pair[0];
+        start_with_type_ahead(options.type_ahead);
+        caller_ = -1;
+    } else if (caller_is_pty_) {
+        start_with_type_ahead(options.type_ahead);
+    }
 
     pid_ = fork();
     if (pid_ == 0) {
@@ -227,6 +241,11 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
         close(pair[1]);
         caller_ = pair[0];
     }
+}
+
+void DoorProcess::start_with_type_ahead(const std::string& keys) {
+    if (!keys.empty() && caller_send(keys.data(), keys.size()) != static_cast<long>(keys.size()))
+        std::abort();
 }
 
 long DoorProcess::caller_send(const char* bytes, std::size_t size) {

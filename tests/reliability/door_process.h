@@ -64,7 +64,9 @@ struct DoorOptions {
     // stand for the console's and the caller's pty devices.
     std::string console_setting;
     bool stdin_closed = false;  // the door starts with descriptor 0 closed
-    std::string error_file;     // a file for the door's standard error ("": discarded, or the pty)
+    // What the caller has typed before the door starts (a host's leftovers of its own prompt).
+    std::string type_ahead;
+    std::string error_file;  // a file for the door's standard error ("": discarded, or the pty)
 };
 
 class DoorProcess {
@@ -118,6 +120,7 @@ class DoorProcess {
     const std::string& console_pty() const { return console_path_; }
 
   private:
+    void start_with_type_ahead(const std::string& keys);
     void sample_memory();
     long caller_send(const char* bytes, std::size_t size);
     long caller_receive(char* buffer, std::size_t size);

@@ -119,6 +119,7 @@ class HostileCaller : public ::testing::Test {
         dir_.remote_setup();
         DoorOptions options;
         options.console = true;
+        options.env = {"ASAN_OPTIONS=quarantine_size_mb=4"};  // as the floods below
         DoorProcess door(dir_, options);
         ScriptedCaller caller(door, {});
         EXPECT_TRUE(caller.play_until(Wait::menu));
@@ -149,6 +150,9 @@ TEST_F(HostileCaller, FloodsEndAtCarrierLossWithoutACrashOrAHotKeyAndInBoundedMe
         DoorOptions options;
         options.telnet = flood.telnet;
         options.console = true;  // a sysop watching, whose hot keys exist
+        // Under AddressSanitizer the memory a door frees waits in its quarantine: a flood taken
+        // at full speed would fill that, which is the sanitizer's memory, not the door's.
+        options.env = {"ASAN_OPTIONS=quarantine_size_mb=4"};
         DoorProcess door(dir_, options);
         ScriptedCaller caller(door, {});
         ASSERT_TRUE(caller.play_until(Wait::instructions_question));

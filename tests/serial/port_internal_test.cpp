@@ -1,6 +1,8 @@
 // The port layer with the internal driver.
 
 #include <poll.h>
+#include <pty.h>
+#include <termios.h>
 
 #include <thread>
 
@@ -40,6 +42,40 @@ TEST_F(PortInternal, SpeedsPast16BitsKeepTheirDivisor) {
     for (const Case& c : cases) {
         port_set_baud(c.speed);
         EXPECT_EQ(uart_divisor(0x3F8), c.divisor) << "speed " << c.speed;
+    }
+}
+
+// A tty line is set from the drop file's rate whole, whichever driver and whatever speeds the
+// driver itself can name.
+TEST_F(PortInternal, ATtyLineTakesTheWholeRateWithEitherDriver) {
+    const struct {
+        bool fossil;
+        std::uint32_t speed;
+        speed_t line;
+    } cases[] = {{true, 115200, B115200},  {true, 57600, B57600},    {true, 2400, B2400},
+                 {false, 115200, B115200}, {false, 230400, B230400}, {false, 9600, B9600}};
+    for (const auto& c : cases) {
+        hardware_reset();
+        int master = -1, slave = -1;
+        char name[64];
+        ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+        LineSpec spec;
+        spec.kind = LineKind::tty;
+        spec.path = name;
+        lines_configure(1, spec);
+        if (c.fossil) {
+            port_use_fossil();
+        } else {
+            port_use_internal();
+        }
+        ASSERT_TRUE(port_open(1));
+        port_set_baud(c.speed);
+        termios mode{};
+        ASSERT_EQ(tcgetattr(slave, &mode), 0);
+        EXPECT_EQ(cfgetospeed(&mode), c.line) << (c.fossil ? "FOSSIL " : "UART ") << c.speed;
+        port_close();
+        close(master);
+        close(slave);
     }
 }
 

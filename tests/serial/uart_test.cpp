@@ -72,7 +72,9 @@ TEST_F(UartDriver, SharedIrqKeepsTheVectorUntilTheLastPortCloses) {
     EXPECT_EQ(uart_status_flags(1), uart_status::input_empty | uart_status::output_empty);
 }
 
-TEST_F(UartDriver, ReceiveRingFillsAtSizeAndDropsTheNextByte) {
+// The wire is infinitely fast: the next byte stays on the line while the ring is full, so a
+// paste larger than the ring loses nothing.
+TEST_F(UartDriver, ReceiveRingFillsAtSizeAndTheNextByteWaitsOnTheLine) {
     const int caller = connect_caller(1);
     ASSERT_TRUE(uart_open(1, 2048, 256));
     uart_set_line(1, 38400, 8, 'N', 1);
@@ -80,22 +82,21 @@ TEST_F(UartDriver, ReceiveRingFillsAtSizeAndDropsTheNextByte) {
     EXPECT_EQ(uart_receive(1), 0);
 
     std::string bytes;
-    for (int i = 0; i < 2049; ++i)
+    for (int i = 0; i < 5000; ++i)
         bytes.push_back(static_cast<char>('A' + i % 26));
     caller_sends(caller, bytes);
-    ASSERT_TRUE(wait_for([] { return uart_status_flags(1) & uart_status::input_overrun; }));
-    EXPECT_EQ(uart_input_free(1), 0);
+    ASSERT_TRUE(wait_for([] { return uart_input_free(1) == 0; }));
     EXPECT_TRUE(uart_status_flags(1) & uart_status::input_full);
+    EXPECT_FALSE(uart_status_flags(1) & uart_status::input_overrun);
 
-    EXPECT_EQ(uart_receive(1), 'A');  // the oldest byte
-    EXPECT_FALSE(uart_status_flags(1) & (uart_status::input_full | uart_status::input_overrun));
-    EXPECT_EQ(uart_input_free(1), 1);
-    std::string rest;
-    for (int i = 1; i < 2048; ++i)
-        rest.push_back(static_cast<char>(uart_receive(1)));
-    EXPECT_EQ(rest, bytes.substr(1, 2047));
+    std::string got;
+    while (got.size() < bytes.size()) {
+        if (!wait_for([] { return !(uart_status_flags(1) & uart_status::input_empty); })) break;
+        got.push_back(static_cast<char>(uart_receive(1)));
+        EXPECT_FALSE(uart_status_flags(1) & uart_status::input_overrun);
+    }
+    EXPECT_EQ(got, bytes);
     EXPECT_EQ(uart_input_free(1), 2048);
-    EXPECT_TRUE(uart_status_flags(1) & uart_status::input_empty);
 }
 
 TEST_F(UartDriver, TransmitRingFullWaitsAndEveryByteGoesOutInOrder) {
