@@ -133,6 +133,15 @@ std::string shown_drop_file_name() {
     return shown;
 }
 
+std::string drop_file_log_text() {
+    const BbsKind kind = door_info.bbs_kind;
+    if (kind == BbsKind::Maint || kind == BbsKind::Local || kind == BbsKind::Sysop)
+        return std::string(BBS_KINDS[static_cast<std::size_t>(kind)].name) + " logon";
+    const std::string name = shown_drop_file_name();
+    // The sysop looks for the file under its real path, not the DOS spelling of the switch.
+    return name + " read from " + dos_absolute_path(drop_file_path(name));
+}
+
 std::optional<std::uint8_t> com_port_line(std::string_view line) {
     if (const auto plain = plain_port_number(line)) return plain;
     if (line.size() > COM_DIGIT_INDEX && is_decimal_digit(line[COM_DIGIT_INDEX]))

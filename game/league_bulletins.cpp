@@ -3,7 +3,6 @@
 #include "door/terminal.h"
 #include "game/message_bar.h"
 #include "game/month_title.h"
-#include "game/score_screens.h"
 #include "platform/ascii.h"
 #include "platform/control_sequences.h"
 #include "platform/pc_colours.h"
