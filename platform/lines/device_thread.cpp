@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -109,13 +111,23 @@ void device_thread_start() {
     if (d.running) return;
     event_init();  // the thread's notices need the wake-up channel to exist first
     d.wake_fd = device_wake_fd();
+    // Either refusal ends the program with its reason, once the lock is let go.
+    if (d.wake_fd < 0)
+        throw std::system_error(errno, std::generic_category(),
+                                "cannot make the device thread's wake-up descriptor");
     d.stop = false;
     d.running = true;
     device_wake_started();
-    d.thread = std::thread([] {
-        device_wake_running_on(std::this_thread::get_id());
-        run();
-    });
+    try {
+        d.thread = std::thread([] {
+            device_wake_running_on(std::this_thread::get_id());
+            run();
+        });
+    } catch (const std::system_error& error) {
+        d.running = false;
+        device_wake_stopped();
+        throw std::system_error(error.code(), "cannot start the device thread");
+    }
 }
 
 void device_thread_set_service(const DeviceService* service) {
