@@ -165,12 +165,7 @@ TEST_F(WholeScreens, BoardWithTheFirstCard) {
 TEST_F(WholeScreens, BonusBoard) {
     check("bonus_board", [] {
         inject_cards({4});
-        door_clear_screen();
-        door_show_file("TBBONUS.ANS");
-        draw_bonus_panel();
-        session.card_column = 22;
-        session.card_row = 8;
-        deal_card();
+        draw_bonus_board();
     });
 }
 
