@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         // Whatever a member sends, the hub's table of it is a table the boards take.
         const LeagueTable table = merge_league(packet.league, packet.board, packet.month, 1,
-                                               {{packet.board, packet.board_name}}, {packet});
+                                               {{packet.board, packet.board_name, ""}}, {packet});
         LeagueTable read_back;
         if (!parse_league_table(format_league_table(table), read_back).empty()) std::abort();
     }

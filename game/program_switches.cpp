@@ -36,7 +36,9 @@ TAMBLE.CFG (written by tambleset) and the screen files.
 
 League keywords of TAMBLE.CTL (LEAGUEBOARD and LEAGUEBUSYWAIT may be left out; docs/LEAGUE.md):
   LEAGUE name, LEAGUEADDRESS zone:net/node, LEAGUEBOARD name (default BBSNAME),
-  LEAGUEHUB zone:net/node, LEAGUEINBOUND dir (the mailer's secure inbound),
+  LEAGUEHUB zone:net/node, LEAGUEKEY key (the secret shared with the hub alone: 16 to 128
+  printable characters, no blank; keep TAMBLE.CTL chmod 600), LEAGUEINBOUND dir (the mailer's
+  secure inbound),
   LEAGUEOUTBOUND dir (the mailer's outbound of this board's zone),
   LEAGUEBUSYWAIT seconds (how long --league waits for a mailer busy with the hub; 30)
 
@@ -79,11 +81,11 @@ bool is_drop_file_switch(const std::string& word) {
 [[noreturn]] void exchange_with_league_and_end() {
     league_keywords_install();
     read_control_file("TAMBLE.CTL");
-    league_keywords_finish();
+    league_keywords_finish("TAMBLE.CTL");
     if (!league_board.joined()) {
         error_stream_line(
             "tamble: TAMBLE.CTL does not make this board a league member (LEAGUE, LEAGUEADDRESS, "
-            "LEAGUEHUB, LEAGUEINBOUND and LEAGUEOUTBOUND; the log says what is wrong)");
+            "LEAGUEHUB, LEAGUEKEY, LEAGUEINBOUND and LEAGUEOUTBOUND; the log says what is wrong)");
         end_program(EXIT_CONTROL_FILE_INVALID);
     }
     const int taken = league_exchange_now();
