@@ -13,6 +13,7 @@
 #include "platform/console/screen.h"
 #include "platform/dos/dos_files.h"
 #include "platform/pc_text.h"
+#include "platform/stream_identity.h"
 #include "serial/port.h"
 
 namespace {
@@ -62,7 +63,18 @@ std::uint8_t graphics_of(std::string_view emulation) {
 // once, with the reason for the sysop, rather than a call in silence.
 void take_socket(const Door32Line& line) {
     const std::string problem = port_take_socket(door_info.com_port, line.handle);
-    if (problem.empty()) return;
+    if (problem.empty()) {
+        // A host that relays the caller into that terminal as well would race the door for
+        // the caller's keys; the sysop learns which stream the door took, and the other choice.
+        if (standard_input_is_terminal())
+            log_error("tamble: " + std::string(FILE_NAME) + " gives socket handle " +
+                      pc_decimal(line.handle) +
+                      " while standard input is a terminal: the caller is served on the socket, "
+                      "as the drop file says; TAMBLE_COM" +
+                      pc_decimal(door_info.com_port) +
+                      "=stdio serves the caller on the terminal instead");
+        return;
+    }
     setup_error(std::string(FILE_NAME) + " gives a socket handle that cannot be used");
     startup_failure(EXIT_NO_LINE, "cannot open the caller's line: " +
                                       dos_absolute_path(drop_file_path(FILE_NAME)) +

@@ -7,6 +7,7 @@
 #include "door/key_wait.h"
 #include "door/session_end.h"
 #include "door/terminal.h"
+#include "platform/console/console_watch.h"
 
 void door_reset_all() {
     door_info_reset();
@@ -17,4 +18,5 @@ void door_reset_all() {
     call_notices_reset();
     other_keyword_hook = nullptr;
     session_end_reset();
+    console_watch_close();
 }

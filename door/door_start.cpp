@@ -22,6 +22,7 @@
 #include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/console/console.h"
+#include "platform/console/console_watch.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "platform/error_stream.h"
@@ -96,10 +97,36 @@ void open_console_for_local_drop_file() {
     keyboard_set_sysop_keys(false);
 }
 
-// Whatever the line setting calls the caller's terminal, the console never opens on it: the
-// streams are compared by what they are, not by the setting's kind.
+std::string two_digits(int value) {
+    return (value < 10 ? "0" : "") + pc_decimal(value);
+}
+
+WatchedCall describe_call() {
+    std::string name = door_info.user_first_name + " " + door_info.user_last_name;
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    return {name, door_minutes_left(),
+            two_digits(door_info.start_hour) + ":" + two_digits(door_info.start_minute) + ":" +
+                two_digits(door_info.start_second)};
+}
+
+// A remote call's console comes onto a terminal only where TAMBLE_CONSOLE declares one, and
+// never onto the caller's own (the streams are compared by what they are, not by the setting's
+// kind). Nothing else is taken for the sysop's: the sysop attaches with `tamble --watch`.
 void open_console_beside_remote_caller() {
-    if (console_open(port_caller_streams(door_info.com_port))) keyboard_set_sysop_keys(true);
+    if (console_declared()) {
+        if (console_open(port_caller_streams(door_info.com_port))) keyboard_set_sysop_keys(true);
+        return;
+    }
+    if (console_switched_off()) return;
+    std::string why;
+    const unsigned node = door_info.node == 0 ? 1 : door_info.node;
+    if (!console_watch_offer(node, describe_call, why)) {
+        log_error("tamble: node " + pc_decimal(node) + " cannot be watched: " + why);
+        return;
+    }
+    // Only a watcher's keys come into the keyboard now.
+    keyboard_set_sysop_keys(true);
 }
 
 void clear_local_text_area() {
@@ -219,8 +246,8 @@ void door_start(std::string_view control_file_name) {
         write_system_info();
     }
     if (!door_info.local_mode) open_caller_port();
-    // The console opens during start-up or never.
-    terminal.console_unseen = !console_attached();
+    // The console opens during start-up or never; a watched one is drawn for whoever attaches.
+    terminal.console_unseen = !console_attached() && !console_watch_offered();
 
     terminal.fore = static_cast<std::uint8_t>(terminal.default_fore);
     terminal.back = static_cast<std::uint8_t>(terminal.default_back);

@@ -3,6 +3,7 @@
 #include "door/sysop_tools.h"
 #include "door/terminal.h"
 #include "platform/console/console.h"
+#include "platform/console/console_watch.h"
 #include "platform/console/screen.h"
 #include "platform/process.h"
 #include "serial/port.h"
@@ -10,8 +11,11 @@
 void door_shell() {
     // A shell is the sysop's alone: without a terminal of the sysop's it would have nowhere to
     // run but the caller's line. Said on the local screen only; the caller sees nothing.
+    // A watched call's shell is the watcher's: started by the watching program, on its terminal,
+    // as its user. The door never starts one for a remote call itself.
     int terminal_in = -1, terminal_out = -1;
-    if (!console_sysop_terminal(terminal_in, terminal_out)) {
+    const bool watcher_runs_it = console_watched();
+    if (!watcher_runs_it && !console_sysop_terminal(terminal_in, terminal_out)) {
         screen_writeln("");
         screen_writeln("No DOS shell: the sysop's console has no terminal of its own.");
         return;
@@ -23,7 +27,11 @@ void door_shell() {
     if (!door_info.local_mode) port_close();
     // The terminal is handed over and taken back inside; a shell that cannot be started leaves
     // the door where it was.
-    run_command_interpreter(terminal_in, terminal_out);
+    if (watcher_runs_it) {
+        console_watch_shell();
+    } else {
+        run_command_interpreter(terminal_in, terminal_out);
+    }
     if (!door_info.local_mode) port_open(door_info.com_port);
     restore_screen();
     // The caller was told to stand by: the time in the shell is not theirs to have been idle.

@@ -20,5 +20,8 @@ inline constexpr int EXIT_NO_LINE = 10;
 inline constexpr int EXIT_NO_CALLER_PORT = 11;
 // EXIT_SYSTEM_REFUSED (platform/process.h), 12: the system gave no memory, thread, descriptor or
 // random number where the door needed one.
+// tamble --watch or --nodes could not reach the node (no door serves it here, another watcher
+// has its keys, no terminal to show it on).
+inline constexpr int EXIT_WATCH_FAILED = 13;
 // An unknown command-line switch.
 inline constexpr int EXIT_USAGE = 64;

@@ -34,7 +34,7 @@ void key_line(const std::string& key, const std::string& meaning) {
 // Only the sysop's keyboard answers; a console without a terminal has nobody to answer, so the
 // box does not wait there for ever.
 void wait_local_key() {
-    if (!console_attached() && !keyboard_key_pressed()) return;
+    if (!console_has_keys() && !keyboard_key_pressed()) return;
     if (keyboard_read_key() == 0 && keyboard_key_pressed()) keyboard_read_key();
 }
 

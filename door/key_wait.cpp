@@ -12,6 +12,7 @@
 #include "door/terminal.h"
 #include "platform/clock.h"
 #include "platform/console/console.h"
+#include "platform/console/console_watch.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "platform/events.h"
@@ -68,7 +69,8 @@ char local_key() {
 // watches can change: another whole minute of the call (the time limit and the time-left
 // notices), or the inactivity notice and time-out.
 std::int64_t refresh_interval_ms() {
-    if (door_info.status_line && !terminal.console_unseen) return STATUS_REFRESH_MS;
+    if (door_info.status_line && !terminal.console_unseen && console_has_keys())
+        return STATUS_REFRESH_MS;
     return std::min(door_ms_to_next_minute(), call_notices_next_ms()) + PAST_THE_MINUTE_MS;
 }
 }  // namespace
@@ -83,6 +85,7 @@ char door_wait_key() {
     char key = 0;
     std::int64_t next_refresh = clock_now_ms();
     std::int64_t interval = STATUS_REFRESH_MS;
+    bool watched = console_watched();
     if (player_without_console()) nobody_can_answer();
     for (;;) {
         if (caller_gone()) carrier_dropped();
@@ -106,6 +109,11 @@ char door_wait_key() {
         // The design refreshes every thousandth pass; a sleeping loop refreshes by the clock.
         // The first pass always refreshes.
         const std::int64_t now = clock_now_ms();
+        // A watcher who has just come (or gone) sees the status line at once, and at its pace.
+        if (console_watched() != watched) {
+            watched = !watched;
+            next_refresh = now;
+        }
         if (now >= next_refresh) {
             // The time limit holds with the status line hidden too: STATUS OFF hides the line,
             // it grants no time.

@@ -32,6 +32,10 @@ constexpr std::string_view LOCK_FILE = "TAMBLE.LCK";
 // waiting after this long has met a holder that hangs (a stalled NFS server), not a busy one.
 constexpr std::int64_t LOCK_WAIT_MS = 30'000;
 
+constexpr std::string_view FILES_BUSY_TEXT =
+    "\r\n\r\nThe game files are held up on this BBS, so the game cannot go on. Please try "
+    "again later.\r\n";
+
 // The largest game file, a full TAMBLE.USR, is some 21 KB (300 entries of a 30-character name
 // and three numbers); a file fifty times that is no game file, and is not read into memory.
 constexpr std::size_t GAME_FILE_LIMIT = 1 << 20;
@@ -42,6 +46,8 @@ constexpr std::size_t GAME_FILE_LIMIT = 1 << 20;
 void fail_on(int error) {
     if (error == 0) return;
     if (!dos_last_failure().path.empty()) report_io_failure();
+    // The lock's own line tells the sysop; the caller, whose call would simply end, is told why.
+    if (error == dos_error::LOCK_VIOLATION) door_write(FILES_BUSY_TEXT);
     io_fail(error);
 }
 
@@ -320,7 +326,7 @@ std::int32_t read_stored_month() {
 
 int write_score_bulletins_now(std::string_view dir) {
     DirectoryLock lock;
-    fail_on(lock.take());
+    if (const int error = lock.take(); error != 0) io_fail(error);  // no caller to tell
     TopTenList top_ten;
     fail_on(read_list(TOP_TEN_FILE, parse_top_ten, default_top_ten(), top_ten));
     WinnerList winners;

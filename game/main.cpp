@@ -7,11 +7,17 @@
 #include "game/version.h"
 #include "platform/process.h"
 
-int main(int argc, char** argv) {
-    process_init(argc, argv);
+namespace {
+void run_door() {
     handle_program_switches();
     door_log_program("Tamble " + std::string(TAMBLE_VERSION));
     door_program_start();
     run_game();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    process_init(argc, argv);
+    process_run_guarded(run_door);
     end_program(0);
 }

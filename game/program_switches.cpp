@@ -8,6 +8,7 @@
 #include "game/league_config.h"
 #include "game/league_hub.h"
 #include "game/version.h"
+#include "platform/console/watch_client.h"
 #include "platform/dos/dos_files.h"
 #include "platform/error_stream.h"
 #include "platform/process.h"
@@ -30,6 +31,10 @@ TAMBLE.CFG (written by tambleset) and the screen files.
   -h, --help this text;  --version  the version
   --bulletins DIR   writes the score bulletins (TOP10 and BUSTERS .ANS .ASC .HTM) into DIR
                     from the door directory's score files, and ends
+  --watch NODE      run in the door directory on the sysop's terminal: attaches to the console
+                    of the remote call on NODE (its screen, and the sysop's keys); Ctrl-] detaches
+  --watch           lists the nodes serving calls here (node, caller, minutes left, since when)
+  --nodes           the same list for scripts: one line per node, fields separated by tabs
   --league          a league board's exchange with its hub (the mailer's or cron's event): the
                     league tables in the inbound taken, the board's packet sent, and the end
   --league-hub      one round of a league hub, in the hub's directory (LEAGUE.CTL)
@@ -47,6 +52,8 @@ Environment:
                                tty:/dev/ttyS0, listen:[HOST:]PORT, connect:HOST:PORT[,telnet],
                                none
   TAMBLE_CONSOLE               auto (default), off, sysop, or a terminal device for the sysop
+                               (a remote call's console is watched, never guessed: auto opens
+                               none, and off offers none to watch either)
   TAMBLE_SPEAKER               off (default) or wav:FILE
   TAMBLE_CLOCK_RATE, TAMBLE_CLOCK_START   a faster or shifted clock, for tests and demos
 
@@ -77,6 +84,26 @@ bool is_drop_file_switch(const std::string& word) {
     }
     end_program(error);
 }
+
+bool is_node_number(const std::string& word) {
+    return !word.empty() && word.size() <= 5 &&
+           word.find_first_not_of("0123456789") == std::string::npos && std::stoul(word) > 0 &&
+           std::stoul(word) <= 65535;
+}
+
+// --watch NODE attaches; --watch alone lists the nodes, as --nodes does for scripts.
+[[noreturn]] void watch_and_end(int switch_index) {
+    if (switch_index >= param_count())
+        end_program(watch_list_nodes(false) ? EXIT_NORMAL : EXIT_WATCH_FAILED);
+    const std::string node = param_str(switch_index + 1);
+    if (!is_node_number(node)) {
+        error_stream_line("tamble: --watch takes a node number (1 to 65535), not " + node);
+        end_program(EXIT_USAGE);
+    }
+    end_program(watch_attach(static_cast<unsigned>(std::stoul(node))) ? EXIT_NORMAL
+                                                                      : EXIT_WATCH_FAILED);
+}
+
 // --league: the board's side of one league round, then the end.
 [[noreturn]] void exchange_with_league_and_end() {
     league_keywords_install();
@@ -107,6 +134,9 @@ void handle_program_switches() {
             end_program(EXIT_NORMAL);
         }
         if (word == "--bulletins") write_bulletins_and_end(i);
+        if (word == "--watch") watch_and_end(i);
+        if (word == "--nodes")
+            end_program(watch_list_nodes(true) ? EXIT_NORMAL : EXIT_WATCH_FAILED);
         if (word == "--league") exchange_with_league_and_end();
         if (word == "--league-hub") end_program(run_league_hub());
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 #include <vector>
 
 #include "platform/clock.h"
@@ -15,12 +16,18 @@ namespace {
 
 int wake_pipe[2] = {-1, -1};
 std::vector<int> watched;
+// The watched descriptors the last poll found ready, until their owners take the news.
+std::vector<int> ready_fds;
 std::vector<WaitHook> wait_hooks;
 
 void ensure_pipe() {
     if (wake_pipe[0] >= 0) return;
     // Close-on-exec from the start: no child may inherit it, even one forked meanwhile.
-    if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+    if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        wake_pipe[0] = wake_pipe[1] = -1;
+        // Without it no signal could end a wait: the program cannot run.
+        throw std::system_error(errno, std::generic_category(), "cannot make the wake-up pipe");
+    }
 }
 
 void drain_pipe() {
@@ -48,6 +55,10 @@ void event_wait(std::int64_t timeout_ms) {
     const int ready = poll(fds.data(), fds.size(), poll_timeout(timeout_ms));
     if (ready > 0) {
         if (fds[0].revents) drain_pipe();
+        for (std::size_t i = 1; i < fds.size(); ++i)
+            if (fds[i].revents != 0 &&
+                std::find(ready_fds.begin(), ready_fds.end(), fds[i].fd) == ready_fds.end())
+                ready_fds.push_back(fds[i].fd);
         // A descriptor that hung up would wake every wait from now on; its owner finds out from
         // its own reads, so it is no longer watched here.
         for (std::size_t i = 1; i < fds.size(); ++i)
@@ -71,6 +82,15 @@ void event_watch_fd(int fd) {
 
 void event_unwatch_fd(int fd) {
     std::erase(watched, fd);
+}
+
+bool event_take_ready(int fd) {
+    return std::erase(ready_fds, fd) != 0;
+}
+
+void event_forget_fd(int fd) {
+    std::erase(watched, fd);
+    std::erase(ready_fds, fd);
 }
 
 void event_init() {

@@ -15,6 +15,12 @@ void event_notify();
 // line's descriptor). Watching an fd that closes is fine: a hang-up wakes the wait too.
 void event_watch_fd(int fd);
 void event_unwatch_fd(int fd);
+// Whether a wait has found `fd` ready (input, or hung up) since its owner last asked, so that an
+// owner with nothing to do most times spends no system call to learn it. Asking clears it.
+bool event_take_ready(int fd);
+// Before `fd` is closed: neither watched nor remembered as ready, so that a descriptor of the
+// same number opened later starts clean.
+void event_forget_fd(int fd);
 // Program start: makes the wake-up channel before any signal handler may use it.
 void event_init();
 

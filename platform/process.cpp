@@ -11,6 +11,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+#include <system_error>
 
 #include "platform/clock.h"
 #include "platform/error_stream.h"
@@ -194,9 +199,52 @@ void install_handlers() {
     std::exit(code);
 }
 
+// The words of the exception in flight, for the sysop: no allocation, since memory may be what
+// ran out.
+const char* exception_reason() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
+    } catch (const std::system_error& error) {
+        return error.what();
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "an unknown failure";
+    }
+}
+
+// std::terminate's end: nothing can be unwound any more (an exception left a function that may
+// not throw, or another thread), so the chain is skipped, but the terminal is given back and the
+// reason said, with the code of a refusal rather than an abort's core dump.
+[[noreturn]] void on_terminate() {
+    const char* reason = std::current_exception() ? exception_reason() : "ended by std::terminate";
+    run_restorers();
+    for (const char* piece : {"tamble: cannot go on: ", reason, "\n"})
+        [[maybe_unused]] const auto n = write(STDERR_FILENO, piece, std::strlen(piece));
+    _exit(EXIT_SYSTEM_REFUSED);
+}
+
 }  // namespace
 
+void end_program_refused(std::string_view reason) {
+    error_stream_line("tamble: cannot go on: " + std::string(reason));
+    end_program(EXIT_SYSTEM_REFUSED);
+}
+
+void process_run_guarded(void (*body)()) {
+    try {
+        body();
+    } catch (const ProgramEnded&) {
+        throw;
+    } catch (...) {
+        end_program_refused(exception_reason());
+    }
+}
+
 void process_init(int argc, char** argv) {
+    std::set_terminate(on_terminate);
     bool closed[3] = {};
     secure_standard_descriptors(closed);
     note_inherited_descriptors(closed);

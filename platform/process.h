@@ -31,6 +31,15 @@ inline constexpr int EXIT_SYSTEM_REFUSED = 12;
 // Called again while the chain runs (a wait inside a handler seeing a signal, say), it skips the
 // rest of the chain.
 [[noreturn]] void end_program(int code);
+// Ends the program when the system refused it what it needs (memory, a thread, a descriptor):
+// `reason` on standard error (and so in the log), then the exit chain with EXIT_SYSTEM_REFUSED.
+[[noreturn]] void end_program_refused(std::string_view reason);
+// Runs the program's body so that nothing it throws ends it without the exit chain: an exception
+// that reaches here (out of memory, a thread or descriptor the system would not give) ends it
+// through end_program_refused with the exception's own words. One that cannot reach here (thrown
+// where nothing may throw, or on another thread) still restores the terminal and says why before
+// the program exits, never an abort.
+void process_run_guarded(void (*body)());
 // For tests: instead of exiting, end_program throws ProgramEnded after running the chain.
 struct ProgramEnded {
     int code;

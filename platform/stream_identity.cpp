@@ -91,3 +91,7 @@ bool may_be_any_of(const StreamIdentity& stream, const std::vector<StreamIdentit
         if (may_be_same_stream(stream, other)) return true;
     return false;
 }
+
+bool standard_input_is_terminal() {
+    return isatty(STDIN_FILENO) != 0;
+}

@@ -24,3 +24,5 @@ StreamIdentity identity_of_path(const std::string& path);
 // What cannot be told apart counts as the same stream.
 bool may_be_same_stream(const StreamIdentity& a, const StreamIdentity& b);
 bool may_be_any_of(const StreamIdentity& stream, const std::vector<StreamIdentity>& others);
+// Whether standard input is a terminal (a host's pty, say), whoever sits on it.
+bool standard_input_is_terminal();

@@ -13,11 +13,15 @@ void restore_cursor() {
     if (previous_exit_proc != nullptr) previous_exit_proc();
 }
 
+void run_utility() {
+    console_open();
+    run_setup();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     process_init(argc, argv);
     previous_exit_proc = set_exit_proc(restore_cursor);
-    console_open();
-    run_setup();
+    process_run_guarded(run_utility);
 }

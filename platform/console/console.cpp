@@ -9,6 +9,7 @@
 #include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/console/caller_terminal.h"
+#include "platform/console/console_watch.h"
 #include "platform/console/host_terminal.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
@@ -68,6 +69,11 @@ int input_fd() {
 
 }  // namespace
 
+bool console_declared() {
+    const std::string_view setting = console_setting();
+    return setting == "sysop" || (!setting.empty() && setting.front() == '/');
+}
+
 bool console_sysop_declared() {
     const std::string_view setting = console_setting();
     if (setting == "sysop") return true;
@@ -124,6 +130,10 @@ bool console_attached() {
     return attached;
 }
 
+bool console_has_keys() {
+    return attached || console_watched();
+}
+
 void console_present() {
     if (!attached) return;
     poll_keys();
@@ -132,6 +142,7 @@ void console_present() {
 
 // Keys are looked at on every call; the picture only at the paint pace.
 void console_poll() {
+    console_watch_serve(false);
     if (!attached) return;
     poll_keys();
     if (screen.generation != painted_generation &&

@@ -30,9 +30,16 @@ bool console_open_for_caller(TerminalProfile profile);
 // True when TAMBLE_CONSOLE=sysop, or a device path other than the terminal on standard
 // input/output, says the console's terminal is the sysop's.
 bool console_sysop_declared();
-// True when TAMBLE_CONSOLE=off: nothing of the program is shown on any terminal.
+// TAMBLE_CONSOLE names the console's terminal itself (sysop or a device path): the only way a
+// remote call's console comes onto a terminal. A remote call's console is otherwise offered to a
+// watcher (console_watch.h).
+bool console_declared();
+// True when TAMBLE_CONSOLE=off: nothing of the program is shown on any terminal, and no remote
+// call's console is offered to watch.
 bool console_switched_off();
 bool console_attached();
+// Keys of the sysop's can come: a terminal attached, or a watcher holding the console.
+bool console_has_keys();
 // Shows what changed on the screen now. The programs never call it per character: the waits
 // (keys, pauses, line input) present, and so does a screenful of output.
 void console_present();

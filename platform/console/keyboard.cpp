@@ -9,6 +9,7 @@ namespace {
 
 std::deque<std::uint8_t> queue;
 bool sysop_keys = true;
+bool awaited = false;
 
 // The PC keyboard's ALT-letter scan codes, by letter.
 constexpr std::uint8_t ALT_SCANS[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
@@ -33,13 +34,19 @@ bool keyboard_key_pressed() {
 }
 
 std::uint8_t keyboard_read_key() {
+    awaited = true;
     while (!keyboard_key_pressed()) {
         // A headless console never gets a key: the wait then only ends through a signal.
         event_wait(-1);
     }
+    awaited = false;
     const std::uint8_t code = queue.front();
     queue.pop_front();
     return code;
+}
+
+bool keyboard_awaited() {
+    return awaited;
 }
 
 void keyboard_set_sysop_keys(bool allowed) {
@@ -66,4 +73,5 @@ void keyboard_push_text(std::string_view text) {
 
 void keyboard_clear() {
     queue.clear();
+    awaited = false;
 }

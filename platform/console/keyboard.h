@@ -31,6 +31,8 @@ bool keyboard_key_pressed();
 // The next key code; waits (sleeping) until there is one. A headless console never has one,
 // so callers ask keyboard_key_pressed first unless they mean to wait for the sysop.
 std::uint8_t keyboard_read_key();
+// Whether keyboard_read_key is waiting for a key now (for a source of keys that goes away).
+bool keyboard_awaited();
 
 // Whether extended keys for the sysop (ALT-letters and arrows) are delivered at all. Off when the
 // console's terminal may be the caller's own (a drop-file run marked local); the keys are then

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -108,12 +110,21 @@ void device_thread_start() {
     if (d.running) return;
     event_init();  // the thread's notices need the wake-up channel to exist first
     if (d.wake_fd < 0) d.wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    // Either refusal ends the program with its reason, once the lock is let go.
+    if (d.wake_fd < 0)
+        throw std::system_error(errno, std::generic_category(),
+                                "cannot make the device thread's wake-up descriptor");
     d.stop = false;
     d.running = true;
-    d.thread = std::thread([] {
-        device().id = std::this_thread::get_id();
-        run();
-    });
+    try {
+        d.thread = std::thread([] {
+            device().id = std::this_thread::get_id();
+            run();
+        });
+    } catch (const std::system_error& error) {
+        d.running = false;
+        throw std::system_error(error.code(), "cannot start the device thread");
+    }
 }
 
 void device_thread_kick() {

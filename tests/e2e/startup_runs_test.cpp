@@ -193,6 +193,9 @@ TEST_F(StartupRun, LinuxSwitchesAnswerWithoutStartingACall) {
         {"--help", 0, "Usage: tamble [/Ppath | /Dfile | -D file] [/Nnode]", ""},
         {"/N1 -h", 0, "Usage: tamble [/Ppath | /Dfile | -D file] [/Nnode]", ""},
         {"--version", 0, "tamble 1.7\n", ""},
+        {"--watch", 0, "No node serves a call in this directory.\n", ""},
+        {"--nodes", 0, "", ""},
+        {"--watch x", 64, "", "tamble: --watch takes a node number (1 to 65535), not x\n"},
         {"/N1 --frobnicate", 64, "",
          "tamble: unknown switch --frobnicate (tamble --help lists the switches)\n"},
         // -D takes the next word as the drop file's path, whatever it starts with.
@@ -208,7 +211,8 @@ TEST_F(StartupRun, LinuxSwitchesAnswerWithoutStartingACall) {
         EXPECT_FALSE(fs::exists(dir_ / "TAMBLE.LOG"));
     }
     const Result help = run_without_terminal("--help");
-    for (const char* mentioned : {"/Ppath", "/Nnode", "TAMBLE_COM1", "TAMBLE_CONSOLE", "SYSOP.md"})
+    for (const char* mentioned : {"/Ppath", "/Nnode", "TAMBLE_COM1", "TAMBLE_CONSOLE", "SYSOP.md",
+                                  "--watch NODE", "--nodes"})
         EXPECT_NE(help.out.find(mentioned), std::string::npos) << mentioned;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/dos/dos_files.h"
 #include "platform/dos/log_file.h"
 #include "platform/dos/record_lock.h"
+#include "tests/support/foreign_read_lock.h"
 #include "tests/support/platform_env.h"
 
 namespace {
@@ -24,7 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uid_t NOBODY = 65534;
-constexpr uid_t SOMEBODY_ELSE = 65533;
 
 // Runs `body` in a child process as nobody; its exit code.
 int as_nobody(const std::function<int()>& body) {
@@ -154,31 +154,9 @@ TEST_F(PlantedLinks, OnlyThoseWhoMayWriteTheGameFilesMayOpenTheLockFile) {
 // A lock file of somebody else's that nobody may read: nobody's read lock holds up the nodes,
 // and the door says so at once instead of waiting out its bound.
 TEST_F(PlantedLinks, AReadLockOfAUserWhoMayReadTheLockFileIsGivenUpAtOnce) {
-    write_file("door/TAMBLE.LCK", "");
     const std::string lock_path = dir + "/door/TAMBLE.LCK";
-    ASSERT_EQ(chown(lock_path.c_str(), SOMEBODY_ELSE, SOMEBODY_ELSE), 0);
-    ASSERT_EQ(chmod(lock_path.c_str(), 0644), 0);
-    int ready[2], done[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(done), 0);
-    const pid_t reader = fork();
-    if (reader == 0) {
-        if (setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(126);
-        const int fd = open(lock_path.c_str(), O_RDONLY);
-        flock request{};
-        request.l_type = F_RDLCK;
-        request.l_whence = SEEK_SET;
-        if (fd < 0 || fcntl(fd, F_SETLK, &request) != 0) _exit(1);
-        close(done[1]);
-        if (write(ready[1], "x", 1) != 1) _exit(1);
-        char byte;
-        static_cast<void>(read(done[0], &byte, 1));  // held until the test closes its end
-        _exit(0);
-    }
-    close(ready[1]);
-    close(done[0]);
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1) << "nobody could not take a read lock";
+    const ForeignReadLock reader(lock_path);
+    ASSERT_TRUE(reader.held()) << "nobody could not take a read lock";
     RecordLock lock;
     testing::internal::CaptureStderr();
     // A bound far beyond any test's: only the refusal at once lets this return.
@@ -186,9 +164,6 @@ TEST_F(PlantedLinks, AReadLockOfAUserWhoMayReadTheLockFileIsGivenUpAtOnce) {
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("a read lock holds the game files' lock"), std::string::npos) << said;
     EXPECT_EQ(mode_of(lock_path), 0644);  // not ours to change
-    close(done[1]);
-    close(ready[0]);
-    waitpid(reader, nullptr, 0);
 }
 
 }  // namespace

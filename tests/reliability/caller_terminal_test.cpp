@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "tests/reliability/door_process.h"
+#include "tests/reliability/process_listing.h"
 
 namespace {
 
@@ -43,71 +44,13 @@ std::string marking_shell(const DoorDirectory& dir) {
     return path;
 }
 
-// A process's /proc stat line, or "" once it has gone: any process of the machine may end
-// between the listing of /proc and the read (ESRCH), which a stream would throw for.
-std::string proc_stat_text(pid_t pid) {
-    const int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return "";
-    char buffer[1024];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    close(fd);
-    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : "";
-}
-
-char process_state(pid_t pid) {
-    const std::string text = proc_stat_text(pid);
-    const std::size_t close = text.rfind(')');
-    return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
-}
-
-template <typename Condition>
-bool within_bound(Condition done) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
-// The children of `parent` running `command`.
-std::vector<pid_t> children_running(pid_t parent, const std::string& command) {
-    std::vector<pid_t> found;
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) return found;
-    while (const dirent* entry = readdir(proc)) {
-        const pid_t pid = std::atoi(entry->d_name);
-        if (pid <= 0) continue;
-        const std::string text = proc_stat_text(pid);
-        const std::size_t open = text.find('('), close = text.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::istringstream rest(text.substr(close + 2));
-        char state = 0;
-        pid_t ppid = 0;
-        rest >> state >> ppid;
-        if (ppid == parent && text.substr(open + 1, close - open - 1) == command)
-            found.push_back(pid);
-    }
-    closedir(proc);
-    return found;
-}
-
-// Every open descriptor of `pid`, with what it names.
-std::map<int, std::string> descriptors_of(pid_t pid) {
-    std::map<int, std::string> named;
-    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
-    DIR* fds = opendir(folder.c_str());
-    if (fds == nullptr) return named;
-    while (const dirent* entry = readdir(fds)) {
-        if (entry->d_name[0] == '.') continue;
-        char target[256] = {};
-        const ssize_t n =
-            readlink((folder + "/" + entry->d_name).c_str(), target, sizeof target - 1);
-        named[std::atoi(entry->d_name)] =
-            n > 0 ? std::string(target, static_cast<std::size_t>(n)) : "?";
-    }
-    closedir(fds);
-    return named;
+// The caller at the bet line, where every key the caller sends is echoed.
+void reach_bet_line(DoorProcess& door) {
+    ASSERT_TRUE(door.wait_for("Instructions? (y/N): ")) << door.output();
+    door.type("n");
+    ASSERT_TRUE(door.wait_for("]uit: ")) << door.output();
+    door.type("p");
+    ASSERT_TRUE(door.wait_for("]hange Card: ")) << door.output();
 }
 
 // Every line setting that names the terminal on the door's standard input/output, with the
@@ -135,11 +78,7 @@ TEST_P(CallersTerminal, NoAltKeyOfTheCallerActsAndNoShellStarts) {
     options.env = {"COMSPEC=" + shell, "SHELL=" + shell};
     options.error_file = dir.file("stderr.txt");
     DoorProcess door(dir, options);
-    ASSERT_TRUE(door.wait_for("Instructions? (y/N): ")) << door.output();
-    door.type("n");
-    ASSERT_TRUE(door.wait_for("]uit: ")) << door.output();
-    door.type("p");
-    ASSERT_TRUE(door.wait_for("]hange Card: ")) << door.output();
+    ASSERT_NO_FATAL_FAILURE(reach_bet_line(door));
     // At the bet line every key the caller sends is echoed, so the mark after them shows that the
     // door has taken every one.
     door.type(every_alt_key() + "  END-OF-KEYS");
@@ -370,3 +309,44 @@ TEST(StopAndContinue, TheCallersTerminalIsGivenBackWhileStoppedAndRawAgainAfter)
 }
 
 }  // namespace
+
+// A host that gives the door a pty as its controlling terminal, standard input and output,
+// relays the caller's keys into it, and also hands the door the caller's socket in DOOR32.SYS:
+// neither stream is the sysop's, so no key on either acts as the sysop's, no shell starts, and
+// the door leaves the pty alone.
+TEST(HostRelayingPty, NoKeyOnEitherStreamActsAndTheLocalScreenReachesNeither) {
+    DoorDirectory dir;
+    dir.write(
+        "TAMBLE.CTL",
+        "BBSTYPE DOOR32\r\nSYSOPFIRST JORVA\r\nSYSOPLAST MELKE\r\nCOMPORT 1\r\nSTATUS ON\r\n");
+    dir.write(
+        "DOOR32.SYS",
+        "2\r\n3\r\n38400\r\nThe Relay BBS\r\n1\r\nJohn Smith\r\njohn\r\n20\r\n60\r\n1\r\n1\r\n");
+    const std::string shell = marking_shell(dir);
+    DoorOptions options;
+    options.host_pty = true;
+    options.name_com1 = false;
+    options.console_setting = "auto";
+    options.env = {"COMSPEC=" + shell, "SHELL=" + shell};
+    options.error_file = dir.file("stderr.txt");
+    DoorProcess door(dir, options);
+    ASSERT_NO_FATAL_FAILURE(reach_bet_line(door));
+    door.host_types(every_alt_key());
+    door.type(every_alt_key() + "  END-OF-KEYS");
+    ASSERT_TRUE(door.wait_for("END-OF-KEYS")) << door.output();
+    EXPECT_TRUE(same_terminal_settings(door.host_settings(), door.host_settings_before()));
+    door.hang_up();
+    EXPECT_EQ(door.wait_exit(), 0);
+    for (const char* text : {"Chat mode enabled", "Sysop using system", "Sysop dropping to Dos",
+                             "Hot-Key Help", "Com Port:", " - Node 1"})
+        EXPECT_EQ(door.output().find(text), std::string::npos) << text;
+    EXPECT_FALSE(dir.exists("SHELL-RAN"));
+    // Not a byte of the local screen (nor anything else) on the host's pty.
+    EXPECT_EQ(door.host_output(), "");
+    EXPECT_TRUE(same_terminal_settings(door.host_settings(), door.host_settings_before()));
+    // The door says which stream it took, and the other choice, once each.
+    const std::string said = "gives socket handle 3 while standard input is a terminal";
+    EXPECT_NE(dir.read("stderr.txt").find(said), std::string::npos) << dir.read("stderr.txt");
+    EXPECT_NE(dir.read("stderr.txt").find("TAMBLE_COM1=stdio"), std::string::npos);
+    EXPECT_NE(dir.read("TAMBLE.LOG").find(said), std::string::npos) << dir.read("TAMBLE.LOG");
+}

@@ -128,6 +128,10 @@ int open_pty(std::string& path) {
 }  // namespace
 
 DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
+    const uid_t door_user = geteuid() != 0         ? 0
+                            : options.user != 0    ? options.user
+                            : options.unprivileged ? NOBODY
+                                                   : 0;
     int pair[2] = {-1, -1};
     const bool socket_caller = options.caller && !options.caller_on_stdio_pty;
     if (socket_caller && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
@@ -138,12 +142,12 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
         caller_slave_ = open(caller_pty_path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         tcgetattr(caller_slave_, &caller_before_);
         caller_is_pty_ = true;
-        if (options.unprivileged && geteuid() == 0) chown(caller_pty_path_.c_str(), NOBODY, NOBODY);
+        if (door_user != 0) chown(caller_pty_path_.c_str(), door_user, door_user);
     }
-    if (options.unprivileged && geteuid() == 0) {
-        chown(dir.path().c_str(), NOBODY, NOBODY);
+    if (door_user != 0) {
+        chown(dir.path().c_str(), door_user, door_user);
         for (const std::string& name : dir.entries())
-            chown(dir.file(name).c_str(), NOBODY, NOBODY);
+            chown(dir.file(name).c_str(), door_user, door_user);
     }
     std::string console_path;
     if (options.console) {
@@ -151,7 +155,15 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
         console_path_ = console_path;
         console_slave_ = open(console_path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         tcgetattr(console_slave_, &console_before_);
-        if (options.unprivileged && geteuid() == 0) chown(console_path.c_str(), NOBODY, NOBODY);
+        if (door_user != 0) chown(console_path.c_str(), door_user, door_user);
+    }
+    if (options.host_pty) {
+        host_master_ = open_pty(host_path_);
+        host_slave_ = open(host_path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        // The caller's own terminal echoes; the relay's pty does not.
+        tcgetattr(host_slave_, &host_before_);
+        host_before_.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(host_slave_, TCSANOW, &host_before_);
     }
     std::vector<std::string> env = {
         "TAMBLE_CLOCK_RATE=" + std::to_string(options.clock_rate),
@@ -163,7 +175,8 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
              : options.console ? console_path
                                : std::string("off")),
         "PATH=/usr/bin:/bin",
-        std::string("TERM=") + (options.console || options.caller_on_stdio_pty ? "xterm" : "dumb"),
+        std::string("TERM=") +
+            (options.console || options.caller_on_stdio_pty || options.host_pty ? "xterm" : "dumb"),
     };
     if (options.name_com1) {
         env.push_back("TAMBLE_COM1=" +
@@ -209,6 +222,14 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
             dup2(null_fd, 2);
             if (options.caller) dup2(pair[1], 3);  // dup2 clears close-on-exec on the copy
         }
+        if (options.host_pty) {
+            if (setsid() < 0) _exit(126);
+            const int pty = open(host_path_.c_str(), O_RDWR);
+            if (pty < 0) _exit(126);
+            for (int fd = 0; fd <= 2; ++fd)
+                dup2(pty, fd);
+            if (pty > 3) close(pty);
+        }
         if (!options.error_file.empty()) {
             const int error_fd = open(options.error_file.c_str(), O_WRONLY | O_CREAT, 0644);
             if (error_fd >= 0 && error_fd != 2) {
@@ -219,12 +240,16 @@ DoorProcess::DoorProcess(const DoorDirectory& dir, const DoorOptions& options) {
         if (options.stdin_closed) close(0);
         // Nothing of the test's own beyond what the door is meant to have.
         close_range(options.caller || options.caller_on_stdio_pty ? 4 : 3, ~0U, 0);
-        if (options.unprivileged && geteuid() == 0) {
-            if (setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(126);
+        if (door_user != 0) {
+            if (setgid(door_user) != 0 || setuid(door_user) != 0) _exit(126);
         }
         if (options.file_size_limit != 0) {
             const rlimit limit{options.file_size_limit, options.file_size_limit};
             setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        for (const auto& [resource, value] : options.limits) {
+            const rlimit limit{value, value};
+            if (setrlimit(static_cast<__rlimit_resource_t>(resource), &limit) != 0) _exit(126);
         }
         std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
         for (const std::string& arg : options.args)
@@ -269,6 +294,8 @@ DoorProcess::~DoorProcess() {
     if (caller_slave_ >= 0) close(caller_slave_);
     if (console_master_ >= 0) close(console_master_);
     if (console_slave_ >= 0) close(console_slave_);
+    if (host_master_ >= 0) close(host_master_);
+    if (host_slave_ >= 0) close(host_slave_);
     if (!reaped_ && pid_ > 0) {
         kill(pid_, SIGKILL);
         waitpid(pid_, &status_, 0);
@@ -283,6 +310,12 @@ void DoorProcess::read_available() {
         for (ssize_t n = 0; poll(&watch, 1, 0) > 0 && (watch.revents & POLLIN) &&
                             (n = read(console_master_, buffer, sizeof buffer)) > 0;)
             console_output_.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (host_master_ >= 0) {
+        pollfd watch{host_master_, POLLIN, 0};
+        for (ssize_t n = 0; poll(&watch, 1, 0) > 0 && (watch.revents & POLLIN) &&
+                            (n = read(host_master_, buffer, sizeof buffer)) > 0;)
+            host_output_.append(buffer, static_cast<std::size_t>(n));
     }
     if (caller_ < 0) return;
     for (;;) {
@@ -328,6 +361,17 @@ bool DoorProcess::wait_until(const std::function<bool(const std::string&)>& done
 void DoorProcess::sysop_types(const std::string& keys) {
     if (console_master_ >= 0 && write(console_master_, keys.data(), keys.size()) < 0) {
     }
+}
+
+void DoorProcess::host_types(const std::string& keys) {
+    if (host_master_ >= 0 && write(host_master_, keys.data(), keys.size()) < 0) {
+    }
+}
+
+termios DoorProcess::host_settings() const {
+    termios now{};
+    if (host_slave_ >= 0) tcgetattr(host_slave_, &now);
+    return now;
 }
 
 termios DoorProcess::console_settings() const {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -51,7 +52,13 @@ struct DoorOptions {
     std::string clock_start = "2026-03-07 12:00:00";
     rlim_t file_size_limit = 0;  // 0: none
     bool unprivileged = false;   // run as nobody when the tests run as root
-    bool console = false;        // the sysop's console on a terminal (a pty) of its own
+    // Run as this user id when the tests run as root (0: as the tests): one with no other process,
+    // so that a limit on a user's processes counts the door's own alone.
+    uid_t user = 0;
+    // Resource limits (setrlimit's resource, and the value for both soft and hard limits) that the
+    // door starts under.
+    std::vector<std::pair<int, rlim_t>> limits;
+    bool console = false;  // the sysop's console on a terminal (a pty) of its own
     // The caller on a pty that is the door's standard input, output and error, as BBS software
     // starts a native door; descriptor 3 is then a copy of it. With `controlling_pty` the pty is
     // the door's controlling terminal (a session of its own); without it the door has a process
@@ -63,6 +70,9 @@ struct DoorOptions {
     // TAMBLE_CONSOLE in place of off (or the console's pty, for `console`); "{console}" and "{pty}"
     // stand for the console's and the caller's pty devices.
     std::string console_setting;
+    // A host's relaying pty beside the caller's socket (descriptor 3): the door's controlling
+    // terminal, standard input, output and error, into which the test types as the host relays.
+    bool host_pty = false;
     bool stdin_closed = false;  // the door starts with descriptor 0 closed
     // What the caller has typed before the door starts (a host's leftovers of its own prompt).
     std::string type_ahead;
@@ -116,6 +126,11 @@ class DoorProcess {
     const std::string& caller_pty() const { return caller_pty_path_; }
     termios caller_settings() const;
     const termios& caller_settings_before() const { return caller_before_; }
+    // The host pty: what the door wrote there, typing into it, and its settings before and now.
+    const std::string& host_output() const { return host_output_; }
+    void host_types(const std::string& keys);
+    termios host_settings() const;
+    const termios& host_settings_before() const { return host_before_; }
     // The console's pty device ("" unless console).
     const std::string& console_pty() const { return console_path_; }
 
@@ -133,6 +148,9 @@ class DoorProcess {
     termios caller_before_{};
     int console_master_ = -1, console_slave_ = -1;
     termios console_before_{};
+    int host_master_ = -1, host_slave_ = -1;
+    std::string host_path_, host_output_;
+    termios host_before_{};
     int status_ = 0;
     bool reaped_ = false;
     long peak_rss_kib_ = 0;
