@@ -161,9 +161,14 @@ std::string read_hub_config(LeagueHubConfig& config) {
                 found.push_back("MEMBER " + address_text + ": its key is " + why +
                                 " (MEMBER address key name)");
             member.name = name_value("MEMBER " + address_text, rest, found);
-            for (const LeagueMember& other : c.members)
+            // A key shared by two members would let either sign the other's packets.
+            for (const LeagueMember& other : c.members) {
                 if (other.board == member.board)
                     found.push_back("MEMBER " + address_text + " twice");
+                else if (other.key == member.key && !member.key.empty())
+                    found.push_back("MEMBER " + address_text + ": the same key as MEMBER " +
+                                    ftn_format_address(other.board) + "; each needs its own");
+            }
             if (c.members.size() == LEAGUE_MEMBER_LIMIT)
                 found.push_back("more than " + pc_decimal(LEAGUE_MEMBER_LIMIT) + " members");
             c.members.push_back(member);

@@ -414,6 +414,12 @@ TEST_F(LeagueKeyTest, AMissingShortOrSpacedKeyKeepsTheBoardAndTheHubOut) {
     why = read_hub_config(config);
     EXPECT_NE(why.find("MEMBER 21:1/101"), std::string::npos) << why;
     EXPECT_EQ(why.find(SECOND_KEY), std::string::npos) << why;
+    write_file("LEAGUE.CTL", hub_start + "MEMBER 21:1/101 " + FIRST_KEY + " First Board\nMEMBER " +
+                                 "21:1/102 " + FIRST_KEY + " Second Board\n");
+    why = read_hub_config(config);
+    EXPECT_NE(why.find("MEMBER 21:1/102: the same key as MEMBER 21:1/101"), std::string::npos)
+        << why;
+    EXPECT_EQ(why.find(FIRST_KEY), std::string::npos) << why;
     write_file("LEAGUE.CTL", hub_start + "MEMBER 21:1/101 " + FIRST_KEY + "  First Board\n");
     ASSERT_EQ(read_hub_config(config), "");
     ASSERT_EQ(config.members.size(), 1u);
