@@ -347,6 +347,13 @@ TEST_F(LeagueNetwork, ThreeBoardsShareOneTableThroughTwoRoundsABoardDownAndANewM
         EXPECT_EQ(entry.board, board(1).address);
     boards_take(table, {0, 1, 2}, april);
     expect_shown_everywhere(table);
+
+    // No log of a door, the hub or a mailer ever holds a league key.
+    for (const System* system : {&hub_, boards_[0].get(), boards_[1].get(), boards_[2].get()})
+        for (const std::string& file : {system->ftn("binkd.log"), system->dir.file("TAMBLE.LOG"),
+                                        system->dir.file("LEAGUE.LOG")})
+            for (const auto& b : boards_)
+                EXPECT_EQ(read_whole(file).find(b->key), std::string::npos) << file;
 }
 
 }  // namespace
