@@ -41,10 +41,10 @@ TAMBLE.CFG (written by tambleset) and the screen files.
 
 League keywords of TAMBLE.CTL (LEAGUEBOARD and LEAGUEBUSYWAIT may be left out; docs/LEAGUE.md):
   LEAGUE name, LEAGUEADDRESS zone:net/node, LEAGUEBOARD name (default BBSNAME),
-  LEAGUEHUB zone:net/node, LEAGUEKEY key (the secret shared with the hub alone: 16 to 128
-  printable characters, no blank; keep TAMBLE.CTL chmod 600), LEAGUEINBOUND dir (the mailer's
-  secure inbound),
+  LEAGUEHUB zone:net/node, LEAGUEINBOUND dir (the mailer's secure inbound),
   LEAGUEOUTBOUND dir (the mailer's outbound of this board's zone),
+  LEAGUEKEY key (the secret this board shares with the hub alone: 16 to 128 printable
+  characters, no blank; keep TAMBLE.CTL readable by the door's user alone, chmod 600),
   LEAGUEBUSYWAIT seconds (how long --league waits for a mailer busy with the hub; 30)
 
 Environment:
