@@ -154,7 +154,7 @@ void run_game() {
     terminal.door_name = game_title();  // already for the title block of door_start
     league_keywords_install();
     door_start("TAMBLE.CTL");
-    league_keywords_finish();
+    league_keywords_finish("TAMBLE.CTL");
     terminal.more_enabled = false;
     if (param_count() == 0)
         refuse("no parameters given", {"No Parameters Specified, Notify SysOp!"});

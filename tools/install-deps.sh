@@ -5,8 +5,9 @@
 set -e
 # inetutils-telnet is the client of the whole-program test over a listen line; dpkg-dev, file and
 # lintian build and check the Debian package; clang-format and python3 check the sources' format
-# and layer order; binkd carries the league's packets between the boards in the whole-program test.
-PACKAGES="cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux clang clang-format python3 inetutils-telnet dpkg-dev file lintian binkd"
+# and layer order; binkd carries the league's packets between the boards in the whole-program test;
+# libsodium-dev gives the league files' message authentication.
+PACKAGES="cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux clang clang-format python3 inetutils-telnet dpkg-dev file lintian binkd libsodium-dev"
 if [ "${1:-}" = --cross ]; then
     arch=${2:-}
     case "$arch" in
@@ -20,7 +21,7 @@ if [ "${1:-}" = --cross ]; then
         dpkg --add-architecture "$arch"
         apt-get update -qq
     fi
-    PACKAGES="cmake make pkg-config python3 tmux qemu-user g++-$triplet libc6:$arch libstdc++6:$arch libncurses-dev:$arch libgtest-dev:$arch libgmock-dev:$arch libvterm-dev:$arch dpkg-dev file lintian"
+    PACKAGES="cmake make pkg-config python3 tmux qemu-user g++-$triplet libc6:$arch libstdc++6:$arch libncurses-dev:$arch libgtest-dev:$arch libgmock-dev:$arch libvterm-dev:$arch libsodium-dev:$arch dpkg-dev file lintian"
 fi
 missing=""
 for p in $PACKAGES; do
