@@ -4,9 +4,11 @@
 // The reference in the same run is memchr looking for every escape in the same bytes, about the
 // least any interpreter must do to find its sequences.
 //
-//   ansi_bench [DATA_DIR] [MEGABYTES] [drawn|unseen]   (default: data, 4, all three)
+//   ansi_bench [DATA_DIR] [MEGABYTES] [drawn|unseen|followed]   (default: data, 4, all)
 //
-// One measure alone, under `perf stat -e cycles:u,instructions:u`, gives its cycles a byte.
+// One measure alone, under `perf stat -e cycles:u,instructions:u` (or callgrind, where the
+// counters are not there), gives its cycles or instructions a byte; "followed" is the screen no
+// console shows and no notice reads back, whose sequences are only followed.
 
 #include <algorithm>
 #include <chrono>
@@ -77,13 +79,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string only = argc > 3 ? argv[3] : "";
-    if (only == "drawn" || only == "unseen") {
+    if (only == "drawn" || only == "unseen" || only == "followed") {
         screen_reset();
         ansi_state_reset();
         screen_window(1, 1, SCREEN_COLUMNS, NOTICE_ROW);
         screen_draw_from_row(only == "drawn" ? 1 : NOTICE_ROW);
-        for (std::size_t at = 0; at < text.size(); at += PIECE)
-            ansi_write(std::string_view(text).substr(at, PIECE));
+        for (std::size_t at = 0; at < text.size(); at += PIECE) {
+            if (only == "followed") {
+                ansi_follow(std::string_view(text).substr(at, PIECE));
+            } else {
+                ansi_write(std::string_view(text).substr(at, PIECE));
+            }
+        }
         std::printf("%zu bytes, cursor at %d,%d\n", text.size(), screen.cursor_column,
                     screen.cursor_row);
         return 0;

@@ -18,31 +18,33 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release" AND TAMBLE_SANITIZE STREQUAL "" AND NOT T
     set(TAMBLE_PROGRAM_LINK_OPTIONS -static-libstdc++ -static-libgcc)
 endif()
 
-# Release programs carry ncurses too: a door for a remote caller runs without a console and never
-# draws with it, but every shared library costs each start its loading and relocation (two
-# libraries, about a tenth of the start-up). Linked in, its pages are read only when a console
-# opens. The Debian package keeps the system's shared libraries.
-function(tamble_curses_library out_var)
-    set(${out_var} PkgConfig::NCURSESW PARENT_SCOPE)
+# Release programs carry ncurses and libsodium too: a door for a remote caller runs without a
+# console and never draws with it, and only a league board signs anything, but every shared
+# library costs each start its loading and relocation (two libraries, about a tenth of the
+# start-up). Linked in, their pages are read only when they are used. The Debian package keeps
+# the system's shared libraries. `prefix` is a pkg_check_modules prefix with an IMPORTED_TARGET.
+function(tamble_system_library out_var prefix)
+    set(${out_var} PkgConfig::${prefix} PARENT_SCOPE)
     if(NOT TAMBLE_PROGRAM_LINK_OPTIONS)
         return()
     endif()
     set(archives "")
-    foreach(name ${NCURSESW_STATIC_LIBRARIES})
-        if(name STREQUAL "dl")  # part of the C library
+    foreach(name ${${prefix}_STATIC_LIBRARIES})
+        if(name STREQUAL "dl" OR name STREQUAL "pthread")  # part of the C library
             continue()
         endif()
         find_library(TAMBLE_ARCHIVE_${name} NAMES lib${name}.a
-                     HINTS ${NCURSESW_STATIC_LIBRARY_DIRS} ${NCURSESW_LIBRARY_DIRS})
+                     HINTS ${${prefix}_STATIC_LIBRARY_DIRS} ${${prefix}_LIBRARY_DIRS})
         if(NOT TAMBLE_ARCHIVE_${name})
-            message(STATUS "no lib${name}.a: ncurses stays a shared library")
+            message(STATUS "no lib${name}.a: ${prefix} stays a shared library")
             return()
         endif()
         list(APPEND archives ${TAMBLE_ARCHIVE_${name}})
     endforeach()
-    add_library(tamble_curses_archives INTERFACE)
-    target_include_directories(tamble_curses_archives INTERFACE ${NCURSESW_STATIC_INCLUDE_DIRS})
-    target_compile_options(tamble_curses_archives INTERFACE ${NCURSESW_STATIC_CFLAGS_OTHER})
-    target_link_libraries(tamble_curses_archives INTERFACE ${archives} ${CMAKE_DL_LIBS})
-    set(${out_var} tamble_curses_archives PARENT_SCOPE)
+    set(target tamble_archives_${prefix})
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${${prefix}_STATIC_INCLUDE_DIRS})
+    target_compile_options(${target} INTERFACE ${${prefix}_STATIC_CFLAGS_OTHER})
+    target_link_libraries(${target} INTERFACE ${archives} ${CMAKE_DL_LIBS})
+    set(${out_var} ${target} PARENT_SCOPE)
 endfunction()

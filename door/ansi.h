@@ -3,28 +3,12 @@
 // sysop sees the same picture, and plays ANSI music on the speaker. Its state persists across
 // calls, so a sequence may be split over any number of writes.
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
-// ANSI colour number (0-7) to PC colour number, normal and bright.
-inline constexpr std::array<std::uint8_t, 8> ANSI_TO_PC = {0, 4, 2, 6, 1, 5, 3, 7};
-inline constexpr std::array<std::uint8_t, 8> ANSI_TO_PC_BRIGHT = {8, 12, 10, 14, 9, 13, 11, 15};
+#include "door/ansi_state.h"
 
-inline constexpr std::size_t ANSI_SEQUENCE_LENGTH = 255;
-
-struct AnsiState {
-    bool in_sequence = false;
-    bool after_escape = false;  // the next character must be "["
-    std::string sequence_text;  // from "[" up to and including the terminator
-    bool bold = false;
-    bool blink = false;
-    std::uint16_t ansi_fore = 7;     // ANSI number of the current foreground
-    std::uint16_t saved_column = 0;  // set by ESC[s; 0 (nowhere) until then
-    std::uint16_t saved_row = 0;
-};
+struct TextScreen;
 
 struct MusicState {
     std::uint16_t octave = 4;
@@ -39,7 +23,13 @@ extern MusicState music_state;
 // Program start: music state to its initial values, no sequence pending, bold and blink off, and
 // the banner on the local screen.
 void ansi_reset();
+// Draws on the program's screen with the program's interpreter state.
 void ansi_write(std::string_view text);
+// Draws on the screen given, with the state given: a test's own screen, or two at once.
+void ansi_write_to(TextScreen& target, AnsiState& state, std::string_view text);
+// The same with the sixteen-bytes-at-a-time path in plain C++ on every processor, so that tests
+// compare it with the one the processor's own instructions give.
+void ansi_write_portably(TextScreen& target, AnsiState& state, std::string_view text);
 // As ansi_write for a screen nobody sees: the sequences are followed and the music plays, nothing
 // is drawn.
 void ansi_follow(std::string_view text);

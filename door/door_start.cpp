@@ -271,7 +271,7 @@ void door_start(std::string_view control_file_name) {
     door_out_open();
     // The caller is here from now on (a listen line has waited for them in the port's opening).
     call_notices_reset();
-    log_session_start();
+    log_session_start(drop_file_log_text());
     // What auto decided is the sysop's one clue when a caller's screens come out wrong.
     if (!door_info.local_mode) {
         if (const std::optional<TerminalProfile> chosen = port_detected_profile(door_info.com_port))

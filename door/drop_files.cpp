@@ -11,7 +11,6 @@
 #include "door/logons.h"
 #include "door/number_rule.h"
 #include "door/setup_error.h"
-#include "door/system_info.h"
 #include "platform/console/screen.h"
 #include "platform/dos/dos_files.h"
 #include "platform/pc_text.h"
@@ -119,6 +118,29 @@ const std::array<BbsKindEntry, BBS_KIND_COUNT> BBS_KINDS = {{
     {"2am-bbs", "JUMPER.DAT", read_jumper_dat},
     {"DOOR32", "DOOR32.SYS", read_door32_sys},
 }};
+
+std::string shown_drop_file_name() {
+    const auto kind = static_cast<std::size_t>(door_info.bbs_kind);
+    std::string shown;
+    if (kind >= BBS_KINDS.size()) return shown;
+    for (char c : BBS_KINDS[kind].drop_file) {
+        if (c == 'x') {
+            shown += pc_decimal(door_info.node);
+        } else {
+            shown.push_back(c);
+        }
+    }
+    return shown;
+}
+
+std::string drop_file_log_text() {
+    const BbsKind kind = door_info.bbs_kind;
+    if (kind == BbsKind::Maint || kind == BbsKind::Local || kind == BbsKind::Sysop)
+        return std::string(BBS_KINDS[static_cast<std::size_t>(kind)].name) + " logon";
+    const std::string name = shown_drop_file_name();
+    // The sysop looks for the file under its real path, not the DOS spelling of the switch.
+    return name + " read from " + dos_absolute_path(drop_file_path(name));
+}
 
 std::optional<std::uint8_t> com_port_line(std::string_view line) {
     if (const auto plain = plain_port_number(line)) return plain;

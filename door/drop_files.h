@@ -22,6 +22,12 @@ struct BbsKindEntry {
     void (*load_caller)();
 };
 extern const std::array<BbsKindEntry, BBS_KIND_COUNT> BBS_KINDS;
+// The drop-file name of the kind as the listing shows it: every "x" replaced by the whole node
+// number (DORINFO12.DEF for node 12).
+std::string shown_drop_file_name();
+// The drop file as the log's start line names it: "<kind> logon", or the file and where it was
+// read from.
+std::string drop_file_log_text();
 
 // Where a reader finds its drop file of this name: the file /D names, else drop_path + name.
 std::string drop_file_path(std::string_view name);

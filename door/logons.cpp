@@ -1,11 +1,11 @@
 #include "door/logons.h"
 
+#include "door/console_box.h"
 #include "door/door_info.h"
 #include "door/door_log.h"
 #include "door/exit_codes.h"
 #include "door/number_rule.h"
 #include "door/session_end.h"
-#include "door/system_info.h"
 #include "platform/console/console.h"
 #include "platform/console/screen.h"
 #include "platform/pc_text.h"

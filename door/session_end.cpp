@@ -2,7 +2,6 @@
 
 #include "door/door_info.h"
 #include "door/door_log.h"
-#include "door/drop_files.h"
 #include "platform/dos/dos_files.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
@@ -15,20 +14,6 @@ bool started = false;
 bool tally_known = false;
 int games = 0;
 std::int32_t money = 0;
-
-bool is_logon(BbsKind kind) {
-    return kind == BbsKind::Maint || kind == BbsKind::Local || kind == BbsKind::Sysop;
-}
-
-std::string drop_file_text() {
-    const auto kind = static_cast<std::size_t>(door_info.bbs_kind);
-    if (is_logon(door_info.bbs_kind)) return std::string(BBS_KINDS[kind].name) + " logon";
-    std::string name(BBS_KINDS[kind].drop_file);
-    const std::size_t x = name.find('x');
-    if (x != std::string::npos) name.replace(x, 1, pc_decimal(door_info.node));
-    // The sysop looks for the file under its real path, not the DOS spelling of the switch.
-    return name + " read from " + dos_absolute_path(drop_file_path(name));
-}
 
 std::string line_text() {
     if (door_info.local_mode) return "local";
@@ -90,10 +75,10 @@ void set_session_tally(int games_played, std::int32_t bankroll) {
     money = bankroll;
 }
 
-void log_session_start() {
+void log_session_start(std::string_view drop_file) {
     started = true;
-    log_event("door started: " + door_log_program_name() + ", " + drop_file_text() + ", line " +
-              line_text() + ", caller " + door_info.user_first_name + " " +
+    log_event("door started: " + door_log_program_name() + ", " + std::string(drop_file) +
+              ", line " + line_text() + ", caller " + door_info.user_first_name + " " +
               door_info.user_last_name + ", " + pc_decimal(door_info.time_left) +
               " minutes allowed");
 }

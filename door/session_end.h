@@ -28,8 +28,8 @@ bool session_ended_as_hang_up();
 // The game's figures for the end line.
 void set_session_tally(int games_played, std::int32_t bankroll);
 
-// The start line: program, drop file or logon, line, caller, minutes.
-void log_session_start();
+// The start line: program, drop file or logon (drop_file_log_text), line, caller, minutes.
+void log_session_start(std::string_view drop_file);
 // The end line, once, from door_stop; nothing when the session never started.
 void log_session_end(int exit_code);
 // A signal that ended the run before its session started (Ctrl-C while a listen line waits):

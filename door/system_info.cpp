@@ -1,5 +1,6 @@
 #include "door/system_info.h"
 
+#include "door/console_box.h"
 #include "door/door_info.h"
 #include "door/drop_files.h"
 #include "platform/clock.h"
@@ -15,30 +16,6 @@ std::string truth(bool value) {
 }
 
 }  // namespace
-
-void write_console_box(std::string_view title) {
-    using namespace pc_box;
-    const std::string edge(title.size(), HORIZONTAL);
-    screen_writeln("");
-    screen_writeln(TOP_LEFT + edge + TOP_RIGHT);
-    screen_writeln(VERTICAL + std::string(title) + VERTICAL);
-    screen_writeln(BOTTOM_LEFT + edge + BOTTOM_RIGHT);
-    screen_writeln("");
-}
-
-std::string shown_drop_file_name() {
-    const auto kind = static_cast<std::size_t>(door_info.bbs_kind);
-    std::string shown;
-    if (kind >= BBS_KINDS.size()) return shown;
-    for (char c : BBS_KINDS[kind].drop_file) {
-        if (c == 'x') {
-            shown += pc_decimal(door_info.node);
-        } else {
-            shown.push_back(c);
-        }
-    }
-    return shown;
-}
 
 void write_system_info() {
     const DoorInfo& d = door_info;

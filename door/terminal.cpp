@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
+#include "platform/control_sequences.h"
 #include "platform/events.h"
 #include "platform/pc_text.h"
 #include "serial/port.h"
@@ -33,13 +34,6 @@ std::string without_bells(std::string_view text) {
 
 std::string local_copy(std::string_view text) {
     return door_info.quiet ? without_bells(text) : std::string(text);
-}
-
-std::string control_sequence(std::string_view body) {
-    std::string sequence(1, ascii::ESC);
-    sequence += '[';
-    sequence += body;
-    return sequence;
 }
 
 void more_pause() {
@@ -88,17 +82,16 @@ std::string take_stacked_part() {
 }  // namespace
 
 std::string ansi_fore_sequence(int colour) {
-    const int code = FORE_CODES[static_cast<std::size_t>(colour & 0x0F)];
-    return control_sequence(code < 100 ? "0;" + pc_decimal(code) + "m"
-                                       : "1;" + pc_decimal(code - 100) + "m");
+    return csi({(colour & 0x08) != 0 ? sgr::BOLD : sgr::RESET, sgr::FOREGROUND + ansi_hue(colour)},
+               'm');
 }
 
 std::string ansi_back_sequence(int colour) {
-    return control_sequence(pc_decimal(BACK_CODES[static_cast<std::size_t>(colour & 0x07)]) + "m");
+    return csi({sgr::BACKGROUND + ansi_hue(colour)}, 'm');
 }
 
 std::string ansi_goto_sequence(int column, int row) {
-    return control_sequence(pc_decimal(row) + ";" + pc_decimal(column) + "f");
+    return csi({row, column}, 'f');  // HVP, as the door's screens always sent it
 }
 
 void terminal_reset() {

@@ -10,10 +10,6 @@
 
 #include "platform/pc_colours.h"
 
-inline constexpr std::array<std::uint8_t, 16> FORE_CODES = {30,  34,  32,  36,  31,  35,  33,  37,
-                                                            130, 134, 132, 136, 131, 135, 133, 137};
-inline constexpr std::array<std::uint8_t, 8> BACK_CODES = {40, 44, 42, 46, 41, 45, 43, 47};
-
 // The caller's cursor keys as door_read_key gives them (the PC's control-E, X, D and S).
 inline constexpr char CURSOR_UP_KEY = 5;
 inline constexpr char CURSOR_DOWN_KEY = 24;
@@ -46,7 +42,9 @@ extern TerminalState terminal;
 void terminal_reset();
 
 // The sequences the door sends for a colour (0-15 foreground, 0-7 background) and a cursor move,
-// for text that must look the same elsewhere (the score bulletins).
+// for text that must look the same elsewhere (the score bulletins). A dim foreground comes with
+// a reset ("0;3F"), which takes the background back to black on the caller's side too: the
+// door's own colour rule, which its screens allow for by sending the background after it.
 std::string ansi_fore_sequence(int colour);
 std::string ansi_back_sequence(int colour);
 std::string ansi_goto_sequence(int column, int row);

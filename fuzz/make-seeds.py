@@ -2,6 +2,8 @@
 """Writes the fuzz targets' seed inputs into fuzz/corpus/<target>/ from the shipped data files
 and the test fixtures, plus a few hand-made inputs for the decoders. Run it again after a fixture
 changes: python3 fuzz/make-seeds.py"""
+import hashlib
+import hmac
 import os
 import subprocess
 
@@ -55,14 +57,20 @@ seed("game_files_fuzzer", "winners", crlf("Old Timer", "1000000000", "1-5-2026",
                                           *(["No One", "0", " N/A"] * 9)))
 seed("game_files_fuzzer", "short-with-eof-mark", crlf("Ann Lee", "20") + b"\x1a" + crlf("9"))
 
-# The control file: the shipped one and one line of every keyword.
-seed("league_file_fuzzer", "packet",
+# The league's files, each signed as a member or the hub signs it, with the target's key.
+def league_signed(body):
+    return body + b"MAC " + hmac.new(b"fuzz-seed-key-0123456789", body,
+                                     hashlib.sha256).hexdigest().encode() + b"\n"
+
+
+seed("league_file_fuzzer", "packet", league_signed(
      b"TAMBLE-LEAGUE-PACKET 1\nLEAGUE TambleNet\nBOARD 21:1/101\nNAME First Board\n"
-     b"MONTH 2026-03\nSEQUENCE 5\nTOP 900 Ann\nTOP 800 Bob\nBUSTER 1000000200 3-1-2026 Rich\nEND\n")
-seed("league_file_fuzzer", "table",
+     b"MONTH 2026-03\nSEQUENCE 5\nTOP 900 Ann\nTOP 800 Bob\nBUSTER 1000000200 3-1-2026 Rich\nEND\n"))
+seed("league_file_fuzzer", "table", league_signed(
      b"TAMBLE-LEAGUE-TABLE 1\nLEAGUE TambleNet\nHUB 21:1/100\nMONTH 2026-03\nSEQUENCE 7\n"
      b"BOARD 21:1/101 5 900 2 1 First Board\nBOARD 21:1/102.3 0 0 0 0 Point Board\n"
-     b"TOP 21:1/101 900 Ann\nTOP 21:1/101 800 Bob\nEND\n")
+     b"TOP 21:1/101 900 Ann\nTOP 21:1/101 800 Bob\nEND\n"))
+# The control file: the shipped one and one line of every keyword.
 seed("control_file_fuzzer", "shipped", data_file("TAMBLE.CTL"))
 seed("control_file_fuzzer", "every-keyword",
      crlf("QUIET", "FORCECOM 2", "COLOR", "MONO", "SYSOPFIRST  Jorva ", "SYSOPLAST Melke",

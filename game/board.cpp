@@ -5,8 +5,8 @@
 #include "door/display_file.h"
 #include "door/door_out.h"
 #include "door/terminal.h"
+#include "game/game_session.h"
 #include "game/message_bar.h"
-#include "game/session.h"
 #include "platform/pc_colours.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "door/door_out.h"
 #include "door/terminal.h"
 #include "game/cards.h"
+#include "game/game_session.h"
 #include "game/message_bar.h"
-#include "game/session.h"
 #include "platform/clock.h"
 #include "platform/pc_colours.h"
 #include "platform/pc_text.h"
@@ -69,6 +69,15 @@ void settle_bonus_guess(bool higher) {
 
 }  // namespace
 
+void draw_bonus_board() {
+    door_clear_screen();
+    door_show_file("TBBONUS.ANS");
+    draw_bonus_panel();
+    session.card_column = 22;
+    session.card_row = 8;
+    deal_card();
+}
+
 void bonus_round() {
     clear_message_line();
     write_message(pc_colour::LIGHT_CYAN, "Congratulations! You have reached the Bonus Round!",
@@ -77,12 +86,7 @@ void bonus_round() {
     session.bonus_total = 0;
     session.bonus_over = false;
     session.card_change_used = false;
-    door_clear_screen();
-    door_show_file("TBBONUS.ANS");
-    draw_bonus_panel();
-    session.card_column = 22;
-    session.card_row = 8;
-    deal_card();
+    draw_bonus_board();
     while (session.bonus_guesses < BONUS_GUESSES && !session.bonus_over) {
         switch (read_bonus_key()) {
             case 'H':

@@ -7,3 +7,5 @@ void bonus_guess_higher();
 void bonus_guess_lower();
 void bonus_change_card();
 void draw_bonus_panel();
+// The round's board, its panel and its first card.
+void draw_bonus_board();

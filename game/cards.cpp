@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "door/terminal.h"
+#include "game/game_session.h"
 #include "game/message_bar.h"
-#include "game/session.h"
 #include "platform/clock.h"
 #include "platform/keyed_hash.h"
 #include "platform/pc_colours.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/game_files.h"
+#include "game/game_records.h"
 
 using PlayerList = std::array<PlayerRecord, PLAYER_COUNT + 1>;  // 1..300 used
 using TopTenList = std::array<TopTenEntry, TOP_TEN_COUNT + 1>;  // 1..10 used

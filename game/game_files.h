@@ -2,40 +2,10 @@
 // The game's five files: TAMBLE.CFG (settings), TAMBLE.USR (players), TOP10.DAT (the month's top
 // ten), TAMBLE.WIN (limit busters) and TAMBLE.TIM (month of the last reset).
 
-#include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
-inline constexpr std::size_t PLAYER_NAME_LENGTH = 30;
-inline constexpr int PLAYER_COUNT = 300;
-inline constexpr int TOP_TEN_COUNT = 10;
-inline constexpr int WINNER_COUNT = 10;
-inline constexpr int BONUS_CARD_COUNT = 6;
-
-struct GameSettings {
-    std::int32_t starting_cash = 0;
-    std::int16_t plays_per_day = 0;
-    std::array<std::int16_t, 7> bonus_card_values{};  // 1..6 used
-};
-
-struct PlayerRecord {
-    std::string name;
-    std::uint16_t weekday = 0;
-    std::uint16_t day = 0;
-    std::int16_t plays = 0;
-};
-
-struct TopTenEntry {
-    std::string name;
-    std::int32_t amount = 0;
-};
-
-struct WinnerEntry {
-    std::string name;
-    std::int32_t amount = 0;
-    std::string date;
-};
+#include "game/game_records.h"
 
 // Every change below is made under the door directory's lock on the file as it is at that moment,
 // so that the nodes sharing the directory keep each other's records; the lists in memory then

@@ -4,6 +4,7 @@
 #include "door/door_log.h"
 #include "game/league_bulletins.h"
 #include "game/league_config.h"
+#include "game/league_signature.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/ftn_outbound.h"
@@ -122,7 +123,7 @@ int league_send_packet(const RecordLock& lock, const TopTenList& top_ten, const 
                      league_board.hub,
                      dos_absolute_path(ATTACH_DIR),
                      packet_prefix() + league_file_sequence(packet.sequence) + ".tlp",
-                     text,
+                     league_signed(text, league_board.key),
                      packet_prefix(),
                      0};
     if (const int error = ftn_attach_crash(attach); error != dos_error::NONE) {
@@ -152,20 +153,25 @@ int league_import(const RecordLock& lock) {
     for (const std::string& name : ftn_inbound_files(league_board.inbound, TABLE_SUFFIX)) {
         const std::string path = inbound + name;
         std::string contents;
-        std::string why;
+        std::string_view body, mac;
         LeagueTable table;
-        if (dos_read_file(path, contents, LEAGUE_FILE_LIMIT) != dos_error::NONE) {
-            why = dos_last_error_text();
-        } else if (why = parse_league_table(contents, table); why.empty()) {
-            why = refusal(table, have_kept ? &kept : nullptr);
-        }
+        std::string why = dos_read_file(path, contents, LEAGUE_FILE_LIMIT) != dos_error::NONE
+                              ? dos_last_error_text()
+                              : league_split_signed(contents, body, mac);
+        // Only the hub has this board's key: a table another member made for it stops here.
+        if (why.empty() && !league_mac_verifies(body, mac, league_board.key))
+            why =
+                "its MAC does not verify under LEAGUEKEY (forged, changed on the way, or the "
+                "hub has another key for this board)";
+        if (why.empty()) why = parse_league_table(body, table);
+        if (why.empty()) why = refusal(table, have_kept ? &kept : nullptr);
         if (!why.empty()) {
             log_event("league: refused " + path + ": " + why);
             move_aside(path, BAD_DIR);
             continue;
         }
         dos_sweep_temporaries(TABLE_FILE, lock);
-        if (dos_replace_file(TABLE_FILE, contents) != dos_error::NONE) {
+        if (dos_replace_file(TABLE_FILE, body) != dos_error::NONE) {
             // Left in the inbound for the next try.
             log_event("league: cannot keep the table: " + dos_last_error_text());
             continue;

@@ -2,8 +2,9 @@
 
 #include "door/terminal.h"
 #include "game/message_bar.h"
-#include "game/score_screens.h"
+#include "game/month_title.h"
 #include "platform/ascii.h"
+#include "platform/control_sequences.h"
 #include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 
@@ -39,7 +40,8 @@ std::string league_title(const LeagueTable& table) {
 
 std::string league_bulletin_ansi(const LeagueTable& table) {
     std::string out =
-        "\x1b[0m\x1b[2J" + ansi_goto_sequence(1, 1) + ansi_fore_sequence(pc_colour::LIGHT_CYAN) +
+        std::string(csi_seq::SGR_RESET) + std::string(csi_seq::ERASE_DISPLAY) +
+        ansi_goto_sequence(1, 1) + ansi_fore_sequence(pc_colour::LIGHT_CYAN) +
         bulletin_text(heading(table), false) + ansi_goto_sequence(1, 3) +
         ansi_fore_sequence(pc_colour::LIGHT_BLUE) + padded("Name", AMOUNT_COLUMN - 1) +
         padded("Bankroll", BOARD_COLUMN - AMOUNT_COLUMN) + "Board" + ansi_goto_sequence(1, 4) +
@@ -66,7 +68,7 @@ std::string league_bulletin_ansi(const LeagueTable& table) {
                format_amount(s.best) + ansi_goto_sequence(BOARD_COLUMN, row) +
                right(pc_decimal(s.players), 7) + right(pc_decimal(s.busters), 9);
     }
-    return out + "\x1b[0m" + ansi_goto_sequence(1, LAST_ROW) + ascii::SUB;
+    return out + std::string(csi_seq::SGR_RESET) + ansi_goto_sequence(1, LAST_ROW) + ascii::SUB;
 }
 
 std::string league_bulletin_ascii(const LeagueTable& table) {

@@ -5,7 +5,9 @@
 #include "door/door_log.h"
 #include "door/line_words.h"
 #include "door/number_rule.h"
+#include "game/league_signature.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/secret_file.h"
 #include "platform/dos/text_file.h"
 #include "platform/pc_text.h"
 
@@ -13,11 +15,10 @@ LeagueBoardConfig league_board;
 
 namespace {
 
-constexpr std::string_view HUB_CONTROL_FILE = "LEAGUE.CTL";
 constexpr std::size_t HUB_CONTROL_LIMIT = 64 * 1024;
 constexpr std::size_t LINE_LENGTH = 255;
 
-bool has_league = false, has_address = false, has_hub = false;
+bool has_league = false, has_address = false, has_hub = false, has_key = false;
 
 std::optional<FtnAddress> address_value(std::string_view keyword, std::string_view text,
                                         std::vector<std::string>& problems) {
@@ -59,33 +60,56 @@ void on_league_keyword() {
         c.inbound = door_info.other_rest_whole;
     } else if (keyword == "LEAGUEOUTBOUND") {
         c.outbound = door_info.other_rest_whole;
+    } else if (keyword == "LEAGUEKEY") {
+        has_key = true;
+        c.key = door_info.other_rest_whole;
+        if (const std::string why = league_key_problem(c.key); !why.empty())
+            c.problems.push_back("LEAGUEKEY " + why);
+        // Nothing else keeps the key's text.
+        door_info.other_value.clear();
+        door_info.other_rest.clear();
+        door_info.other_rest_whole.clear();
     } else {
         c.problems.push_back("unknown keyword " + keyword);
     }
 }
 
+// The word at the front of `rest`, taken off it with the blanks after it.
+std::string_view first_word(std::string_view& rest) {
+    rest = skip_blanks(rest);
+    const std::size_t blank = std::min(rest.find(' '), rest.size());
+    const std::string_view word = rest.substr(0, blank);
+    rest = skip_blanks(rest.substr(blank));
+    return word;
+}
+
 }  // namespace
 
 bool LeagueBoardConfig::joined() const {
-    return has_league && has_address && has_hub && !inbound.empty() && !outbound.empty() &&
-           problems.empty();
+    return has_league && has_address && has_hub && has_key && !inbound.empty() &&
+           !outbound.empty() && problems.empty();
 }
 
 void league_keywords_install() {
     league_board = LeagueBoardConfig{};
-    has_league = has_address = has_hub = false;
+    has_league = has_address = has_hub = has_key = false;
     other_keyword_hook = on_league_keyword;
 }
 
-void league_keywords_finish() {
+void league_keywords_finish(std::string_view control_file) {
     LeagueBoardConfig& c = league_board;
     if (!c.any_keyword) return;
+    if (has_key && file_readable_by_others(control_file))
+        log_event("league: " + dos_absolute_path(control_file) +
+                  " holds the LEAGUEKEY and users other than its owner may read it; "
+                  "make it readable by the door's user alone (chmod 600)");
     if (c.board_name.empty() && c.problems.empty())
         c.board_name = league_name_sendable(door_info.bbs_name, LEAGUE_TITLE_LENGTH);
     std::vector<std::string> missing = c.problems;
     if (!has_league) missing.push_back("LEAGUE missing");
     if (!has_address) missing.push_back("LEAGUEADDRESS missing");
     if (!has_hub) missing.push_back("LEAGUEHUB missing");
+    if (!has_key) missing.push_back("LEAGUEKEY missing");
     if (c.inbound.empty()) missing.push_back("LEAGUEINBOUND missing");
     if (c.outbound.empty()) missing.push_back("LEAGUEOUTBOUND missing");
     if (missing.empty()) return;
@@ -98,8 +122,9 @@ void league_keywords_finish() {
 
 std::string read_hub_config(LeagueHubConfig& config) {
     std::string contents;
-    if (dos_read_file(HUB_CONTROL_FILE, contents, HUB_CONTROL_LIMIT) != 0)
-        return "cannot read " + dos_absolute_path(HUB_CONTROL_FILE) + ": " + dos_last_error_text();
+    if (dos_read_file(LEAGUE_HUB_CONTROL_FILE, contents, HUB_CONTROL_LIMIT) != 0)
+        return "cannot read " + dos_absolute_path(LEAGUE_HUB_CONTROL_FILE) + ": " +
+               dos_last_error_text();
     LeagueHubConfig c;
     std::vector<std::string> problems;
     bool has_name = false, has_own = false;
@@ -125,18 +150,25 @@ std::string read_hub_config(LeagueHubConfig& config) {
         } else if (keyword == "BUSYWAIT") {
             c.busy_wait_ms = 1000 * static_cast<std::int64_t>(number_u16(line_word(line, 2)));
         } else if (keyword == "MEMBER") {
-            const std::string address_text = line_word(line, 2);
-            // The member's name is everything after its address, as written.
-            const std::string after = line_rest_whole(line);
-            const std::size_t blank = after.find(' ');
-            const std::string rest =
-                blank == std::string::npos ? "" : std::string(skip_blanks(after.substr(blank)));
+            // MEMBER address key name: the name is everything after the key, as written.
+            const std::string whole = line_rest_whole(line);
+            std::string_view rest = whole;
+            const std::string address_text(first_word(rest));
             LeagueMember member;
+            member.key = std::string(first_word(rest));
             if (auto a = address_value("MEMBER", address_text, found)) member.board = *a;
+            if (const std::string why = league_key_problem(member.key); !why.empty())
+                found.push_back("MEMBER " + address_text + ": its key is " + why +
+                                " (MEMBER address key name)");
             member.name = name_value("MEMBER " + address_text, rest, found);
-            for (const LeagueMember& other : c.members)
+            // A key shared by two members would let either sign the other's packets.
+            for (const LeagueMember& other : c.members) {
                 if (other.board == member.board)
                     found.push_back("MEMBER " + address_text + " twice");
+                else if (other.key == member.key && !member.key.empty())
+                    found.push_back("MEMBER " + address_text + ": the same key as MEMBER " +
+                                    ftn_format_address(other.board) + "; each needs its own");
+            }
             if (c.members.size() == LEAGUE_MEMBER_LIMIT)
                 found.push_back("more than " + pc_decimal(LEAGUE_MEMBER_LIMIT) + " members");
             c.members.push_back(member);
@@ -152,7 +184,7 @@ std::string read_hub_config(LeagueHubConfig& config) {
     if (c.outbound.empty()) problems.push_back("OUTBOUND missing");
     if (c.members.empty()) problems.push_back("no MEMBER");
     if (!problems.empty()) {
-        std::string message = dos_absolute_path(HUB_CONTROL_FILE) + ":";
+        std::string message = dos_absolute_path(LEAGUE_HUB_CONTROL_FILE) + ":";
         for (const std::string& p : problems)
             message += " " + p + ";";
         message.pop_back();

@@ -5,10 +5,12 @@
 #include "door/door_log.h"
 #include "door/exit_codes.h"
 #include "game/league_config.h"
+#include "game/league_signature.h"
 #include "platform/clock.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/ftn_outbound.h"
 #include "platform/dos/record_lock.h"
+#include "platform/dos/secret_file.h"
 #include "platform/error_stream.h"
 #include "platform/pc_text.h"
 #include "platform/process.h"
@@ -136,12 +138,17 @@ class Hub {
     }
 
     // Why a well-formed packet is not taken, or "".
-    std::string refusal(const LeaguePacket& packet, std::string_view file_name) {
+    std::string refusal(const LeaguePacket& packet, std::string_view body, std::string_view mac,
+                        std::string_view file_name) {
         if (packet.league != config_.league)
             return "of the league \"" + packet.league + "\", not \"" + config_.league + "\"";
         const LeagueMember* m = member(packet.board);
         const std::string address = ftn_format_address(packet.board);
         if (m == nullptr) return "from " + address + ", which is no member of the league";
+        // Only the board itself has its key: a member writing another's entries stops here.
+        if (!league_mac_verifies(body, mac, m->key))
+            return "its MAC does not verify under the key of " + address +
+                   " (forged, changed on the way, or signed with another key)";
         // The name a board gives its packet and the name inside must both be that member's.
         if (!file_name.starts_with("tamble-" + league_file_address(packet.board) + "-"))
             return "named " + std::string(file_name) + " but holding the entries of " + address;
@@ -161,15 +168,16 @@ class Hub {
     bool take(const std::string& path) {
         const std::string file_name = path.substr(path.rfind('/') + 1);
         std::string text, why;
+        std::string_view body, mac;
         LeaguePacket packet;
-        if (dos_read_file(path, text, LEAGUE_FILE_LIMIT) != 0) {
-            why = dos_last_error_text();
-        } else if (why = parse_league_packet(text, packet); why.empty()) {
-            why = refusal(packet, file_name);
-        }
+        why = dos_read_file(path, text, LEAGUE_FILE_LIMIT) != 0
+                  ? dos_last_error_text()
+                  : league_split_signed(text, body, mac);
+        if (why.empty()) why = parse_league_packet(body, packet);
+        if (why.empty()) why = refusal(packet, body, mac, file_name);
         if (why.empty()) {
             dos_sweep_temporaries(stored_packet_name(packet.board), lock_);
-            if (dos_replace_file(stored_packet_name(packet.board), text) != 0) {
+            if (dos_replace_file(stored_packet_name(packet.board), body) != 0) {
                 log_error("league hub: cannot keep " + path + ": " + dos_last_error_text());
                 return false;  // left in the inbound for the next round
             }
@@ -208,7 +216,7 @@ class Hub {
                 m.board,
                 dos_absolute_path(in_dir(OUT_DIR, league_file_address(m.board))),
                 std::string(TABLE_PREFIX) + league_file_sequence(table.sequence) + ".tll",
-                text,
+                league_signed(text, m.key),
                 std::string(TABLE_PREFIX),
                 config_.busy_wait_ms};
             if (ftn_attach_crash(attach) != 0) {
@@ -239,6 +247,10 @@ int run_league_hub() {
         return EXIT_CONTROL_FILE_INVALID;
     }
     door_log_use(config.log_file);
+    if (file_readable_by_others(LEAGUE_HUB_CONTROL_FILE))
+        log_event("league hub: " + dos_absolute_path(LEAGUE_HUB_CONTROL_FILE) +
+                  " holds the members' keys and users other than its owner may read it; make "
+                  "it readable by the hub's user alone (chmod 600)");
     Hub hub(std::move(config));
     if (const int error = hub.lock(); error != 0) return error;
     for (std::string_view folder : {BOARDS_DIR, OUT_DIR}) {

@@ -5,7 +5,7 @@
 #include "game/league_bulletins.h"
 #include "game/league_config.h"
 #include "game/message_bar.h"
-#include "game/score_screens.h"
+#include "game/score_row.h"
 #include "platform/pc_colours.h"
 
 void show_league_top_ten() {

@@ -9,6 +9,7 @@
 struct LeagueMember {
     FtnAddress board;
     std::string name;
+    std::string key;  // shared with that board alone
 };
 
 // The top ten across the members' packets of `month` (descending amounts; equal amounts in the

@@ -43,6 +43,8 @@ League keywords of TAMBLE.CTL (LEAGUEBOARD and LEAGUEBUSYWAIT may be left out; d
   LEAGUE name, LEAGUEADDRESS zone:net/node, LEAGUEBOARD name (default BBSNAME),
   LEAGUEHUB zone:net/node, LEAGUEINBOUND dir (the mailer's secure inbound),
   LEAGUEOUTBOUND dir (the mailer's outbound of this board's zone),
+  LEAGUEKEY key (the secret this board shares with the hub alone: 16 to 128 printable
+  characters, no blank; keep TAMBLE.CTL readable by the door's user alone, chmod 600),
   LEAGUEBUSYWAIT seconds (how long --league waits for a mailer busy with the hub; 30)
 
 Environment:
@@ -106,11 +108,11 @@ bool is_node_number(const std::string& word) {
 [[noreturn]] void exchange_with_league_and_end() {
     league_keywords_install();
     read_control_file("TAMBLE.CTL");
-    league_keywords_finish();
+    league_keywords_finish("TAMBLE.CTL");
     if (!league_board.joined()) {
         error_stream_line(
             "tamble: TAMBLE.CTL does not make this board a league member (LEAGUE, LEAGUEADDRESS, "
-            "LEAGUEHUB, LEAGUEINBOUND and LEAGUEOUTBOUND; the log says what is wrong)");
+            "LEAGUEHUB, LEAGUEKEY, LEAGUEINBOUND and LEAGUEOUTBOUND; the log says what is wrong)");
         end_program(EXIT_CONTROL_FILE_INVALID);
     }
     const int taken = league_exchange_now();

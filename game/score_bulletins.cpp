@@ -2,8 +2,9 @@
 
 #include "door/terminal.h"
 #include "game/message_bar.h"
-#include "game/score_screens.h"
+#include "game/month_title.h"
 #include "platform/ascii.h"
+#include "platform/control_sequences.h"
 #include "platform/cp437.h"
 #include "platform/dos/dos_files.h"
 #include "platform/pc_colours.h"
@@ -17,8 +18,8 @@ constexpr unsigned char LAST_ASCII = 127;
 constexpr unsigned char LAST_C1 = 159;
 constexpr int LAST_ROW = 24;
 constexpr std::string_view CRLF = "\r\n";
-constexpr std::string_view RESET = "\x1b[0m";
-constexpr std::string_view CLEAR = "\x1b[2J";
+constexpr std::string_view RESET = csi_seq::SGR_RESET;
+constexpr std::string_view CLEAR = csi_seq::ERASE_DISPLAY;
 constexpr std::string_view FRAME_FILE = "TAMBHIGH.ANS";
 constexpr std::size_t FRAME_LIMIT = 1 << 20;  // a screen file is a few KB
 

@@ -6,9 +6,11 @@
 #include "door/display_file.h"
 #include "door/terminal.h"
 #include "game/game_files.h"
+#include "game/game_session.h"
 #include "game/league_screen.h"
 #include "game/message_bar.h"
-#include "game/session.h"
+#include "game/month_title.h"
+#include "game/score_row.h"
 #include "platform/pc_colours.h"
 #include "platform/pc_text.h"
 
@@ -16,17 +18,7 @@ namespace {
 
 constexpr std::size_t TITLE_LENGTH = 30;
 
-constexpr std::array<std::string_view, 12> MONTH_TITLES = {
-    "for January ",   "for February ", "for March ",    "for April ",
-    "for May ",       "for June ",     "for July ",     "for August ",
-    "for September ", "for October ",  "for November ", "for December "};
-
 }  // namespace
-
-std::string month_title(std::int32_t month) {
-    if (month < 1 || month > 12) return "";
-    return std::string(MONTH_TITLES[static_cast<std::size_t>(month - 1)]);
-}
 
 void show_scores() {
     door_clear_screen();
@@ -86,21 +78,6 @@ void show_limit_busters() {
         show_score_row(row, entry.name, entry.amount, 63, entry.date);
     }
     press_any_key();
-}
-
-void show_score_row(int row, std::string_view name, std::int32_t amount, int last_column,
-                    std::string_view last) {
-    door_fore(pc_colour::LIGHT_CYAN);
-    door_goto(1, row);
-    door_writeln(name);
-    door_goto(30, row);
-    door_fore(pc_colour::LIGHT_GREEN);
-    door_write("$");
-    door_fore(pc_colour::WHITE);
-    door_writeln(format_amount(amount));
-    door_goto(last_column, row);
-    door_fore(pc_colour::LIGHT_GREEN);
-    door_writeln(last);
 }
 
 void record_limit_buster() {

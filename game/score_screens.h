@@ -11,11 +11,3 @@ void update_top_ten();
 void show_high_scores();
 void show_limit_busters();
 void record_limit_buster();
-
-// One row of the limit busters' table and its like: the name at column 1, "$" and the amount at
-// column 30, `last` at `last_column`, each followed by a line end.
-void show_score_row(int row, std::string_view name, std::int32_t amount, int last_column,
-                    std::string_view last);
-
-// "for March " and so on for months 1..12; "" for any other month.
-std::string month_title(std::int32_t month);

@@ -7,6 +7,7 @@
 #include "door/terminal.h"
 #include "game/betting_round.h"
 #include "game/board.h"
+#include "game/game_files.h"
 #include "game/league_config.h"
 #include "game/message_bar.h"
 #include "game/score_screens.h"
@@ -18,33 +19,7 @@
 #include "platform/pc_text.h"
 #include "platform/process.h"
 
-GameSession session;
-
 namespace {
-
-// How far the session's record has got. A session that ends in any other way than through
-// end_session's own saves (a hang-up, the time limit, the sysop's keys, a signal) still records
-// its plays and its bankroll, once, on the way out.
-enum class SessionRecord { not_started, playing, top_ten_saved, saved };
-SessionRecord session_record = SessionRecord::not_started;
-ExitProc exit_before_record = nullptr;
-// Today's plays when the session began: the door's end line counts this session's games.
-std::int16_t plays_at_start = 0;
-
-void record_on_exit() {
-    set_exit_proc(exit_before_record);
-    set_session_tally(session.plays_today - plays_at_start, session.bankroll);
-    // An I/O failure's end leaves every file as it was; only an ordinary end records.
-    if (exit_code() == 0) record_unfinished_session();
-}
-
-void record_from_now_on() {
-    session_record = SessionRecord::playing;
-    plays_at_start = session.plays_today;
-    const ExitProc found = set_exit_proc(record_on_exit);
-    // A second start in one process (tests) must not chain the handler to itself.
-    if (found != record_on_exit) exit_before_record = found;
-}
 
 // A caller's name goes into line-based files and onto other callers' screens: control characters
 // would break the files' layout or reach a terminal as commands, so they become ".".
@@ -73,22 +48,6 @@ void refuse(std::string_view reason, std::initializer_list<std::string_view> lin
 
 }  // namespace
 
-void session_reset() {
-    session = GameSession{};
-    session_record = SessionRecord::not_started;
-}
-
-void record_unfinished_session() {
-    if (session_record == SessionRecord::playing) {
-        record_session_silently(true);
-    } else if (session_record == SessionRecord::top_ten_saved) {
-        record_session_silently(false);
-    } else {
-        return;
-    }
-    session_record = SessionRecord::saved;
-}
-
 void read_today() {
     const ClockDate today = clock_date();
     session.today_year = today.year;
@@ -110,36 +69,6 @@ void show_instructions() {
         door_show_file(file);
         press_any_key();
     }
-}
-
-void end_session() {
-    if (session_end() == SessionEnd::unknown) set_session_end(SessionEnd::quit);
-    // update_top_ten, with the record's progress noted between its save and its screen.
-    save_top_ten();
-    session_record = SessionRecord::top_ten_saved;
-    show_high_scores();
-    show_limit_busters();
-    save_players();
-    session_record = SessionRecord::saved;
-    door_clear_screen();
-    door_goto(1, 1);
-    door_fore(pc_colour::LIGHT_BLUE);
-    door_write("Thank you for playing ");
-    door_fore(pc_colour::WHITE);
-    door_writeln("Tamble!");
-    door_writeln("");
-    door_fore(pc_colour::LIGHT_CYAN);
-    door_writeln("Tamble: Higher or Lower, one row of cards at a time.");
-    door_fore(pc_colour::WHITE);
-    door_write("May your luck hold until your next call, ");
-    door_fore(pc_colour::LIGHT_BLUE);
-    door_write("and the house limit tremble.");
-    door_writeln("");
-    door_writeln("");
-    door_fore(pc_colour::LIGHT_GREEN);
-    door_writeln("Returning To BBS. . .");
-    clock_pause(1000);
-    end_program(0);
 }
 
 void main_menu() {
@@ -218,14 +147,14 @@ void start_session() {
             break;
         }
     }
-    record_from_now_on();
+    session_record_from_now_on();
 }
 
 void run_game() {
     terminal.door_name = game_title();  // already for the title block of door_start
     league_keywords_install();
     door_start("TAMBLE.CTL");
-    league_keywords_finish();
+    league_keywords_finish("TAMBLE.CTL");
     terminal.more_enabled = false;
     if (param_count() == 0)
         refuse("no parameters given", {"No Parameters Specified, Notify SysOp!"});

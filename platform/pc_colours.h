@@ -20,10 +20,3 @@ inline constexpr int LIGHT_MAGENTA = 13;
 inline constexpr int YELLOW = 14;
 inline constexpr int WHITE = 15;
 }  // namespace pc_colour
-
-// The ANSI colour number (0-7) of a PC colour's hue: ANSI orders them black, red, green, yellow,
-// blue, magenta, cyan, white; the PC black, blue, green, cyan, red, magenta, brown, grey.
-inline constexpr int ansi_hue(int colour) {
-    constexpr int HUE[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    return HUE[colour & 7];
-}

@@ -1,6 +1,7 @@
 #include "platform/terminal_profile.h"
 
 #include "platform/ascii.h"
+#include "platform/control_sequences.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -16,7 +17,9 @@ constexpr ProfileWord PROFILE_WORDS[] = {
 };
 
 // A VT terminal's "clear the screen": the ANSI-BBS form feed also puts the cursor home.
-constexpr std::string_view CLEAR_SCREEN = "\x1b[H\x1b[2J";
+constexpr FixedSequence CLEAR_SCREEN_SEQUENCE =
+    fixed_bytes(csi_seq::CURSOR_HOME) + fixed_bytes(csi_seq::ERASE_DISPLAY);
+constexpr std::string_view CLEAR_SCREEN = CLEAR_SCREEN_SEQUENCE.view();
 static_assert(CLEAR_SCREEN.size() == ProfileEncoder::MAX_EXPANSION);
 
 // A music sequence longer than this lost its control-N: what follows is text again.
@@ -144,7 +147,7 @@ void ProfileEncoder::encode(const std::uint8_t* bytes, std::size_t count, std::s
                     music_length_ = 0;
                     break;
                 }
-                out += "\x1b[";
+                out += CSI;  // held until the byte after it said it was no music
                 state_ = State::csi;
                 [[fallthrough]];
             case State::csi:

@@ -84,10 +84,10 @@ void publish_input_free(UartPort& p) {
 
 // Reading these four clears whatever condition a UART still holds.
 void clear_pending(std::uint16_t port) {
-    port_in(reg(port, uart_reg::MSR));
-    port_in(reg(port, uart_reg::LSR));
-    port_in(reg(port, uart_reg::RBR));
-    port_in(reg(port, uart_reg::IIR));
+    bus_in(reg(port, uart_reg::MSR));
+    bus_in(reg(port, uart_reg::LSR));
+    bus_in(reg(port, uart_reg::RBR));
+    bus_in(reg(port, uart_reg::IIR));
 }
 
 bool line_in_use_by_other(std::uint16_t port) {
@@ -114,24 +114,24 @@ std::uint16_t output_used(const UartPort& p) {
 // Lowering and raising IER bit 1 makes an 8250 raise a fresh transmit interrupt when the holding
 // register is empty, should the edge of an earlier one have been lost.
 void rearm_transmitter(std::uint16_t port) {
-    const std::uint8_t ier = port_in(reg(port, uart_reg::IER));
-    port_out(reg(port, uart_reg::IER), static_cast<std::uint8_t>(ier & ~IER_THRI));
-    port_out(reg(port, uart_reg::IER), ier);
+    const std::uint8_t ier = bus_in(reg(port, uart_reg::IER));
+    bus_out(reg(port, uart_reg::IER), static_cast<std::uint8_t>(ier & ~IER_THRI));
+    bus_out(reg(port, uart_reg::IER), ier);
 }
 
 void modem_status_step(std::uint16_t port, UartPort& p) {
-    port_in(reg(port, uart_reg::MSR));
-    const std::uint8_t ier = port_in(reg(port, uart_reg::IER));
+    bus_in(reg(port, uart_reg::MSR));
+    const std::uint8_t ier = bus_in(reg(port, uart_reg::IER));
     const bool more = !has_flag(p, uart_status::output_empty);
-    port_out(reg(port, uart_reg::IER),
-             static_cast<std::uint8_t>(more ? (ier | IER_THRI) : (ier & ~IER_THRI)));
+    bus_out(reg(port, uart_reg::IER),
+            static_cast<std::uint8_t>(more ? (ier | IER_THRI) : (ier & ~IER_THRI)));
 }
 
 // Every condition but the transmitter's, out of the way of the byte sent.
 [[gnu::noinline]] void serve_other(std::uint16_t port, UartPort& p, std::uint8_t id) {
     switch (id) {
         case IIR_RDI: {
-            const std::uint8_t byte = port_in(reg(port, uart_reg::RBR));
+            const std::uint8_t byte = bus_in(reg(port, uart_reg::RBR));
             if (has_flag(p, uart_status::input_full)) {
                 set_flag(p, uart_status::input_overrun);
             } else {
@@ -148,7 +148,7 @@ void modem_status_step(std::uint16_t port, UartPort& p) {
             modem_status_step(port, p);
             break;
         case IIR_RLSI:
-            port_in(reg(port, uart_reg::LSR));
+            bus_in(reg(port, uart_reg::LSR));
             rearm_transmitter(port);
             break;
         default:
@@ -164,7 +164,7 @@ void modem_status_step(std::uint16_t port, UartPort& p) {
     }
     if (!has_flag(p, uart_status::output_empty)) {
         p.out_tail = advance(p.out_tail, p.out_size);
-        port_out(reg(port, uart_reg::THR), p.out_buf[p.out_tail]);
+        bus_out(reg(port, uart_reg::THR), p.out_buf[p.out_tail]);
         if (p.out_tail == p.out_head) set_flag(p, uart_status::output_empty);
     }
     clear_flag(p, uart_status::output_full);
@@ -194,15 +194,15 @@ bool uart_open(std::uint16_t port, std::uint16_t in_size, std::uint16_t out_size
     UartPort& p = port_of(port);
     const PortTableEntry& entry = PORT_TABLE[port - 1u];
     disable_interrupts();
-    saved_ier = port_in(reg(port, uart_reg::IER));
-    port_out(reg(port, uart_reg::IER), IER_RDI | IER_RLSI | IER_MSI);
+    saved_ier = bus_in(reg(port, uart_reg::IER));
+    bus_out(reg(port, uart_reg::IER), IER_RDI | IER_RLSI | IER_MSI);
     clear_pending(port);
     if (!line_in_use_by_other(port)) {
         saved_vector[entry.irq] = get_vector(entry.vector);
         set_vector(entry.vector, uart_interrupt);
-        const std::uint8_t mask = port_in(pic_reg::MASK);
-        port_out(pic_reg::MASK, static_cast<std::uint8_t>(mask & ~(1u << entry.irq)));
-        port_in(pic_reg::MASK);
+        const std::uint8_t mask = bus_in(pic_reg::MASK);
+        bus_out(pic_reg::MASK, static_cast<std::uint8_t>(mask & ~(1u << entry.irq)));
+        bus_in(pic_reg::MASK);
     }
     p.in_size = in_size;
     p.out_size = out_size;
@@ -246,17 +246,17 @@ void uart_set_line(std::uint16_t port, std::int32_t speed, std::uint8_t data_bit
     line |= (data_bits >= 5 && data_bits <= 8) ? static_cast<std::uint8_t>(data_bits - 5)
                                                : LCR_WLEN_MASK;
 
-    port_in(reg(port, uart_reg::LSR));
-    port_in(reg(port, uart_reg::RBR));
-    port_out(reg(port, uart_reg::LCR), line);
-    port_out(reg(port, uart_reg::LCR),
-             static_cast<std::uint8_t>(port_in(reg(port, uart_reg::LCR)) | LCR_DLAB));
-    port_out(reg(port, uart_reg::DLL), static_cast<std::uint8_t>(divisor & 0xFF));
-    port_out(reg(port, uart_reg::DLM), static_cast<std::uint8_t>(divisor >> 8));
-    port_out(reg(port, uart_reg::LCR),
-             static_cast<std::uint8_t>(port_in(reg(port, uart_reg::LCR)) & ~LCR_DLAB));
+    bus_in(reg(port, uart_reg::LSR));
+    bus_in(reg(port, uart_reg::RBR));
+    bus_out(reg(port, uart_reg::LCR), line);
+    bus_out(reg(port, uart_reg::LCR),
+            static_cast<std::uint8_t>(bus_in(reg(port, uart_reg::LCR)) | LCR_DLAB));
+    bus_out(reg(port, uart_reg::DLL), static_cast<std::uint8_t>(divisor & 0xFF));
+    bus_out(reg(port, uart_reg::DLM), static_cast<std::uint8_t>(divisor >> 8));
+    bus_out(reg(port, uart_reg::LCR),
+            static_cast<std::uint8_t>(bus_in(reg(port, uart_reg::LCR)) & ~LCR_DLAB));
     clear_pending(port);
-    port_out(reg(port, uart_reg::MCR), MCR_DTR | MCR_RTS | MCR_OUT2);
+    bus_out(reg(port, uart_reg::MCR), MCR_DTR | MCR_RTS | MCR_OUT2);
     uart_reset_buffers(port, 'B');
     enable_interrupts();
 }
@@ -277,9 +277,9 @@ void uart_reset_buffers(std::uint16_t port, char which) {
         p.out_head = p.out_tail = 0;
         clear_flag(p, uart_status::output_full);
         set_flag(p, uart_status::output_empty);
-        port_in(reg(port, uart_reg::IIR));
-        port_in(reg(port, uart_reg::MSR));
-        port_in(reg(port, uart_reg::LSR));
+        bus_in(reg(port, uart_reg::IIR));
+        bus_in(reg(port, uart_reg::MSR));
+        bus_in(reg(port, uart_reg::LSR));
     }
     enable_interrupts();
 }
@@ -306,8 +306,8 @@ namespace {
     p.out_buf[p.out_head] = byte;
     if (p.out_head == p.out_tail) set_flag(p, uart_status::output_full);
     clear_flag(p, uart_status::output_empty);
-    port_out(reg(port, uart_reg::IER),
-             static_cast<std::uint8_t>(port_in(reg(port, uart_reg::IER)) | IER_THRI));
+    bus_out(reg(port, uart_reg::IER),
+            static_cast<std::uint8_t>(bus_in(reg(port, uart_reg::IER)) | IER_THRI));
     enable_interrupts_for(uart_interrupt);
 }
 
@@ -383,7 +383,7 @@ std::uint16_t uart_input_free(std::uint16_t port) {
 
 bool uart_carrier(std::uint16_t port) {
     if (!valid(port)) return false;
-    return (port_in(reg(port, uart_reg::MSR)) & MSR_DCD) != 0;
+    return (bus_in(reg(port, uart_reg::MSR)) & MSR_DCD) != 0;
 }
 
 void uart_drain(std::uint16_t port) {
@@ -393,7 +393,7 @@ void uart_drain(std::uint16_t port) {
     std::uint16_t last_used = 0xFFFF;
     for (;;) {
         if (has_flag(p, uart_status::output_empty) &&
-            !(port_in(reg(port, uart_reg::IER)) & IER_THRI)) {
+            !(bus_in(reg(port, uart_reg::IER)) & IER_THRI)) {
             return;
         }
         disable_interrupts();
@@ -414,7 +414,7 @@ void uart_close(std::uint16_t port) {
     UartPort& p = port_of(port);
     const PortTableEntry& entry = PORT_TABLE[port - 1u];
     disable_interrupts();
-    port_out(reg(port, uart_reg::IER), saved_ier);
+    bus_out(reg(port, uart_reg::IER), saved_ier);
     open_ports = static_cast<std::uint8_t>(open_ports & ~port_bit(port));
     if (!line_in_use_by_other(port)) {
         set_vector(entry.vector, saved_vector[entry.irq].value_or(nullptr));
@@ -442,7 +442,7 @@ namespace {
 [[gnu::always_inline]] inline bool serve_if_pending(std::uint16_t port, bool known_open = false) {
     UartPort& p = port_of(port);
     if (!known_open && !is_open(port)) return false;
-    const std::uint8_t iir = port_in(reg(port, uart_reg::IIR));
+    const std::uint8_t iir = bus_in(reg(port, uart_reg::IIR));
     if (iir & IIR_NO_INT) return false;
     // Only the 8250's identification bits: a 16550 left with its FIFOs on adds bits 6 and 7,
     // and its character time-out (0x0C) is received data too.
@@ -464,7 +464,7 @@ namespace {
                serve_if_pending(4)) {
         }
     }
-    port_out(pic_reg::COMMAND, pic_reg::EOI);
+    bus_out(pic_reg::COMMAND, pic_reg::EOI);
 }
 
 std::uint8_t uart_status_flags(std::uint16_t port) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/ascii.h"
-#include "platform/pc_colours.h"
+#include "platform/control_sequences.h"
 
 namespace {
 
@@ -35,26 +35,22 @@ CallerPicture::CallerPicture(TerminalProfile profile)
 
 void CallerPicture::move_to(int row, int column, std::string& out) {
     if (row == cursor_row_ && column == cursor_column_) return;
-    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+    csi_append(out, {row, column}, 'H');  // CUP
     cursor_row_ = row;
     cursor_column_ = column;
 }
 
 void CallerPicture::set_attr(std::uint8_t attr, std::string& out) {
     if (attr == attr_) return;
-    const int fore = attr & 0x0F;
-    const int back = (attr >> 4) & 0x07;
-    out += "\x1b[0;";
-    if (fore >= 8) out += "1;";
-    if ((attr & 0x80) != 0) out += "5;";
-    out += "3" + std::to_string(ansi_hue(fore)) + ";4" + std::to_string(ansi_hue(back)) + "m";
+    sgr_append_attr(out, attr);
     attr_ = attr;
 }
 
 std::string CallerPicture::update(const TextScreen& now, int terminal_lines) {
     std::string raw;
     if (!valid_) {
-        raw += "\x1b[0m\x1b[2J";
+        raw += csi_seq::SGR_RESET;
+        raw += csi_seq::ERASE_DISPLAY;
         shown_.fill(ScreenCell{' ', BLANK_ATTR});
         cursor_row_ = cursor_column_ = 0;
         attr_ = BLANK_ATTR;

@@ -16,6 +16,7 @@
 #include "platform/console/caller_picture.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
+#include "platform/control_sequences.h"
 #include "platform/events.h"
 #include "platform/process.h"
 
@@ -89,7 +90,7 @@ bool caller_terminal_is_open() {
 
 void caller_terminal_close() {
     if (!term.open) return;
-    write_all("\x1b[0m\r\n");
+    write_all(std::string(csi_seq::SGR_RESET) + "\r\n");
     restore_armed = 0;
     tcsetattr(STDIN_FILENO, TCSADRAIN, &term.saved_mode);
     term.picture.reset();

@@ -150,6 +150,14 @@ void console_poll() {
         paint_now();
 }
 
+namespace {
+
+// The keyboard asks the console for keys from program start, as it asked it before it had a
+// terminal: with none, the poll finds nothing.
+const bool polled_for_keys = (keyboard_set_key_source(console_poll), true);
+
+}  // namespace
+
 void console_close() {
     if (!attached) return;
     paint_now();

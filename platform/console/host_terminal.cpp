@@ -28,9 +28,12 @@
 #include <vector>
 
 #include "platform/ascii.h"
+#include "platform/console/host_keys.h"
+#include "platform/console/host_restore.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "platform/console/title_line.h"
+#include "platform/control_sequences.h"
 #include "platform/cp437.h"
 #include "platform/events.h"
 #include "platform/pc_colours.h"
@@ -54,10 +57,7 @@ constexpr auto SIZE_WATCH_INTERVAL = std::chrono::milliseconds(250);
 // Bounds one poll, so a flood of line noise cannot keep the program from running.
 constexpr int MAX_KEYS_PER_POLL = 4096;
 
-constexpr std::uint8_t PC_BACKSPACE = ascii::BS;
-constexpr std::uint8_t PC_ENTER = ascii::CR;
 constexpr std::uint8_t PC_ESCAPE = ascii::ESC;
-constexpr wint_t ASCII_DELETE = ascii::DEL;
 
 constexpr unsigned PC_BRIGHT = 8;
 constexpr unsigned PC_LIGHT_GREY = 7;
@@ -77,11 +77,6 @@ struct PaintedCursor {
     int row = 0;
     CursorShape shape = CursorShape::Hidden;
     bool operator==(const PaintedCursor&) const = default;
-};
-
-struct TerminalKey {
-    bool function = false;  // a KEY_ code, else a character
-    wint_t value = 0;
 };
 
 struct HostTerminal {
@@ -161,27 +156,6 @@ void stop_size_watch() {
     size_watch.join();
 }
 
-// What a crash handler needs to give the terminal back, set up while the terminal is in the
-// program's mode. Only plain data: the handler may run at any moment.
-struct EmergencyRestore {
-    volatile std::sig_atomic_t armed = 0;
-    int output_fd = -1;
-    int mode_fd = -1;
-    termios mode{};
-    std::array<char, 512> reset{};
-    std::size_t reset_length = 0;
-    // Taking the terminal again after a stop: the program's mode, the screen and keypad modes.
-    termios program_mode{};
-    std::array<char, 256> enter{};
-    std::size_t enter_length = 0;
-    volatile std::sig_atomic_t repaint_wanted = 0;
-};
-
-EmergencyRestore emergency;
-
-// Attributes off, cursor shown, keypad back to normal, main screen back: what a shell expects.
-constexpr std::string_view FALLBACK_RESET = "\x18\x1b[0m\x1b[?25h\x1b[?1l\x1b>\x1b[?1049l";
-
 bool locale_is_utf8() {
     const char* codeset = nl_langinfo(CODESET);
     return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
@@ -235,25 +209,6 @@ short ansi_colour(unsigned pc_colour) {
                               (pc_colour & PC_BRIGHT));
 }
 
-// Cursor and editing keys in both of the forms terminals send (normal and application keypad
-// mode), whatever the terminal's description says: many send one form in either mode.
-struct KeySequence {
-    const char* bytes;
-    int key;
-};
-constexpr KeySequence COMMON_KEYS[] = {
-    {"\x1b[A", KEY_UP},    {"\x1bOA", KEY_UP},    {"\x1b[B", KEY_DOWN},   {"\x1bOB", KEY_DOWN},
-    {"\x1b[C", KEY_RIGHT}, {"\x1bOC", KEY_RIGHT}, {"\x1b[D", KEY_LEFT},   {"\x1bOD", KEY_LEFT},
-    {"\x1b[H", KEY_HOME},  {"\x1bOH", KEY_HOME},  {"\x1b[1~", KEY_HOME},  {"\x1b[7~", KEY_HOME},
-    {"\x1b[F", KEY_END},   {"\x1bOF", KEY_END},   {"\x1b[4~", KEY_END},   {"\x1b[8~", KEY_END},
-    {"\x1b[2~", KEY_IC},   {"\x1b[3~", KEY_DC},   {"\x1b[5~", KEY_PPAGE}, {"\x1b[6~", KEY_NPAGE},
-};
-
-void define_common_keys() {
-    for (const KeySequence& sequence : COMMON_KEYS)
-        define_key(sequence.bytes, sequence.key);
-}
-
 // The colour pair of a foreground/background combination. Pair 0 cannot be redefined, only
 // given explicit colours, so it takes light grey on black (the PC's usual text) and lends its
 // number to black on black: terminals with exactly 64 (or 128) pairs get every combination.
@@ -283,65 +238,6 @@ void init_colour_pairs() {
             const short pair = colour_pair(fore, back, fores);
             if (pair != 0) init_pair(pair, ansi_colour(fore), ansi_colour(back));
         }
-    }
-}
-
-bool has_capability(const char* name) {
-    const char* value = tigetstr(name);
-    return value != nullptr && value != reinterpret_cast<char*>(-1);
-}
-
-// Appends a terminfo string without its padding marks ($<5>), which only the curses output
-// routine understands.
-void append_capability(std::string& out, const char* name) {
-    if (!has_capability(name)) return;
-    const char* value = tigetstr(name);
-    for (const char* p = value; *p != '\0'; ++p) {
-        if (p[0] == '$' && p[1] == '<') {
-            const char* end = std::strchr(p, '>');
-            if (end != nullptr) {
-                p = end;
-                continue;
-            }
-        }
-        out.push_back(*p);
-    }
-}
-
-void arm_emergency_restore() {
-    emergency.armed = 0;
-    // CAN first: a crash can come between two writes of one escape sequence, and the terminal
-    // would take the reset for the rest of it.
-    std::string reset = "\x18";
-    append_capability(reset, "sgr0");
-    append_capability(reset, "cnorm");
-    append_capability(reset, "rmkx");
-    append_capability(reset, "rmcup");
-    if (reset.size() == 1 || reset.size() > emergency.reset.size()) reset = FALLBACK_RESET;
-    std::copy(reset.begin(), reset.end(), emergency.reset.begin());
-    emergency.reset_length = reset.size();
-    std::string enter;
-    append_capability(enter, "smcup");
-    append_capability(enter, "smkx");
-    if (enter.size() > emergency.enter.size()) enter.clear();
-    std::copy(enter.begin(), enter.end(), emergency.enter.begin());
-    emergency.enter_length = enter.size();
-    emergency.output_fd = host.output_fd;
-    emergency.mode_fd = host.input_fd;
-    emergency.mode = host.saved_mode;
-    if (tcgetattr(host.input_fd, &emergency.program_mode) != 0)
-        emergency.program_mode = host.saved_mode;
-    emergency.armed = 1;
-}
-
-// Async-signal-safe: plain writes of a prepared sequence.
-void write_prepared(int fd, const char* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = write(fd, bytes, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
     }
 }
 
@@ -434,8 +330,8 @@ void write_all(int fd, std::string_view bytes) {
 void request_window_size(int rows) {
     if (host.requested_rows == rows) return;
     host.requested_rows = rows;
-    const std::string request = "\x1b[8;" + std::to_string(std::max(rows, LINES)) + ";" +
-                                std::to_string(std::max(SCREEN_COLUMNS, COLS)) + "t";
+    const std::string request =
+        csi({8, std::max(rows, LINES), std::max(SCREEN_COLUMNS, COLS)}, 't');
     flush_output();
     write_all(host.output_fd, request);
 }
@@ -555,95 +451,6 @@ void paint(bool force) {
     paint_title(rows, shown);
 }
 
-std::uint8_t extended_scan_code(wint_t key) {
-    switch (key) {
-        case KEY_UP:
-            return scan::UP;
-        case KEY_DOWN:
-            return scan::DOWN;
-        case KEY_LEFT:
-            return scan::LEFT;
-        case KEY_RIGHT:
-            return scan::RIGHT;
-        case KEY_HOME:
-        case KEY_A1:
-            return scan::HOME;
-        case KEY_END:
-        case KEY_C1:
-            return scan::END;
-        case KEY_PPAGE:
-        case KEY_A3:
-            return scan::PAGE_UP;
-        case KEY_NPAGE:
-        case KEY_C3:
-            return scan::PAGE_DOWN;
-        case KEY_IC:
-            return scan::INSERT;
-        case KEY_DC:
-            return scan::DELETE;
-        case KEY_F(11):
-            return scan::F11;
-        case KEY_F(12):
-            return scan::F12;
-        default:
-            break;
-    }
-    if (key >= KEY_F(1) && key <= KEY_F(10)) {
-        return static_cast<std::uint8_t>(scan::F1 + (key - KEY_F(1)));
-    }
-    return 0;
-}
-
-void push_function_key(wint_t key) {
-    switch (key) {
-        case KEY_BACKSPACE:
-            keyboard_push(PC_BACKSPACE);
-            return;
-        case KEY_ENTER:
-            keyboard_push(PC_ENTER);
-            return;
-        case KEY_RESIZE:
-            painted_size = packed_size(static_cast<unsigned>(LINES), static_cast<unsigned>(COLS));
-            paint(true);
-            return;
-        default:
-            break;
-    }
-    const std::uint8_t code = extended_scan_code(key);
-    if (code != 0) keyboard_push_extended(code);
-}
-
-void push_character(wint_t ch) {
-    // NUL would read as the prefix of an extended key.
-    if (ch == 0) return;
-    if (ch == ASCII_DELETE) {
-        keyboard_push(PC_BACKSPACE);
-    } else if (ch < ASCII_DELETE) {
-        keyboard_push(static_cast<std::uint8_t>(ch));
-    } else if (const auto code = cp437_from_unicode(static_cast<char32_t>(ch))) {
-        keyboard_push(*code);
-    }
-}
-
-bool read_key(TerminalKey& key) {
-    const int kind = wget_wch(stdscr, &key.value);
-    if (kind == ERR) return false;
-    key.function = kind == KEY_CODE_YES;
-    return true;
-}
-
-// The keys that leave at the size notice: nothing else can be seen or answered there.
-bool is_leave_key(const TerminalKey& key) {
-    constexpr wint_t CTRL_C = 3;
-    return !key.function && (key.value == CTRL_C || key.value == PC_ESCAPE || key.value == L'q' ||
-                             key.value == L'Q');
-}
-
-bool is_ascii_letter(const TerminalKey& key) {
-    return !key.function &&
-           ((key.value >= L'a' && key.value <= L'z') || (key.value >= L'A' && key.value <= L'Z'));
-}
-
 void close_files() {
     if (host.own_files) {
         if (host.input != nullptr) std::fclose(host.input);
@@ -705,7 +512,7 @@ bool host_open(const std::string& device) {
         return false;
     }
     set_term(host.term);
-    if (!has_capability("cup")) {
+    if (!host_has_capability("cup")) {
         // A terminal that cannot place the cursor (dumb, a printer) cannot show the screen.
         endwin();
         delscreen(host.term);
@@ -721,7 +528,7 @@ bool host_open(const std::string& device) {
     nodelay(stdscr, TRUE);
     intrflush(stdscr, FALSE);
     set_escdelay(ESCAPE_DELAY_MS);
-    define_common_keys();
+    host_keys_define_common();
     init_colour_pairs();
     build_glyphs();
     host.suspended = false;
@@ -737,7 +544,7 @@ bool host_open(const std::string& device) {
         host.takes_titles = terminal_takes_titles(term_name ? term_name : "");
     }
     forget_painted();
-    arm_emergency_restore();
+    host_restore_arm(host.output_fd, host.input_fd, host.saved_mode);
     process_add_restorer(host_emergency_restore);
     process_add_stop_handlers(host_stop_restore, host_continue_restore);
     speaker_set_bell(host_bell);
@@ -748,7 +555,7 @@ bool host_open(const std::string& device) {
 
 void host_close() {
     if (host.term == nullptr) return;
-    emergency.armed = 0;
+    host_restore_disarm();
     stop_size_watch();
     if (!host.suspended) {
         restore_title();
@@ -770,11 +577,8 @@ void host_paint() {
 
 void host_poll_keys() {
     if (host.term == nullptr || host.suspended || host.input_lost) return;
-    if (emergency.repaint_wanted != 0) {
-        // Back from a stop: whatever ran meanwhile may have drawn anything there.
-        emergency.repaint_wanted = 0;
-        paint(true);
-    }
+    // Back from a stop: whatever ran meanwhile may have drawn anything there.
+    if (host_restore_take_repaint()) paint(true);
     if (follow_terminal_size()) paint(true);
     // The programs ask for keys often; most times there are none, and one poll says so.
     pollfd ready{host.input_fd, POLLIN, 0};
@@ -791,21 +595,24 @@ void host_poll_keys() {
         if (host.read_ahead_held) {
             key = host.read_ahead;
             host.read_ahead_held = false;
-        } else if (!read_key(key)) {
+        } else if (!host_keys_read(key)) {
             break;
         }
         read_any = true;
         if (host.notice_shown && !(key.function && key.value == KEY_RESIZE)) {
             // Keys for a screen nobody can see are dropped; the leave keys end the run the
             // program's own way, as an interrupt does.
-            if (is_leave_key(key)) process_request_end();
+            if (host_keys_leave_notice(key)) process_request_end();
+        } else if (key.function && key.value == KEY_RESIZE) {
+            painted_size = packed_size(static_cast<unsigned>(LINES), static_cast<unsigned>(COLS));
+            paint(true);
         } else if (key.function) {
-            push_function_key(key.value);
+            host_keys_push_function(key.value);
         } else if (key.value == PC_ESCAPE) {
             // The terminal sends ALT-letter as ESC and the letter together.
             TerminalKey next;
-            const bool more = read_key(next);
-            if (more && is_ascii_letter(next)) {
+            const bool more = host_keys_read(next);
+            if (more && host_keys_ascii_letter(next)) {
                 keyboard_push_extended(alt_scan_code(static_cast<char>(next.value)));
             } else {
                 keyboard_push(PC_ESCAPE);
@@ -815,7 +622,7 @@ void host_poll_keys() {
                 }
             }
         } else {
-            push_character(key.value);
+            host_keys_push_character(key.value);
         }
     }
     // Keys are read here from a wait's own hook too, after the waiter found the queue empty: the
@@ -835,7 +642,7 @@ int host_input_fd() {
 
 void host_suspend() {
     if (host.term == nullptr || host.suspended) return;
-    emergency.armed = 0;
+    host_restore_disarm();
     restore_title();
     endwin();
     host.suspended = true;
@@ -846,33 +653,13 @@ void host_resume() {
     host.suspended = false;
     reset_prog_mode();
     clearok(curscr, TRUE);
-    arm_emergency_restore();
+    host_restore_arm(host.output_fd, host.input_fd, host.saved_mode);
     paint(true);
 }
 
 void host_bell() {
     if (host.term == nullptr || host.suspended) return;
     beep();
-}
-
-void host_emergency_restore() {
-    if (emergency.armed == 0) return;
-    emergency.armed = 0;
-    write_prepared(emergency.output_fd, emergency.reset.data(), emergency.reset_length);
-    tcsetattr(emergency.mode_fd, TCSANOW, &emergency.mode);
-}
-
-void host_stop_restore() {
-    if (emergency.armed == 0) return;
-    write_prepared(emergency.output_fd, emergency.reset.data(), emergency.reset_length);
-    tcsetattr(emergency.mode_fd, TCSANOW, &emergency.mode);
-}
-
-void host_continue_restore() {
-    if (emergency.armed == 0) return;
-    tcsetattr(emergency.mode_fd, TCSANOW, &emergency.program_mode);
-    write_prepared(emergency.output_fd, emergency.enter.data(), emergency.enter_length);
-    emergency.repaint_wanted = 1;
 }
 
 bool host_descriptors(int& input_fd, int& output_fd) {

@@ -2,13 +2,13 @@
 
 #include <deque>
 
-#include "platform/console/console.h"
 #include "platform/events.h"
 
 namespace {
 
 std::deque<std::uint8_t> queue;
 bool sysop_keys = true;
+void (*key_source)() = nullptr;
 bool awaited = false;
 
 // The PC keyboard's ALT-letter scan codes, by letter.
@@ -28,8 +28,12 @@ std::uint8_t alt_scan_code(char letter) {
     return ALT_SCANS[letter - 'A'];
 }
 
+void keyboard_set_key_source(void (*poll)()) {
+    key_source = poll;
+}
+
 bool keyboard_key_pressed() {
-    if (queue.empty()) console_poll();
+    if (queue.empty() && key_source != nullptr) key_source();
     return !queue.empty();
 }
 

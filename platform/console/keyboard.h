@@ -26,8 +26,10 @@ inline constexpr std::uint8_t DELETE = 83;
 // The ALT scan code of a letter A..Z (either case), 0 for anything else.
 std::uint8_t alt_scan_code(char letter);
 
-// True when a key code is waiting. Gives the host a chance to read the terminal first.
+// True when a key code is waiting. Gives the registered key source (the console, reading its
+// terminal) a chance to fill the queue first.
 bool keyboard_key_pressed();
+void keyboard_set_key_source(void (*poll)());
 // The next key code; waits (sleeping) until there is one. A headless console never has one,
 // so callers ask keyboard_key_pressed first unless they mean to wait for the sysop.
 std::uint8_t keyboard_read_key();

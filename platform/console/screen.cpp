@@ -13,120 +13,117 @@ std::size_t index_of(int column, int row) {
     return static_cast<std::size_t>((row - 1) * SCREEN_COLUMNS + (column - 1));
 }
 
-ScreenCell& cell_at(int column, int row) {
-    return screen.cells[index_of(column, row)];
+ScreenCell& cell_at(TextScreen& s, int column, int row) {
+    return s.cells[index_of(column, row)];
 }
 
-void put(int column, int row, std::uint8_t ch) {
-    cell_at(column, row) = ScreenCell{ch, screen.attr};
-    screen.asked_attrs[index_of(column, row)] = screen.asked_attr;
+void put(TextScreen& s, int column, int row, std::uint8_t ch) {
+    cell_at(s, column, row) = ScreenCell{ch, s.attr};
+    s.asked_attrs[index_of(column, row)] = s.asked_attr;
 }
 
-void changed() {
-    ++screen.generation;
+void changed(TextScreen& s) {
+    ++s.generation;
 }
 
-void blank_span(int row, int from_column, int to_column) {
+void blank_span(TextScreen& s, int row, int from_column, int to_column) {
     for (int c = from_column; c <= to_column; ++c)
-        put(c, row, ' ');
+        put(s, c, row, ' ');
 }
 
 // Scrolls the window up one line; the new bottom line is blank in the current colours.
-void scroll_window_up() {
-    for (int r = std::max(screen.window_top, screen.drawn_from_row); r < screen.window_bottom; ++r)
-        for (int c = screen.window_left; c <= screen.window_right; ++c) {
-            cell_at(c, r) = cell_at(c, r + 1);
-            screen.asked_attrs[index_of(c, r)] = screen.asked_attrs[index_of(c, r + 1)];
+void scroll_window_up(TextScreen& s) {
+    for (int r = std::max(s.window_top, s.drawn_from_row); r < s.window_bottom; ++r)
+        for (int c = s.window_left; c <= s.window_right; ++c) {
+            cell_at(s, c, r) = cell_at(s, c, r + 1);
+            s.asked_attrs[index_of(c, r)] = s.asked_attrs[index_of(c, r + 1)];
         }
-    blank_span(screen.window_bottom, screen.window_left, screen.window_right);
+    blank_span(s, s.window_bottom, s.window_left, s.window_right);
 }
 
-void line_feed() {
-    if (screen.cursor_row < screen.window_bottom) {
-        ++screen.cursor_row;
+void line_feed(TextScreen& s) {
+    if (s.cursor_row < s.window_bottom) {
+        ++s.cursor_row;
     } else {
-        scroll_window_up();
+        scroll_window_up(s);
     }
 }
 
-bool in_window(int column, int row) {
-    return column >= screen.window_left && column <= screen.window_right &&
-           row >= screen.window_top && row <= screen.window_bottom;
+bool in_window(const TextScreen& s, int column, int row) {
+    return column >= s.window_left && column <= s.window_right && row >= s.window_top &&
+           row <= s.window_bottom;
 }
 
 }  // namespace
 
-void screen_reset() {
+void screen_reset(TextScreen& s) {
     screen = TextScreen{};
-    for (auto& c : screen.cells)
+    for (auto& c : s.cells)
         c = ScreenCell{};
-    changed();
+    changed(s);
 }
 
-void screen_write_char(std::uint8_t c) {
+void screen_write_char(TextScreen& s, std::uint8_t c) {
     // A cursor left outside the window (a window changed under it) is brought back in first.
-    screen.cursor_column =
-        std::clamp(screen.cursor_column, screen.window_left, screen.window_right);
-    screen.cursor_row = std::clamp(screen.cursor_row, screen.window_top, screen.window_bottom);
+    s.cursor_column = std::clamp(s.cursor_column, s.window_left, s.window_right);
+    s.cursor_row = std::clamp(s.cursor_row, s.window_top, s.window_bottom);
     switch (c) {
         case ascii::CR:
-            screen.cursor_column = screen.window_left;
+            s.cursor_column = s.window_left;
             break;
         case ascii::LF:
-            line_feed();
+            line_feed(s);
             break;
         case ascii::BS:  // left, nothing erased
-            if (screen.cursor_column > screen.window_left) --screen.cursor_column;
+            if (s.cursor_column > s.window_left) --s.cursor_column;
             break;
         case ascii::BEL:
             speaker_beep();
             return;
         default:
-            put(screen.cursor_column, screen.cursor_row, c);
-            if (screen.cursor_column < screen.window_right) {
-                ++screen.cursor_column;
+            put(s, s.cursor_column, s.cursor_row, c);
+            if (s.cursor_column < s.window_right) {
+                ++s.cursor_column;
             } else {
-                screen.cursor_column = screen.window_left;
-                line_feed();
+                s.cursor_column = s.window_left;
+                line_feed(s);
             }
             break;
     }
-    changed();
+    changed(s);
 }
 
-void screen_write_glyphs(const std::uint8_t* glyphs, std::size_t count) {
+void screen_write_glyphs(TextScreen& s, const std::uint8_t* glyphs, std::size_t count) {
     while (count > 0) {
-        screen.cursor_column =
-            std::clamp(screen.cursor_column, screen.window_left, screen.window_right);
-        screen.cursor_row = std::clamp(screen.cursor_row, screen.window_top, screen.window_bottom);
+        s.cursor_column = std::clamp(s.cursor_column, s.window_left, s.window_right);
+        s.cursor_row = std::clamp(s.cursor_row, s.window_top, s.window_bottom);
         // Up to the window's right edge in one go.
-        const std::size_t room =
-            static_cast<std::size_t>(screen.window_right - screen.cursor_column) + 1;
+        const std::size_t room = static_cast<std::size_t>(s.window_right - s.cursor_column) + 1;
         const std::size_t n = std::min(count, room);
-        if (screen.cursor_row >= screen.drawn_from_row) {
-            const std::size_t at = index_of(screen.cursor_column, screen.cursor_row);
-            ScreenCell* cells = screen.cells.data() + at;
-            std::uint8_t* asked = screen.asked_attrs.data() + at;
-            const std::uint8_t attr = screen.attr;
-            const std::uint8_t asked_attr = screen.asked_attr;
+        if (s.cursor_row >= s.drawn_from_row) {
+            const std::size_t at = index_of(s.cursor_column, s.cursor_row);
+            ScreenCell* cells = s.cells.data() + at;
+            std::uint8_t* asked = s.asked_attrs.data() + at;
+            const std::uint8_t attr = s.attr;
+            const std::uint8_t asked_attr = s.asked_attr;
             // A few glyphs between two sequences, as a rule: one plain loop, no library call.
             for (std::size_t i = 0; i < n; ++i) {
                 cells[i] = ScreenCell{glyphs[i], attr};
                 asked[i] = asked_attr;
             }
         }
-        screen.cursor_column += static_cast<int>(n);
-        if (screen.cursor_column > screen.window_right) {
-            screen.cursor_column = screen.window_left;
-            line_feed();
+        s.cursor_column += static_cast<int>(n);
+        if (s.cursor_column > s.window_right) {
+            s.cursor_column = s.window_left;
+            line_feed(s);
         }
         glyphs += n;
         count -= n;
     }
-    changed();
+    changed(s);
 }
 
-void screen_write(std::string_view text) {
+void screen_write(TextScreen& s, std::string_view text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     std::size_t at = 0;
     while (at < text.size()) {
@@ -134,22 +131,22 @@ void screen_write(std::string_view text) {
         while (glyphs < text.size() && !screen_is_control(bytes[glyphs]))
             ++glyphs;
         if (glyphs > at) {
-            screen_write_glyphs(bytes + at, glyphs - at);
+            screen_write_glyphs(s, bytes + at, glyphs - at);
             at = glyphs;
         } else {
-            screen_write_char(bytes[at++]);
+            screen_write_char(s, bytes[at++]);
         }
     }
 }
 
-void screen_draw_from_row(int row) {
-    screen.drawn_from_row = std::clamp(row, 1, SCREEN_MAX_ROWS);
+void screen_draw_from_row(TextScreen& s, int row) {
+    s.drawn_from_row = std::clamp(row, 1, SCREEN_MAX_ROWS);
 }
 
-void screen_writeln(std::string_view text) {
-    screen_write(text);
-    screen_write_char(ascii::CR);
-    screen_write_char(ascii::LF);
+void screen_writeln(TextScreen& s, std::string_view text) {
+    screen_write(s, text);
+    screen_write_char(s, ascii::CR);
+    screen_write_char(s, ascii::LF);
 }
 
 namespace {
@@ -164,136 +161,134 @@ std::uint8_t with_back(std::uint8_t attr, int back) {
 }
 }  // namespace
 
-void screen_text_color(int fore) {
-    screen.attr = with_fore(screen.attr, fore);
-    screen.asked_attr = with_fore(screen.asked_attr, fore);
+void screen_text_color(TextScreen& s, int fore) {
+    s.attr = with_fore(s.attr, fore);
+    s.asked_attr = with_fore(s.asked_attr, fore);
 }
 
-void screen_text_background(int back) {
-    screen.attr = with_back(screen.attr, back);
-    screen.asked_attr = with_back(screen.asked_attr, back);
+void screen_text_background(TextScreen& s, int back) {
+    s.attr = with_back(s.attr, back);
+    s.asked_attr = with_back(s.asked_attr, back);
 }
 
-void screen_ask_color(int fore) {
-    screen.asked_attr = with_fore(screen.asked_attr, fore);
+void screen_ask_color(TextScreen& s, int fore) {
+    s.asked_attr = with_fore(s.asked_attr, fore);
 }
 
-void screen_ask_background(int back) {
-    screen.asked_attr = with_back(screen.asked_attr, back);
+void screen_ask_background(TextScreen& s, int back) {
+    s.asked_attr = with_back(s.asked_attr, back);
 }
 
-int screen_fore() {
-    return (screen.attr & 0x0F) | (screen.attr & 0x80);
+int screen_fore(const TextScreen& s) {
+    return (s.attr & 0x0F) | (s.attr & 0x80);
 }
-int screen_back() {
-    return (screen.attr >> 4) & 0x07;
+int screen_back(const TextScreen& s) {
+    return (s.attr >> 4) & 0x07;
 }
 
-void screen_window(int left, int top, int right, int bottom) {
-    if (left < 1 || top < 1 || right > SCREEN_COLUMNS || bottom > screen.rows || left > right ||
+void screen_window(TextScreen& s, int left, int top, int right, int bottom) {
+    if (left < 1 || top < 1 || right > SCREEN_COLUMNS || bottom > s.rows || left > right ||
         top > bottom)
         return;
-    screen.window_left = left;
-    screen.window_top = top;
-    screen.window_right = right;
-    screen.window_bottom = bottom;
-    screen.cursor_column = left;
-    screen.cursor_row = top;
-    changed();
+    s.window_left = left;
+    s.window_top = top;
+    s.window_right = right;
+    s.window_bottom = bottom;
+    s.cursor_column = left;
+    s.cursor_row = top;
+    changed(s);
 }
 
-void screen_goto(int column, int row) {
-    const int abs_column = screen.window_left + column - 1;
-    const int abs_row = screen.window_top + row - 1;
-    if (!in_window(abs_column, abs_row)) return;
-    screen.cursor_column = abs_column;
-    screen.cursor_row = abs_row;
-    changed();
+void screen_goto(TextScreen& s, int column, int row) {
+    const int abs_column = s.window_left + column - 1;
+    const int abs_row = s.window_top + row - 1;
+    if (!in_window(s, abs_column, abs_row)) return;
+    s.cursor_column = abs_column;
+    s.cursor_row = abs_row;
+    changed(s);
 }
 
-int screen_where_x() {
-    return screen.cursor_column - screen.window_left + 1;
+int screen_where_x(const TextScreen& s) {
+    return s.cursor_column - s.window_left + 1;
 }
-int screen_where_y() {
-    return screen.cursor_row - screen.window_top + 1;
-}
-
-void screen_clear_window() {
-    for (int r = std::max(screen.window_top, screen.drawn_from_row); r <= screen.window_bottom; ++r)
-        blank_span(r, screen.window_left, screen.window_right);
-    screen.cursor_column = screen.window_left;
-    screen.cursor_row = screen.window_top;
-    changed();
+int screen_where_y(const TextScreen& s) {
+    return s.cursor_row - s.window_top + 1;
 }
 
-void screen_clear_eol() {
-    if (!in_window(screen.cursor_column, screen.cursor_row)) return;
-    blank_span(screen.cursor_row, screen.cursor_column, screen.window_right);
-    changed();
+void screen_clear_window(TextScreen& s) {
+    for (int r = std::max(s.window_top, s.drawn_from_row); r <= s.window_bottom; ++r)
+        blank_span(s, r, s.window_left, s.window_right);
+    s.cursor_column = s.window_left;
+    s.cursor_row = s.window_top;
+    changed(s);
 }
 
-void screen_set_mode(ScreenMode mode) {
-    screen.mode = mode;
-    screen.rows = mode == ScreenMode::Font8x8 ? SCREEN_MAX_ROWS : 25;
-    screen.attr = SCREEN_DEFAULT_ATTR;
-    screen.asked_attr = SCREEN_DEFAULT_ATTR;
-    for (auto& c : screen.cells)
+void screen_clear_eol(TextScreen& s) {
+    if (!in_window(s, s.cursor_column, s.cursor_row)) return;
+    blank_span(s, s.cursor_row, s.cursor_column, s.window_right);
+    changed(s);
+}
+
+void screen_set_mode(TextScreen& s, ScreenMode mode) {
+    s.mode = mode;
+    s.rows = mode == ScreenMode::Font8x8 ? SCREEN_MAX_ROWS : 25;
+    s.attr = SCREEN_DEFAULT_ATTR;
+    s.asked_attr = SCREEN_DEFAULT_ATTR;
+    for (auto& c : s.cells)
         c = ScreenCell{};
-    screen.asked_attrs.fill(SCREEN_DEFAULT_ATTR);
-    screen.window_left = 1;
-    screen.window_top = 1;
-    screen.window_right = SCREEN_COLUMNS;
-    screen.window_bottom = screen.rows;
-    screen.cursor_column = 1;
-    screen.cursor_row = 1;
-    changed();
+    s.asked_attrs.fill(SCREEN_DEFAULT_ATTR);
+    s.window_left = 1;
+    s.window_top = 1;
+    s.window_right = SCREEN_COLUMNS;
+    s.window_bottom = s.rows;
+    s.cursor_column = 1;
+    s.cursor_row = 1;
+    changed(s);
 }
 
-void screen_set_cursor(CursorShape shape) {
-    screen.cursor_shape = shape;
-    changed();
+void screen_set_cursor(TextScreen& s, CursorShape shape) {
+    s.cursor_shape = shape;
+    changed(s);
 }
 
-void screen_save(SavedScreen& saved) {
+void screen_save(const TextScreen& s, SavedScreen& saved) {
     for (int i = 0; i < SCREEN_SAVE_BYTES / 2; ++i) {
-        saved.bytes[static_cast<std::size_t>(2 * i)] = screen.cells[static_cast<std::size_t>(i)].ch;
+        saved.bytes[static_cast<std::size_t>(2 * i)] = s.cells[static_cast<std::size_t>(i)].ch;
         saved.bytes[static_cast<std::size_t>(2 * i + 1)] =
-            screen.cells[static_cast<std::size_t>(i)].attr;
-        saved.asked_attrs[static_cast<std::size_t>(i)] =
-            screen.asked_attrs[static_cast<std::size_t>(i)];
+            s.cells[static_cast<std::size_t>(i)].attr;
+        saved.asked_attrs[static_cast<std::size_t>(i)] = s.asked_attrs[static_cast<std::size_t>(i)];
     }
-    saved.column = screen.cursor_column;
-    saved.row = screen.cursor_row;
+    saved.column = s.cursor_column;
+    saved.row = s.cursor_row;
 }
 
-void screen_restore(const SavedScreen& saved) {
+void screen_restore(TextScreen& s, const SavedScreen& saved) {
     for (int i = 0; i < SCREEN_SAVE_BYTES / 2; ++i) {
-        screen.cells[static_cast<std::size_t>(i)] =
+        s.cells[static_cast<std::size_t>(i)] =
             ScreenCell{saved.bytes[static_cast<std::size_t>(2 * i)],
                        saved.bytes[static_cast<std::size_t>(2 * i + 1)]};
-        screen.asked_attrs[static_cast<std::size_t>(i)] =
-            saved.asked_attrs[static_cast<std::size_t>(i)];
+        s.asked_attrs[static_cast<std::size_t>(i)] = saved.asked_attrs[static_cast<std::size_t>(i)];
     }
-    screen.cursor_column = std::clamp(saved.column, 1, SCREEN_COLUMNS);
-    screen.cursor_row = std::clamp(saved.row, 1, screen.rows);
-    changed();
+    s.cursor_column = std::clamp(saved.column, 1, SCREEN_COLUMNS);
+    s.cursor_row = std::clamp(saved.row, 1, s.rows);
+    changed(s);
 }
 
-const ScreenCell& screen_cell(int column, int row) {
+const ScreenCell& screen_cell(const TextScreen& s, int column, int row) {
     static const ScreenCell outside{};
-    if (column < 1 || column > SCREEN_COLUMNS || row < 1 || row > screen.rows) return outside;
-    return cell_at(column, row);
+    if (column < 1 || column > SCREEN_COLUMNS || row < 1 || row > s.rows) return outside;
+    return s.cells[index_of(column, row)];
 }
 
-std::uint8_t screen_asked_attr(int column, int row) {
-    if (column < 1 || column > SCREEN_COLUMNS || row < 1 || row > screen.rows)
+std::uint8_t screen_asked_attr(const TextScreen& s, int column, int row) {
+    if (column < 1 || column > SCREEN_COLUMNS || row < 1 || row > s.rows)
         return SCREEN_DEFAULT_ATTR;
-    return screen.asked_attrs[index_of(column, row)];
+    return s.asked_attrs[index_of(column, row)];
 }
 
-std::string screen_row_text(int row) {
+std::string screen_row_text(const TextScreen& s, int row) {
     std::string text;
     for (int c = 1; c <= SCREEN_COLUMNS; ++c)
-        text += static_cast<char>(screen_cell(c, row).ch);
+        text += static_cast<char>(screen_cell(s, c, row).ch);
     return text;
 }

@@ -6,8 +6,8 @@
 
 #include "platform/ascii.h"
 #include "platform/console/console.h"
+#include "platform/control_sequences.h"
 #include "platform/cp437.h"
-#include "platform/pc_colours.h"
 #include "platform/process.h"
 
 namespace {
@@ -15,10 +15,9 @@ namespace {
 constexpr int PC_BRIGHT = 8;
 
 std::string colour_sequence(int colour) {
-    std::string out = "\x1b[0;";
-    if (colour >= PC_BRIGHT) out += "1;";
-    out += "3" + std::to_string(ansi_hue(colour)) + "m";
-    return out;
+    if (colour >= PC_BRIGHT)
+        return csi({sgr::RESET, sgr::BOLD, sgr::FOREGROUND + ansi_hue(colour)}, 'm');
+    return csi({sgr::RESET, sgr::FOREGROUND + ansi_hue(colour)}, 'm');
 }
 
 // What the terminal must take as a control stays one; every other byte is its PC glyph.
@@ -36,7 +35,7 @@ std::string terminal_text_bytes(const std::vector<TerminalTextRun>& runs) {
             out += colour_sequence(run.colour);
             coloured = true;
         } else if (coloured) {
-            out += "\x1b[0m";
+            out += csi_seq::SGR_RESET;
             coloured = false;
         }
         for (const char byte : run.text) {
@@ -47,7 +46,7 @@ std::string terminal_text_bytes(const std::vector<TerminalTextRun>& runs) {
             }
         }
     }
-    if (coloured) out += "\x1b[0m";
+    if (coloured) out += csi_seq::SGR_RESET;
     return out;
 }
 

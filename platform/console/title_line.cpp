@@ -19,10 +19,7 @@ std::string title_from_row(const ScreenCell* cells, int columns) {
 }
 
 std::string title_sequence(std::string_view title) {
-    std::string sequence = "\x1b]2;";
-    sequence += title;
-    sequence += '\x07';
-    return sequence;
+    return osc("2;" + std::string(title));  // the window's title
 }
 
 bool terminal_takes_titles(std::string_view term_name) {

@@ -8,14 +8,17 @@
 #include <string_view>
 
 #include "platform/console/screen.h"
+#include "platform/control_sequences.h"
 
 // The row's text as a title: its glyphs in UTF-8, runs of blanks shortened to two, no blanks at
 // either end; "" for a blank row.
 std::string title_from_row(const ScreenCell* cells, int columns);
 // The terminal's control sequences: save the title it had, set one, give the saved one back.
 // Terminals that know none of them ignore them.
-inline constexpr std::string_view TITLE_SAVE = "\x1b[22;2t";
-inline constexpr std::string_view TITLE_RESTORE = "\x1b[23;2t";
+inline constexpr FixedSequence TITLE_SAVE_SEQUENCE = csi_fixed("22;2", 't');
+inline constexpr std::string_view TITLE_SAVE = TITLE_SAVE_SEQUENCE.view();
+inline constexpr FixedSequence TITLE_RESTORE_SEQUENCE = csi_fixed("23;2", 't');
+inline constexpr std::string_view TITLE_RESTORE = TITLE_RESTORE_SEQUENCE.view();
 std::string title_sequence(std::string_view title);
 // Whether the terminal (by its TERM name) takes the title sequence: the Linux console shows
 // it as text instead.

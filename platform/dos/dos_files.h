@@ -8,30 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_names.h"
 #include "platform/dos/record_lock.h"
 
-namespace dos_error {
-inline constexpr int NONE = 0;
-inline constexpr int FILE_NOT_FOUND = 2;
-inline constexpr int PATH_NOT_FOUND = 3;
-inline constexpr int TOO_MANY_OPEN_FILES = 4;
-inline constexpr int ACCESS_DENIED = 5;
-inline constexpr int LOCK_VIOLATION = 33;
-inline constexpr int DISK_READ_ERROR = 100;
-inline constexpr int DISK_WRITE_ERROR = 101;
-inline constexpr int INVALID_NUMERIC_FORMAT = 106;
-}  // namespace dos_error
-
-// The POSIX path for a DOS name. A missing last component keeps its name as given, so that a
-// new file is created under that name.
-std::string dos_resolve(std::string_view name);
-// True for any directory entry of that name: file, directory, hidden, read-only.
-bool file_exists(std::string_view name);
-// The DOS error number for a POSIX errno.
-int dos_error_from_errno(int err);
-
-// The absolute POSIX path for a DOS name, for messages to the sysop.
-std::string dos_absolute_path(std::string_view name);
 // The system's own text ("No such file or directory") for the last failure of the calls
 // below (dos_last_failure's reason).
 std::string dos_last_error_text();

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_errors.h"
 
 namespace {
 

@@ -12,7 +12,8 @@
 #include <ctime>
 #include <string>
 
-#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_names.h"
 #include "platform/dos/owned_links.h"
 #include "platform/error_stream.h"
 

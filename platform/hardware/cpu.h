@@ -1,18 +1,16 @@
 #pragma once
-// The processor as the programs see it: the interrupt flag, the interrupt vector table, software
-// interrupts and the halt instruction.
+// The processor as the programs see it: the interrupt flag (CLI, STI), the halt instruction, and
+// with the vector table (vectors.h) software interrupts.
 //
-// The interrupt flag is one lock. disable_interrupts takes it and enable_interrupts gives it back;
-// the device thread takes the same lock to run an interrupt routine, so a routine and the code it
-// shares data with never run at once. As with CLI/STI, disabling twice and enabling once leaves
-// interrupts enabled, and enabling when they are on does nothing.
+// The interrupt flag is one lock (lock_protocol.h has the states and moves on one page).
+// disable_interrupts takes it and enable_interrupts gives it back; the device thread takes the
+// same lock to run an interrupt routine, so a routine and the code it shares data with never run
+// at once. As with CLI/STI, disabling twice and enabling once leaves interrupts enabled, and
+// enabling when they are on does nothing.
 
 #include <cstdint>
 
-#include "platform/registers.h"
-
-// Hardware interrupts receive an unused register set; software interrupts the caller's.
-using InterruptHandler = void (*)(Registers&);
+#include "platform/hardware/vectors.h"
 
 void disable_interrupts();
 void enable_interrupts();
@@ -33,21 +31,7 @@ void cpu_begin_burst();
 void cpu_end_burst();
 // Gives back the locks a burst keeps between two sections (nothing when none are kept).
 void cpu_give_back_kept_locks();
-// The way out, from whatever state: interrupts enabled and every lock given back.
-void cpu_let_go();
-
-InterruptHandler get_vector(std::uint8_t vector);
-void set_vector(std::uint8_t vector, InterruptHandler handler);
-// INT n: runs the handler installed on the vector; an empty vector returns at once.
-void cpu_int(std::uint8_t vector, Registers& registers);
 
 // HLT: sleeps until an interrupt has been served or another event arrives, at most `timeout_ms`
 // of the program's clock (negative: no limit). Call it with interrupts enabled.
 void cpu_halt(std::int64_t timeout_ms);
-
-// The device thread's side: the processor accepting interrupts takes the interrupt lock (waiting
-// while the program has interrupts disabled); leaving gives it back.
-void cpu_enter_interrupt();
-void cpu_leave_interrupt();
-// Program start state: every vector empty except the resident services (the FOSSIL on 0x14).
-void cpu_reset_vectors();

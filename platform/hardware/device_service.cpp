@@ -3,8 +3,7 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/hardware/cpu.h"
-#include "platform/hardware/io_bus.h"
+#include "platform/hardware/lock_protocol.h"
 #include "platform/hardware/machine.h"
 #include "platform/hardware/uart_registers.h"
 #include "platform/lines/hardware_lock.h"
@@ -61,10 +60,9 @@ bool cpu_take_interrupts() {
         m.request_hint.store(requesting, std::memory_order_relaxed);
         if (!requesting) return false;
     }
-    cpu_enter_interrupt();
-    io_bus_begin_section();
+    locks_enter_routine();
     const bool served = run_requested_interrupts(m);
-    cpu_leave_interrupt();
+    locks_leave_routine();
     return served;
 }
 
@@ -72,15 +70,19 @@ void cpu_serve_before_enabling(InterruptHandler expected) {
     Machine& m = machine();
     // Without the lock the hint may say no while a device on the other thread has just raised a
     // request; that thread then takes it itself in the same round.
-    if (!io_bus_in_section()) {
+    if (!thread_locks.section_holds_hardware()) {
         if (!m.request_hint.load(std::memory_order_relaxed)) return;
-        io_bus_begin_section();
+        locks_take_hardware();
     }
     run_requested_interrupts(m, expected);
 }
 
 bool cpu_interrupt_hinted() {
     return machine().request_hint.load(std::memory_order_relaxed);
+}
+
+void cpu_take_hinted_interrupts() {
+    if (cpu_interrupt_hinted()) cpu_take_interrupts();
 }
 
 namespace {
@@ -95,6 +97,17 @@ bool serve_devices() {
     return cpu_take_interrupts();
 }
 
+// The way out, from whatever state: interrupts enabled (what is pending served, as after STI)
+// and every lock given back.
+void let_go() {
+    locks_end_burst();
+    if (!locks_interrupts_enabled()) {
+        cpu_serve_before_enabling();
+        if (locks_end_section()) cpu_take_hinted_interrupts();
+    }
+    if (locks_give_back_kept()) cpu_take_hinted_interrupts();
+}
+
 // Under the hardware lock.
 bool interrupt_requested() {
     return machine().pic.requesting();
@@ -103,6 +116,14 @@ bool interrupt_requested() {
 }  // namespace
 
 const DeviceService& device_service() {
-    static const DeviceService service{serve_devices, interrupt_requested, cpu_let_go};
+    static const DeviceService service{serve_devices, interrupt_requested, let_go};
     return service;
 }
+
+namespace {
+
+// The devices take their turn in the device thread from program start, as the machine is there
+// from before main.
+const bool registered = (device_thread_set_service(&device_service()), true);
+
+}  // namespace

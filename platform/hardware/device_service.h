@@ -3,7 +3,7 @@
 // between their registers and their lines, and the processor takes every request the 8259 has
 // for it, running the installed vector under the interrupt lock.
 
-#include "platform/hardware/cpu.h"
+#include "platform/hardware/vectors.h"
 #include "platform/lines/device_thread.h"
 
 const DeviceService& device_service();
@@ -19,3 +19,6 @@ bool cpu_take_interrupts();
 void cpu_serve_before_enabling(InterruptHandler expected = nullptr);
 // Whether the last access that could change the 8259 left it requesting (no lock taken).
 bool cpu_interrupt_hinted();
+// After the locks were given back: what a device on the other thread raised while they were
+// held here, taken now.
+void cpu_take_hinted_interrupts();

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/hardware/cpu.h"
+#include "platform/hardware/lock_protocol.h"
 #include "platform/hardware/machine.h"
 #include "platform/hardware/uart_registers.h"
 #include "platform/lines/device_thread.h"
@@ -45,43 +46,15 @@ bool is_uart(int device) {
     return device >= 0 && device < PIC_DEVICE;
 }
 
-// The UARTs plugged in so far, by device: what a section's access goes to, with no look at the
-// machine or at the UART's own flag. Changed and read under the hardware lock.
-std::array<Uart8250*, PORT_COUNT> plugged{};
-constexpr std::array<Uart8250*, PORT_COUNT> NONE_HELD{};
-
-// The UARTs this thread's section reaches straight: the plugged ones while it holds the
-// hardware lock for the rest of its section, none otherwise, so that an access's one load
-// answers both questions.
-thread_local Uart8250* const* section_uarts = NONE_HELD.data();
-// Between two sections of a burst (cpu.h): held still, for the next section to take over.
-thread_local bool lock_kept = false;
-
-bool section_holds_lock() {
-    return section_uarts != NONE_HELD.data();
-}
-void set_section_holds_lock(bool holds) {
-    section_uarts = holds ? plugged.data() : NONE_HELD.data();
-}
-
-void take_lock_for_section() {
-    if (lock_kept) {
-        lock_kept = false;
-    } else {
-        hardware_mutex().lock();
-    }
-    set_section_holds_lock(true);
-}
-
 // The first touch of a UART plugs its line in (a listen line waits for its caller here), outside
 // the hardware lock.
 void plug_in_slowly(Machine& m, int uart) {
     Uart8250& u = m.uarts[static_cast<std::size_t>(uart)];
-    io_bus_end_section();
+    locks_put_down_hardware();
     Line* line = line_open_port(uart + 1);
     std::lock_guard lock(hardware_mutex());
     if (!u.attached()) u.attach(line);
-    plugged[static_cast<std::size_t>(uart)] = &u;
+    m.plugged[static_cast<std::size_t>(uart)] = &u;
 }
 
 void plug_in(Machine& m, int uart) {
@@ -108,8 +81,8 @@ class BusAccess {
             // takes the lock of its own and may have a request to serve.
             cpu_give_back_kept_locks();
             hardware_mutex().lock();
-        } else if (!section_holds_lock()) {
-            take_lock_for_section();
+        } else {
+            locks_take_hardware();
         }
     }
     ~BusAccess() {
@@ -127,44 +100,13 @@ class BusAccess {
 void io_bus_watch_receiver_room(std::uint16_t base, const std::atomic<std::uint16_t>* room) {
     for (std::size_t i = 0; i < PORT_TABLE.size(); ++i) {
         if (PORT_TABLE[i].base != base) continue;
-        if (io_bus_in_section()) {
+        if (thread_locks.section_holds_hardware()) {
             machine().uarts[i].watch_receiver_room(room);
         } else {
             std::lock_guard lock(hardware_mutex());
             machine().uarts[i].watch_receiver_room(room);
         }
     }
-}
-
-void io_bus_unplug_all() {
-    plugged.fill(nullptr);
-}
-
-void io_bus_begin_section() {
-    if (!section_holds_lock()) take_lock_for_section();
-}
-
-bool io_bus_in_section() {
-    return section_holds_lock();
-}
-
-void io_bus_end_section() {
-    if (!section_holds_lock() && !lock_kept) return;
-    set_section_holds_lock(false);
-    lock_kept = false;
-    hardware_mutex().unlock();
-}
-
-void io_bus_resume_section() {
-    if (!lock_kept) return;
-    lock_kept = false;
-    set_section_holds_lock(true);
-}
-
-void io_bus_keep_section_lock() {
-    if (!section_holds_lock()) return;
-    set_section_holds_lock(false);
-    lock_kept = true;
 }
 
 namespace {
@@ -176,13 +118,13 @@ namespace {
 // says no without looking under the lock.
 Uart8250* section_uart(int device) {
     if (!is_uart(device)) return nullptr;
-    return section_uarts[device];
+    return thread_locks.section_uarts[device];
 }
 
 // The way of every access outside a section, and of a section's first: the lock, the first touch
 // of a UART, a wake-up for the device thread. Kept out of line so that the section's way stays a
 // short leaf.
-[[gnu::noinline]] std::uint8_t port_in_with_lock(std::uint16_t address, Decoded at) {
+[[gnu::noinline]] std::uint8_t bus_in_with_lock(std::uint16_t address, Decoded at) {
     const int device = at.device;
     Machine& m = machine();
     if (is_uart(device)) plug_in(m, device);
@@ -202,7 +144,7 @@ Uart8250* section_uart(int device) {
     return value;
 }
 
-[[gnu::noinline]] void port_out_with_lock(std::uint16_t address, Decoded at, std::uint8_t value) {
+[[gnu::noinline]] void bus_out_with_lock(std::uint16_t address, Decoded at, std::uint8_t value) {
     const int device = at.device;
     Machine& m = machine();
     if (is_uart(device)) plug_in(m, device);
@@ -221,21 +163,21 @@ Uart8250* section_uart(int device) {
 
 }  // namespace
 
-std::uint8_t port_in(std::uint16_t address) {
+std::uint8_t bus_in(std::uint16_t address) {
     const Decoded at = decode(address);
     if (Uart8250* u = section_uart(at.device)) return u->read(at.offset);
-    return port_in_with_lock(address, at);
+    return bus_in_with_lock(address, at);
 }
 
-void port_out(std::uint16_t address, std::uint8_t value) {
+void bus_out(std::uint16_t address, std::uint8_t value) {
     const Decoded at = decode(address);
     if (Uart8250* u = section_uart(at.device)) {
         u->write(at.offset, value);
         return;
     }
-    if (at.device == PIC_DEVICE && section_holds_lock()) {
+    if (at.device == PIC_DEVICE && thread_locks.section_holds_hardware()) {
         machine().pic.write(address, value);  // the interrupt routine's end of interrupt
         return;
     }
-    port_out_with_lock(address, at, value);
+    bus_out_with_lock(address, at, value);
 }

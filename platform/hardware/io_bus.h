@@ -6,25 +6,12 @@
 #include <atomic>
 #include <cstdint>
 
-std::uint8_t port_in(std::uint16_t address);
-void port_out(std::uint16_t address, std::uint8_t value);
+std::uint8_t bus_in(std::uint16_t address);
+void bus_out(std::uint16_t address, std::uint8_t value);
 
 // A thread with interrupts disabled (the program in a critical section, the device thread in an
 // interrupt routine) keeps the hardware lock from its first IN or OUT to the end of the section,
-// instead of taking it for every register: the processor calls this as it enables interrupts
-// again. Harmless when nothing is held; also gives back a lock kept between two sections.
-void io_bus_end_section();
-// Takes the hardware lock for the rest of a section now (interrupts disabled on this thread).
-void io_bus_begin_section();
-// Whether this thread's section holds the hardware lock already.
-bool io_bus_in_section();
-// The end of a section inside a burst (cpu.h): the lock stays held for the next section, and
-// io_bus_end_section gives it back.
-void io_bus_keep_section_lock();
-// The next section of the burst takes over the lock the last one kept (nothing when none is).
-void io_bus_resume_section();
+// instead of taking it for every register (lock_protocol.h).
 // The driver's receive ring room for the UART at `base` (none: nullptr), under the section's
 // lock; see Uart8250::watch_receiver_room.
 void io_bus_watch_receiver_room(std::uint16_t base, const std::atomic<std::uint16_t>* room);
-// Power-on: no UART plugged in any more (the devices' reset, under the hardware lock).
-void io_bus_unplug_all();

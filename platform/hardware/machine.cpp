@@ -2,10 +2,7 @@
 
 #include <mutex>
 
-#include "platform/hardware/cpu.h"
-#include "platform/hardware/device_service.h"
-#include "platform/hardware/io_bus.h"
-#include "platform/lines/device_thread.h"
+#include "platform/hardware/vectors.h"
 #include "platform/lines/hardware_lock.h"
 #include "platform/lines/lines.h"
 
@@ -18,7 +15,6 @@ Machine::Machine() {
     uarts[3].share_irq_with(&uarts[1]);
     for (auto& uart : uarts)
         uart.reset();
-    device_thread_set_service(&device_service());
 }
 
 void hardware_reset() {
@@ -28,7 +24,7 @@ void hardware_reset() {
     m.pic.reset();
     for (auto& uart : m.uarts)
         uart.reset();
-    io_bus_unplug_all();
+    m.plugged.fill(nullptr);
     m.request_hint = false;
     cpu_reset_vectors();
 }

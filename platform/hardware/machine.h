@@ -21,6 +21,9 @@ struct Machine {
     // interrupts, so that most STIs cost no lock at all. A hint that says no is made sure of
     // under the lock wherever a request could otherwise wait.
     std::atomic<bool> request_hint{false};
+    // The UARTs plugged in so far (their lines opened at their first touch), by device: what a
+    // section's access reaches straight, with no look at the UART's own flag.
+    std::array<Uart8250*, PORT_COUNT> plugged{};
     Machine();
 };
 

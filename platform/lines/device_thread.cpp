@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,21 +14,22 @@
 
 #include "platform/clock.h"
 #include "platform/events.h"
+#include "platform/lines/device_wake.h"
 #include "platform/lines/hardware_lock.h"
 #include "platform/lines/line.h"
-#include "platform/lines/lines.h"
 
 namespace {
+
+const std::vector<Line*> NO_LINES;
 
 struct DeviceThread {
     std::mutex control;  // start and stop
     std::thread thread;
     int wake_fd = -1;
-    std::atomic<bool> running{false};
+    bool running = false;  // under `control`
     std::atomic<bool> stop{false};
-    std::atomic<bool> kicked{false};
-    std::atomic<std::thread::id> id{};
     std::atomic<const DeviceService*> service{nullptr};
+    std::atomic<ActiveLines> lines{nullptr};
 };
 
 DeviceThread& device() {
@@ -57,7 +57,8 @@ void run() {
         {
             std::lock_guard lock(hardware_mutex());
             const std::int64_t now = real_now_ms();
-            for (Line* line : lines_active()) {
+            const ActiveLines active = d.lines.load();
+            for (Line* line : active ? active() : NO_LINES) {
                 const std::int64_t wait = line->check(now);
                 if (wait >= 0 && (timeout < 0 || wait < timeout)) timeout = wait;
                 changed = line->take_changed() || changed;
@@ -76,7 +77,7 @@ void run() {
         }
         if (changed) event_notify();
         // A kick since the last look means: look again before sleeping.
-        if (d.kicked.exchange(false)) timeout = 0;
+        if (device_wake_take_kick()) timeout = 0;
 
         const int rc =
             poll(fds.data(), fds.size(), timeout > 3600000 ? 3600000 : static_cast<int>(timeout));
@@ -109,34 +110,32 @@ void device_thread_start() {
     std::lock_guard lock(d.control);
     if (d.running) return;
     event_init();  // the thread's notices need the wake-up channel to exist first
-    if (d.wake_fd < 0) d.wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    d.wake_fd = device_wake_fd();
     // Either refusal ends the program with its reason, once the lock is let go.
     if (d.wake_fd < 0)
         throw std::system_error(errno, std::generic_category(),
                                 "cannot make the device thread's wake-up descriptor");
     d.stop = false;
     d.running = true;
+    device_wake_started();
     try {
         d.thread = std::thread([] {
-            device().id = std::this_thread::get_id();
+            device_wake_running_on(std::this_thread::get_id());
             run();
         });
     } catch (const std::system_error& error) {
         d.running = false;
+        device_wake_stopped();
         throw std::system_error(error.code(), "cannot start the device thread");
     }
 }
 
-void device_thread_kick() {
-    DeviceThread& d = device();
-    if (!d.running || d.id.load() == std::this_thread::get_id()) return;
-    if (d.kicked.exchange(true)) return;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto n = write(d.wake_fd, &one, sizeof one);
-}
-
 void device_thread_set_service(const DeviceService* service) {
     device().service = service;
+}
+
+void device_thread_set_lines(ActiveLines active) {
+    device().lines = active;
 }
 
 void device_thread_wait(std::int64_t timeout_ms) {
@@ -156,10 +155,8 @@ void device_thread_stop() {
     std::lock_guard lock(d.control);
     if (!d.running) return;
     d.stop = true;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto n = write(d.wake_fd, &one, sizeof one);
+    device_wake_now();
     if (d.thread.joinable()) d.thread.join();
     d.running = false;
-    d.id = std::thread::id{};
-    d.kicked = false;
+    device_wake_stopped();
 }

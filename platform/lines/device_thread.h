@@ -6,6 +6,11 @@
 // anything a program may wait for, the thread calls event_notify.
 
 #include <cstdint>
+#include <vector>
+
+#include "platform/lines/device_wake.h"
+
+class Line;
 
 // What the devices give the thread. `serve` runs at the start of every round, under no lock,
 // and says whether anything a program waits for changed; `pending`, asked under the hardware
@@ -19,9 +24,11 @@ struct DeviceService {
 // The devices' service for every later round (any thread; the record must outlive the thread).
 void device_thread_set_service(const DeviceService* service);
 
+// The lines the thread serves, asked in every round under the hardware lock (the lines register
+// theirs from program start; none until then).
+using ActiveLines = const std::vector<Line*>& (*)();
+void device_thread_set_lines(ActiveLines active);
 void device_thread_start();
-// Makes the thread look at the devices and lines again (cheap, callable from any thread).
-void device_thread_kick();
 // HLT for the lines' waiters: a kick, then event_wait for at most `timeout_ms` of the program's
 // clock (negative: no limit).
 void device_thread_wait(std::int64_t timeout_ms);

@@ -5,10 +5,17 @@
 // back, as on any mutex. BasicLockable, so std::lock_guard takes it.
 
 #include <atomic>
+#include <cassert>
+
+// Set while the calling thread keeps a burst's locks between two sections
+// (hardware/lock_protocol.h): it may take no lock then, since the device thread waits for the
+// kept ones.
+inline thread_local bool futex_locks_forbidden = false;
 
 class FutexLock {
   public:
     void lock() {
+        assert(!futex_locks_forbidden && "no other lock inside a burst");
         int expected = FREE;
         if (!state_.compare_exchange_strong(expected, HELD, std::memory_order_acquire))
             lock_contended();

@@ -165,6 +165,7 @@ class Line {
     std::atomic<bool> dcd_{true};
     std::atomic<bool> lost_{false};
     bool changed_ = false;
+    // Where an outgoing byte may wait (line_output.cpp says how): the held run, then the queue.
     bool held_ = false;                   // the program is handing over a run
     std::vector<std::uint8_t> held_run_;  // the run's bytes as the UART transmitted them
     std::size_t held_size_ = 0;

@@ -39,3 +39,7 @@ std::optional<LineSpec> parse_line_spec(std::string_view text, std::string& erro
 TerminalProfile starting_profile(const LineSpec& spec, std::optional<TerminalProfile> fallback);
 // The setting as a sysop would write it (for messages).
 std::string describe_line_spec(const LineSpec& spec);
+
+// A line that takes no output for this long (program clock) counts as carrier lost, so a dead
+// peer never leaves a door hanging; the internal UART driver's waits give up after the same time.
+inline constexpr std::int64_t STALL_LIMIT_MS = 60000;

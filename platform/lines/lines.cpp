@@ -318,6 +318,13 @@ const std::vector<Line*>& lines_active() {
     return registry().active;
 }
 
+namespace {
+
+// The device thread serves these lines from program start.
+const bool lines_served = (device_thread_set_lines(lines_active), true);
+
+}  // namespace
+
 void lines_shutdown() {
     Registry& r = registry();
     if (r.shut_down.exchange(true)) return;

@@ -14,10 +14,6 @@
 
 class Line;
 
-// A line that takes no output for this long (program clock) counts as carrier lost, so a dead
-// peer never leaves a door hanging; the internal UART driver's waits give up after the same time.
-inline constexpr std::int64_t STALL_LIMIT_MS = 60000;
-
 // Reads the settings once (again after lines_reset). A malformed value leaves its port with
 // nothing attached; the program that uses the port reports why (line_failure).
 void lines_init();

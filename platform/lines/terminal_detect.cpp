@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "platform/ascii.h"
+#include "platform/control_sequences.h"
+#include "platform/pc_colours.h"
 
 namespace {
 
@@ -65,11 +67,19 @@ std::optional<bool> parse_report(std::string_view text, CursorReport& report) {
 }  // namespace
 
 std::string terminal_probe() {
-    std::string probe = "\r\x1b[0;30;40m\x1b[6n";
+    // Black on black, so that the probe's character leaves nothing a caller can see.
+    std::string probe = "\r";
+    csi_append(probe,
+               {sgr::RESET, sgr::FOREGROUND + ansi_hue(pc_colour::BLACK),
+                sgr::BACKGROUND + ansi_hue(pc_colour::BLACK)},
+               'm');
+    probe += csi_seq::REPORT_CURSOR;
     probe += PROBE_CHARACTER;
-    probe += "\x1b[6n\r";
+    probe += csi_seq::REPORT_CURSOR;
+    probe += "\r";
     probe += std::string(static_cast<std::size_t>(PROBE_BYTES), ' ');
-    probe += "\r\x1b[0m";
+    probe += "\r";
+    probe += csi_seq::SGR_RESET;
     return probe;
 }
 

@@ -1,8 +1,9 @@
 // A league over a real FTN network: a hub and three boards, each with its own binkd on loopback
-// (its own configuration, node list and session passwords), the door and the hub only writing
-// and reading the mailers' outbound and secure inbound. Scores played on the boards reach the
-// hub, the hub's table is the top ten of every board's entries, and every board shows it; a
-// board whose mailer was down for a round catches up; two rounds in one month, then a new month.
+// (its own configuration, node list and session passwords) and its own league key, the door and
+// the hub only writing and reading the mailers' outbound and secure inbound. Scores played on the
+// boards reach the hub, the hub's table is the top ten of every board's entries, and every board
+// shows it; a board whose mailer was down for a round catches up; two rounds in one month, then a
+// new month.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -62,6 +63,7 @@ std::string padded(std::uint32_t sequence) {
 struct System {
     std::string name;
     FtnAddress address;
+    std::string key;  // a board's LEAGUEKEY
     // Held while the test runs, so that nothing else takes it; binkd's listener takes it over.
     ReservedTcpPort reserved;
     int port = reserved.number();
@@ -134,6 +136,8 @@ class LeagueNetwork : public ::testing::Test {
             board.name = names[i];
             board.address = {21, 1, static_cast<std::uint16_t>(101 + i), 0};
             const std::string password = "pass-" + std::to_string(i + 1) + "-x7";
+            // The league's own key for each board, apart from the mailers' session passwords.
+            board.key = "league-key-of-board-" + std::to_string(i + 1);
             board.write_mailer_config({{&hub_, password}});
             hub_links.push_back({&board, password});
             board.dir.remote_setup();
@@ -142,8 +146,8 @@ class LeagueNetwork : public ::testing::Test {
                 "TAMBLE.CTL",
                 board.dir.read("TAMBLE.CTL") + "LEAGUE " + LEAGUE + "\r\nLEAGUEADDRESS " +
                     ftn_format_address(board.address) + "\r\nLEAGUEBOARD " + board.name +
-                    "\r\nLEAGUEHUB 21:1/100\r\nLEAGUEINBOUND " + board.ftn("in") +
-                    "\r\nLEAGUEOUTBOUND " + board.ftn("out") +
+                    "\r\nLEAGUEHUB 21:1/100\r\nLEAGUEKEY " + board.key + "\r\nLEAGUEINBOUND " +
+                    board.ftn("in") + "\r\nLEAGUEOUTBOUND " + board.ftn("out") +
                     // A minute of real time on the test's clock, which runs fifty times as fast.
                     "\r\nLEAGUEBUSYWAIT 3000\r\nBULLETINS " + board.dir.file("bulletins") + "\r\n");
             // Four players of the month already, so that the boards hold more than ten in all.
@@ -154,14 +158,19 @@ class LeagueNetwork : public ::testing::Test {
                     1000 - 100 * p + 50 * i};
             board.dir.write("TOP10.DAT", format_top_ten(top_ten));
             board.dir.write("TAMBLE.TIM", "3\r\n");
+            fs::permissions(board.dir.file("TAMBLE.CTL"),
+                            fs::perms::owner_read | fs::perms::owner_write);
         }
         hub_.write_mailer_config(hub_links);
         std::string members;
         for (const auto& board : boards_)
-            members += "MEMBER " + ftn_format_address(board->address) + " " + board->name + "\n";
+            members += "MEMBER " + ftn_format_address(board->address) + " " + board->key + " " +
+                       board->name + "\n";
         hub_.dir.write("LEAGUE.CTL", std::string("LEAGUE ") + LEAGUE +
                                          "\nADDRESS 21:1/100\nINBOUND " + hub_.ftn("in") +
                                          "\nOUTBOUND " + hub_.ftn("out") + "\n" + members);
+        fs::permissions(hub_.dir.file("LEAGUE.CTL"),
+                        fs::perms::owner_read | fs::perms::owner_write);
         hub_.start_mailer();
         for (const auto& board : boards_)
             board->start_mailer();
@@ -338,6 +347,13 @@ TEST_F(LeagueNetwork, ThreeBoardsShareOneTableThroughTwoRoundsABoardDownAndANewM
         EXPECT_EQ(entry.board, board(1).address);
     boards_take(table, {0, 1, 2}, april);
     expect_shown_everywhere(table);
+
+    // No log of a door, the hub or a mailer ever holds a league key.
+    for (const System* system : {&hub_, boards_[0].get(), boards_[1].get(), boards_[2].get()})
+        for (const std::string& file : {system->ftn("binkd.log"), system->dir.file("TAMBLE.LOG"),
+                                        system->dir.file("LEAGUE.LOG")})
+            for (const auto& b : boards_)
+                EXPECT_EQ(read_whole(file).find(b->key), std::string::npos) << file;
 }
 
 }  // namespace

@@ -33,11 +33,11 @@ inline bool wait_for(const std::function<bool()>& done, int seconds = 20) {
 
 // The divisor latch of the UART at `base`, read as the driver wrote it.
 inline std::uint16_t uart_divisor(std::uint16_t base) {
-    const std::uint8_t lcr = port_in(base + uart_reg::LCR);
-    port_out(base + uart_reg::LCR, lcr | uart_bits::LCR_DLAB);
-    const std::uint16_t divisor = static_cast<std::uint16_t>(port_in(base + uart_reg::DLM) << 8 |
-                                                             port_in(base + uart_reg::DLL));
-    port_out(base + uart_reg::LCR, lcr);
+    const std::uint8_t lcr = bus_in(base + uart_reg::LCR);
+    bus_out(base + uart_reg::LCR, lcr | uart_bits::LCR_DLAB);
+    const std::uint16_t divisor = static_cast<std::uint16_t>(bus_in(base + uart_reg::DLM) << 8 |
+                                                             bus_in(base + uart_reg::DLL));
+    bus_out(base + uart_reg::LCR, lcr);
     return divisor;
 }
 

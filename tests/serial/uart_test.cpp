@@ -27,31 +27,31 @@ TEST_F(UartDriver, SetLineWritesDivisorLineControlAndModemControl) {
     for (const Case& c : cases) {
         uart_set_line(1, c.speed, 8, 'N', 1);
         EXPECT_EQ(uart_divisor(COM1), c.divisor) << "speed " << c.speed;
-        EXPECT_EQ(port_in(COM1 + uart_reg::LCR), 0x03) << "speed " << c.speed;
+        EXPECT_EQ(bus_in(COM1 + uart_reg::LCR), 0x03) << "speed " << c.speed;
     }
-    EXPECT_EQ(port_in(COM1 + uart_reg::MCR), 0x0B);
+    EXPECT_EQ(bus_in(COM1 + uart_reg::MCR), 0x0B);
 
     uart_set_line(1, 2400, 7, 'e', 2);
-    EXPECT_EQ(port_in(COM1 + uart_reg::LCR), 0x1E);
+    EXPECT_EQ(bus_in(COM1 + uart_reg::LCR), 0x1E);
     uart_set_line(1, 2400, 9, 'x', 3);  // out-of-range values: 8 data bits, no parity, 1 stop
-    EXPECT_EQ(port_in(COM1 + uart_reg::LCR), 0x03);
+    EXPECT_EQ(bus_in(COM1 + uart_reg::LCR), 0x03);
 }
 
 TEST_F(UartDriver, OpenHooksTheLineAndCloseGivesItBack) {
     connect_caller(1);
     set_vector(0x0C, sentinel_handler);
-    port_out(COM1 + uart_reg::IER, 0x05);  // what an earlier program left there
+    bus_out(COM1 + uart_reg::IER, 0x05);  // what an earlier program left there
     ASSERT_TRUE(uart_open(1, 2048, 256));
     EXPECT_FALSE(uart_open(1, 2048, 256));  // a second open of an open port
     EXPECT_FALSE(uart_open(5, 2048, 256));
     EXPECT_FALSE(uart_open(0, 2048, 256));
-    EXPECT_EQ(port_in(COM1 + uart_reg::IER), 0x0D);
+    EXPECT_EQ(bus_in(COM1 + uart_reg::IER), 0x0D);
     EXPECT_EQ(get_vector(0x0C), &uart_interrupt);
-    EXPECT_EQ(port_in(0x21) & 0x10, 0);
+    EXPECT_EQ(bus_in(0x21) & 0x10, 0);
     uart_close(1);
     EXPECT_EQ(get_vector(0x0C), &sentinel_handler);
-    EXPECT_EQ(port_in(COM1 + uart_reg::IER), 0x05);
-    EXPECT_EQ(port_in(COM1 + uart_reg::MCR) & 0x0B, 0);  // close leaves MCR alone (never set here)
+    EXPECT_EQ(bus_in(COM1 + uart_reg::IER), 0x05);
+    EXPECT_EQ(bus_in(COM1 + uart_reg::MCR) & 0x0B, 0);  // close leaves MCR alone (never set here)
 }
 
 TEST_F(UartDriver, SharedIrqKeepsTheVectorUntilTheLastPortCloses) {
@@ -104,7 +104,7 @@ TEST_F(UartDriver, TransmitRingFullWaitsAndEveryByteGoesOutInOrder) {
     ASSERT_TRUE(uart_open(1, 2048, 256));
     uart_set_line(1, 38400, 8, 'N', 1);
     // Stall the transmitter: IRQ 4 masked at the controller, so no interrupt empties the ring.
-    port_out(0x21, static_cast<std::uint8_t>(port_in(0x21) | 0x10));
+    bus_out(0x21, static_cast<std::uint8_t>(bus_in(0x21) | 0x10));
     std::string bytes;
     for (int i = 0; i < 257; ++i)
         bytes.push_back(static_cast<char>(i));
@@ -118,12 +118,12 @@ TEST_F(UartDriver, TransmitRingFullWaitsAndEveryByteGoesOutInOrder) {
         sent = true;
     });
     EXPECT_FALSE(sent);
-    port_out(0x21, static_cast<std::uint8_t>(port_in(0x21) & ~0x10));
+    bus_out(0x21, static_cast<std::uint8_t>(bus_in(0x21) & ~0x10));
     last.join();
     EXPECT_TRUE(sent);
     uart_drain(1);
     EXPECT_TRUE(uart_status_flags(1) & uart_status::output_empty);
-    EXPECT_EQ(port_in(COM1 + uart_reg::IER) & uart_bits::IER_THRI, 0);
+    EXPECT_EQ(bus_in(COM1 + uart_reg::IER) & uart_bits::IER_THRI, 0);
     EXPECT_EQ(caller_reads(caller, 257), bytes);
 }
 
@@ -140,7 +140,7 @@ TEST_F(UartDriver, TheTransmitInterruptIsTakenAsInterruptsAreEnabled) {
         bytes.push_back(static_cast<char>('a' + i % 26));
         uart_send(1, static_cast<std::uint8_t>(bytes.back()));
         ASSERT_TRUE(uart_status_flags(1) & uart_status::output_empty) << i;
-        ASSERT_EQ(port_in(COM1 + uart_reg::IER) & uart_bits::IER_THRI, 0) << i;
+        ASSERT_EQ(bus_in(COM1 + uart_reg::IER) & uart_bits::IER_THRI, 0) << i;
     }
     device_thread_start();
     EXPECT_EQ(caller_reads(caller, 300), bytes);

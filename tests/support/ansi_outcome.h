@@ -21,25 +21,30 @@ struct AnsiOutcome {
     bool operator==(const AnsiOutcome&) const = default;
 };
 
-inline AnsiOutcome ansi_outcome_from_row(int first_row) {
+inline AnsiOutcome ansi_outcome_of(const TextScreen& shown, const AnsiState& state, int first_row) {
     AnsiOutcome o{{},
                   {},
-                  screen.cursor_column,
-                  screen.cursor_row,
-                  screen.attr,
-                  screen.asked_attr,
-                  ansi_state.in_sequence,
-                  ansi_state.after_escape,
-                  ansi_state.bold,
-                  ansi_state.blink,
-                  ansi_state.sequence_text,
-                  ansi_state.ansi_fore,
-                  ansi_state.saved_column,
-                  ansi_state.saved_row};
-    for (int row = first_row; row <= screen.rows; ++row)
+                  shown.cursor_column,
+                  shown.cursor_row,
+                  shown.attr,
+                  shown.asked_attr,
+                  state.in_sequence,
+                  state.after_escape,
+                  state.bold,
+                  state.blink,
+                  state.sequence_text,
+                  state.ansi_fore,
+                  state.saved_column,
+                  state.saved_row};
+    for (int row = first_row; row <= shown.rows; ++row)
         for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-            o.cells.push_back(screen_cell(column, row));
-            o.asked.push_back(screen_asked_attr(column, row));
+            o.cells.push_back(screen_cell(shown, column, row));
+            o.asked.push_back(screen_asked_attr(shown, column, row));
         }
     return o;
+}
+
+// The program's screen and interpreter.
+inline AnsiOutcome ansi_outcome_from_row(int first_row) {
+    return ansi_outcome_of(screen, ansi_state, first_row);
 }

@@ -1,0 +1,7 @@
+#include "game/game_session.h"
+
+GameSession session;
+
+void session_reset() {
+    session = GameSession{};
+}
