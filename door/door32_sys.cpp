@@ -67,8 +67,7 @@ void take_socket(const Door32Line& line) {
         // A host that relays the caller into that terminal as well would race the door for
         // the caller's keys; the sysop learns which stream the door took, and the other choice.
         if (standard_input_is_terminal())
-            log_error("tamble: " + std::string(FILE_NAME) + " gives socket handle " +
-                      pc_decimal(line.handle) +
+            log_error(std::string(FILE_NAME) + " gives socket handle " + pc_decimal(line.handle) +
                       " while standard input is a terminal: the caller is served on the socket, "
                       "as the drop file says; TAMBLE_COM" +
                       pc_decimal(door_info.com_port) +

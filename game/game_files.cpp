@@ -2,6 +2,7 @@
 
 #include "door/door_info.h"
 #include "door/door_log.h"
+#include "door/session_end.h"
 #include "door/terminal.h"
 #include "game/game_file_format.h"
 #include "game/game_file_rules.h"
@@ -233,6 +234,10 @@ void show_reset_notice() {
 
 void load_settings() {
     if (!file_exists(SETTINGS_FILE)) {
+        // The caller is only told to inform the sysop: the sysop reads the cause in the log.
+        set_session_refused("TAMBLE.CFG missing");
+        log_error("cannot read " + dos_absolute_path(SETTINGS_FILE) +
+                  ": no such file; tambleset writes it");
         door_clear_screen();
         error_beep();
         door_fore(pc_colour::LIGHT_RED);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 
+#include "door/door_log.h"
 #include "game/game_file_format.h"
 #include "game/game_files.h"
 #include "platform/console/screen.h"
@@ -99,6 +100,15 @@ TEST_F(GameFilesTest, MissingSettingsStopTheProgramWithItsMessage) {
     EXPECT_EQ(screen_row_text(1).substr(0, 34), "TAMBLE.CFG missing!  Inform Sysop!");
     EXPECT_EQ(screen_cell(1, 1).attr & 0x0F, 12);
     EXPECT_TRUE(listing().empty());
+}
+
+TEST_F(GameFilesTest, MissingSettingsAreNamedInTheLog) {
+    door_log_use("TAMBLE.LOG");
+    EXPECT_EQ(run_to_end([] { load_settings(); }), 0);
+    const std::string log = read_file("TAMBLE.LOG");
+    EXPECT_NE(log.find("ERROR: cannot read "), std::string::npos) << log;
+    EXPECT_NE(log.find("TAMBLE.CFG: no such file; tambleset writes it"), std::string::npos) << log;
+    door_log_use("OFF");
 }
 
 struct MonthCase {

@@ -349,4 +349,8 @@ TEST(HostRelayingPty, NoKeyOnEitherStreamActsAndTheLocalScreenReachesNeither) {
     EXPECT_NE(dir.read("stderr.txt").find(said), std::string::npos) << dir.read("stderr.txt");
     EXPECT_NE(dir.read("stderr.txt").find("TAMBLE_COM1=stdio"), std::string::npos);
     EXPECT_NE(dir.read("TAMBLE.LOG").find(said), std::string::npos) << dir.read("TAMBLE.LOG");
+    // Named once as the program, as every other line there is.
+    EXPECT_NE(dir.read("stderr.txt").find("tamble: DOOR32.SYS gives"), std::string::npos);
+    EXPECT_EQ(dir.read("stderr.txt").find("tamble: tamble:"), std::string::npos);
+    EXPECT_NE(dir.read("TAMBLE.LOG").find("ERROR: DOOR32.SYS gives"), std::string::npos);
 }

@@ -92,9 +92,10 @@ TEST(WatchedCall, ShowsTheCallsScreenAndTheWatchersKeysAreTheSysops) {
         }
     }
     EXPECT_GT(words, 20u) << watcher.screen();
-    // Once the note has gone, the status line: the caller's name and the node.
-    ASSERT_TRUE(watcher.wait_for_screen("JOHN SMITH", &door)) << watcher.screen();
-    EXPECT_NE(watcher.row(25).find("Node 1"), std::string::npos) << watcher.row(25);
+    // Once the note has gone, the status line: the caller's name and the node. The row is drawn
+    // from the left, so the wait is for its last word, lest a busy machine show it half drawn.
+    ASSERT_TRUE(watcher.wait_for_screen("- Node 1", &door)) << watcher.screen();
+    EXPECT_NE(watcher.row(25).find("JOHN SMITH"), std::string::npos) << watcher.row(25);
 
     // The arrows give and take the caller's time.
     const int before = minutes_left(dir, door);
