@@ -34,6 +34,16 @@ if [ "$(id -u)" = 0 ]; then
     apt-get update -qq
     # shellcheck disable=SC2086
     apt-get install -y -qq $missing
+    # The tests run binkd daemons of their own on loopback; the system's own service, which the
+    # package enables with a sample configuration listening on every address, is not wanted.
+    case " $missing " in
+        *" binkd "*)
+            if command -v systemctl >/dev/null 2>&1; then
+                systemctl disable --now binkd >/dev/null 2>&1 || true
+            fi
+            [ -x /etc/init.d/binkd ] && /etc/init.d/binkd stop >/dev/null 2>&1 || true
+            ;;
+    esac
 else
     echo "Please install these Debian packages first (as root):$missing" >&2
     exit 1
