@@ -84,11 +84,12 @@ test-tsan: deps
 # and with clang++): optimisation brings diagnostics and timings the Debug suite never sees.
 RELEASE_CXX ?= g++
 RELEASE_CC ?= gcc
+RELEASE_CMAKE ?=
 BUILD_RELEASE_TESTS ?= build/release-tests-$(RELEASE_CXX)
 .PHONY: release-test
 release-test: deps
 	CXX=$(RELEASE_CXX) CC=$(RELEASE_CC) cmake -S . -B $(BUILD_RELEASE_TESTS) \
-	    -DCMAKE_BUILD_TYPE=Release -DTAMBLE_WERROR=ON >/dev/null
+	    -DCMAKE_BUILD_TYPE=Release -DTAMBLE_WERROR=ON $(RELEASE_CMAKE) >/dev/null
 	cmake --build $(BUILD_RELEASE_TESTS) -j $(JOBS)
 	cd $(BUILD_RELEASE_TESTS) && TAMBLE_SOURCE_DIR=$(CURDIR) ctest --output-on-failure -j $(JOBS) \
 	    --timeout 300
